@@ -1,0 +1,60 @@
+# Helpers that give Linux targets the platform's file names and places.
+
+# os2_program(<target> <FileName.exe> DIST|TOOLS <sources...>)
+function(os2_program target filename where)
+  add_executable(${target} ${ARGN})
+  if(where STREQUAL "DIST")
+    set(dir ${OS2_DIST_DIR})
+  else()
+    set(dir ${OS2_TOOLS_DIR})
+  endif()
+  get_filename_component(base ${filename} NAME_WE)
+  get_filename_component(ext ${filename} EXT)
+  # Programs export their symbols so the layer finds their resource table.
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${base} SUFFIX "${ext}"
+    RUNTIME_OUTPUT_DIRECTORY ${dir} ENABLE_EXPORTS ON)
+endfunction()
+
+# os2_module(<target> <NAME.DLL> DIST|TOOLS <sources...>): a module the layer
+# loads with DosLoadModule (a Linux shared object with an export table).
+function(os2_module target filename where)
+  add_library(${target} SHARED ${ARGN})
+  if(where STREQUAL "DIST")
+    set(dir ${OS2_DIST_DIR})
+  else()
+    set(dir ${OS2_TOOLS_DIR})
+  endif()
+  get_filename_component(base ${filename} NAME_WE)
+  get_filename_component(ext ${filename} EXT)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX "${ext}"
+    LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# os2_test(<target> <sources...>): one test program per folder, each test case
+# run as its own process by CTest (so each gets a fresh system root).
+function(os2_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE os2testing GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
+    OS2_FIXTURES_DIR="${OS2_FIXTURES_DIR}" OS2_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120)
+endfunction()
+
+# os2_fuzz(<target> <seed corpus dir> <sources...>): a libFuzzer target, built
+# only in the fuzz preset, with a short bounded run registered as a test.
+function(os2_fuzz target corpus)
+  if(NOT OS2_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${ARGN})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzzers ${target})
+  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus)
+  add_test(NAME ${target}.bounded_run
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${workdir}
+    COMMAND $<TARGET_FILE:${target}> -max_total_time=20 -timeout=10 -rss_limit_mb=2048 ${workdir} ${corpus})
+  set_tests_properties(${target}.bounded_run PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

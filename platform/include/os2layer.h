@@ -1,0 +1,52 @@
+/* Inside the layer only: what the layer's modules share with each other
+ * (the running system's root, platform paths on the host, the trace).
+ * Programs of the system never include this. Implemented in doscalls. */
+#ifndef OS2LAYER_H
+#define OS2LAYER_H
+
+#include <string>
+
+#include "os2def.h"
+
+namespace os2layer {
+
+/* Host folder of the running system (OS2_ROOT), read once per process;
+ * aborts with a clear message when OS2_ROOT is not set. */
+OS2_API const std::string& RootDir();
+/* Host folder of the named objects of the running system (root/run). */
+OS2_API const std::string& RunDir();
+/* Boot drive letter (upper case). */
+OS2_API char BootDrive();
+
+/* A platform path ("C:\\OS2\\x.dll", "\\x", "x", "/" also a separator),
+ * relative to the current drive and folder, made full ("C:\\OS2\\X.DLL" as
+ * written by the caller, components that exist in the case they have). */
+OS2_API APIRET FullPlatformPath(const char* path, std::string& full);
+/* The host path of a platform path: existing components matched without
+ * regard to case, missing ones as written. ERROR_INVALID_DRIVE,
+ * ERROR_PATH_NOT_FOUND (a missing folder before the last component),
+ * ERROR_FILENAME_EXCED_RANGE. */
+OS2_API APIRET HostPath(const char* path, std::string& host);
+/* The platform path of a host path inside a drive folder ("" outside). */
+OS2_API std::string PlatformPathOfHost(const std::string& host);
+
+/* Finds a file along a ";"-separated list of platform folders, ignoring case;
+ * returns the host path ("" when not found). */
+OS2_API std::string SearchList(const std::string& list, const std::string& file);
+
+/* The trace (OS2_TRACE): one line per event, appended with one write:
+ * call name, "pid=N", then the fields. Build fields with the helpers. */
+OS2_API bool TraceOn();
+OS2_API void Trace(const char* call, const std::string& fields);
+OS2_API std::string TraceStr(const std::string& name, const char* value); /* name="..." */
+OS2_API std::string TraceNum(const std::string& name, long long value);   /* name=123 */
+OS2_API std::string TraceHex(const std::string& name, unsigned long long value); /* name=0x1f */
+
+/* Marks/unmarks a host file as in use by this process (a loaded module or
+ * a running program): other processes' opens for writing fail with 32. */
+OS2_API void MarkInUse(const std::string& host);
+OS2_API void UnmarkInUse(const std::string& host);
+
+}  // namespace os2layer
+
+#endif

@@ -1,0 +1,181 @@
+#include "os2test.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace os2test {
+
+TempRoot::TempRoot() {
+  std::string tmpl = (fs::temp_directory_path() / "os2root-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  fs::create_directories(dir_ + "/drives/c/OS2/DLL");
+  fs::create_directories(dir_ + "/run");
+  setenv("OS2_ROOT", dir_.c_str(), 1);
+  setenv("OS2_TRACE", tracePath().c_str(), 1);
+}
+
+TempRoot::~TempRoot() {
+  if (getenv("OS2_KEEP_ROOT")) return;
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+std::string TempRoot::host(const std::string& p) const {
+  std::string path = p;
+  std::string drive = "c";
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
+    path = path.substr(2);
+  }
+  std::string out = dir_ + "/drives/" + drive;
+  std::string comp;
+  for (char c : path + "\\") {
+    if (c == '\\' || c == '/') {
+      if (!comp.empty()) out += "/" + comp;
+      comp.clear();
+    } else {
+      comp += c;
+    }
+  }
+  return out;
+}
+
+void TempRoot::mkdirs(const std::string& p) const { fs::create_directories(host(p)); }
+
+void TempRoot::writeFile(const std::string& p, const std::string& content) const {
+  std::string h = host(p);
+  fs::create_directories(fs::path(h).parent_path());
+  os2test::writeFile(h, content);
+}
+
+void TempRoot::copyIn(const std::string& hostFile, const std::string& p) const {
+  std::string h = host(p);
+  fs::create_directories(fs::path(h).parent_path());
+  fs::copy_file(hostFile, h, fs::copy_options::overwrite_existing);
+}
+
+const std::string& TraceLine::operator[](const std::string& k) const {
+  static const std::string empty;
+  auto it = fields.find(k);
+  return it == fields.end() ? empty : it->second;
+}
+
+TraceLine parseTraceLine(const std::string& line) {
+  TraceLine t;
+  t.raw = line;
+  size_t i = 0;
+  while (i < line.size() && line[i] != ' ') t.call += line[i++];
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::string name;
+    while (i < line.size() && line[i] != '=' && line[i] != ' ') name += line[i++];
+    if (i >= line.size() || line[i] != '=') {
+      if (!name.empty()) t.fields[name] = "";
+      continue;
+    }
+    ++i;
+    std::string value;
+    if (i < line.size() && line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        value += line[i++];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && line[i] != ' ') value += line[i++];
+    }
+    t.fields[name] = value;
+  }
+  return t;
+}
+
+std::vector<TraceLine> readTrace(const std::string& path) {
+  std::vector<TraceLine> out;
+  for (auto& l : readLines(path)) out.push_back(parseTraceLine(l));
+  return out;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool fileExists(const std::string& path) { return fs::exists(path); }
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+  for (auto& kv : env) {
+    auto name = kv.substr(0, kv.find('=') + 1);
+    std::erase_if(envs, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+    envs.push_back(kv);
+  }
+  std::vector<char*> a, e;
+  for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
+  e.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv.at(0).c_str(), nullptr, nullptr, a.data(), e.data()) != 0)
+    throw std::runtime_error("cannot start " + argv.at(0));
+  return pid;
+}
+
+int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  int status = 0;
+  bool done = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace os2test

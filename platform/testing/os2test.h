@@ -1,0 +1,72 @@
+// Test support: a fresh running system (OS2_ROOT) per test process, file and
+// trace helpers, child processes, and waiting for effects with a time-out.
+#ifndef OS2TEST_H
+#define OS2TEST_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace os2test {
+
+// A fresh system root in a temporary folder: drives/c with C:\OS2 and
+// C:\OS2\DLL, run/, and OS2_ROOT and OS2_TRACE (root/trace.log) set in this
+// process's environment. Removed again on destruction unless OS2_KEEP_ROOT
+// is set.
+class TempRoot {
+ public:
+  TempRoot();
+  ~TempRoot();
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string tracePath() const { return dir_ + "/trace.log"; }
+  // Host path of a platform path, components as written ("C:\\A\\b" ->
+  // root/drives/c/A/b). Only for setting up and checking tests.
+  std::string host(const std::string& platformPath) const;
+  // Creates the folders of a platform path.
+  void mkdirs(const std::string& platformPath) const;
+  // Writes a file (creating its folders) at a platform path.
+  void writeFile(const std::string& platformPath, const std::string& content) const;
+  // Copies a host file to a platform path (creating its folders).
+  void copyIn(const std::string& hostFile, const std::string& platformPath) const;
+
+ private:
+  std::string dir_;
+};
+
+// One trace line: the call name and its fields (strings unescaped).
+struct TraceLine {
+  std::string call;
+  std::map<std::string, std::string> fields;
+  std::string raw;
+  const std::string& operator[](const std::string& k) const;
+  bool has(const std::string& k) const { return fields.count(k) != 0; }
+};
+TraceLine parseTraceLine(const std::string& line);
+std::vector<TraceLine> readTrace(const std::string& path);
+
+std::string readFile(const std::string& path);
+std::vector<std::string> readLines(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool fileExists(const std::string& path);
+
+// Polls until pred() is true or the time-out passes; returns pred()'s last value.
+bool waitFor(const std::function<bool()>& pred,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Starts a program directly (no shell) with the given argv (argv[0] is the
+// program path) and extra environment entries "NAME=value".
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// Waits for a child; returns its exit code, 128+signal, or -1 on time-out
+// (the child is then killed).
+int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+}  // namespace os2test
+
+#endif
