@@ -34,7 +34,7 @@ endfunction()
 # run as its own process by CTest (so each gets a fresh system root).
 function(os2_test target)
   add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE os2testing GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE os2testing os2testmain GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
     OS2_FIXTURES_DIR="${OS2_FIXTURES_DIR}" OS2_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,33 @@ int waitExit(pid_t pid, std::chrono::milliseconds timeout) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+std::map<std::string, ChildFn>& Children() {
+  static std::map<std::string, ChildFn> children;
+  return children;
+}
+
+bool registerChild(const char* name, ChildFn fn) {
+  Children()[name] = fn;
+  return true;
+}
+
+pid_t spawnChild(const std::string& name, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env) {
+  std::vector<std::string> argv = {fs::read_symlink("/proc/self/exe").string(), "--os2test-child", name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return spawn(argv, env);
+}
+
+int runChildIfAsked(int argc, char** argv) {
+  if (argc < 3 || std::string(argv[1]) != "--os2test-child") return -1;
+  auto it = Children().find(argv[2]);
+  if (it == Children().end()) {
+    std::fprintf(stderr, "no child routine %s\n", argv[2]);
+    return 99;
+  }
+  return it->second(std::vector<std::string>(argv + 3, argv + argc));
 }
 
 }  // namespace os2test

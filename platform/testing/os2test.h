@@ -67,6 +67,21 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // (the child is then killed).
 int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// Child processes from the test program itself: a test file registers a
+// child routine with OS2TEST_CHILD(name) { ... return exitCode; }, and a test
+// starts it with spawnChild("name", {args}). The test program's main (from
+// this library) runs the routine instead of the tests when started so.
+using ChildFn = int (*)(const std::vector<std::string>& args);
+bool registerChild(const char* name, ChildFn fn);
+pid_t spawnChild(const std::string& name, const std::vector<std::string>& args = {},
+                 const std::vector<std::string>& env = {});
+
 }  // namespace os2test
+
+#define OS2TEST_CHILD(name)                                                          \
+  static int os2test_child_##name(const std::vector<std::string>& args);             \
+  static const bool os2test_child_reg_##name =                                       \
+      ::os2test::registerChild(#name, &os2test_child_##name);                        \
+  static int os2test_child_##name([[maybe_unused]] const std::vector<std::string>& args)
 
 #endif
