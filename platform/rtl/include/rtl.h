@@ -48,6 +48,8 @@ class ShortString {
   friend ShortString operator+(const ShortString& a, const ShortString& b) { ShortString r(a); r += b.view(); return r; }
   friend ShortString operator+(const ShortString& a, const char* b) { ShortString r(a); r += std::string_view(b); return r; }
   friend ShortString operator+(const ShortString& a, char b) { ShortString r(a); r += b; return r; }
+  friend ShortString operator+(const ShortString& a, const std::string& b) { ShortString r(a); r += std::string_view(b); return r; }
+  friend ShortString operator+(const std::string& a, const ShortString& b) { ShortString r(a); r += b.view(); return r; }
   friend ShortString operator+(std::string_view a, const ShortString& b) { ShortString r(a); r += b.view(); return r; }
   friend ShortString operator+(const char* a, const ShortString& b) { ShortString r(a); r += b.view(); return r; }
 
@@ -121,6 +123,17 @@ class TList {
 // registration order, which follows link order) and their clean-up (run in
 // reverse order at program end).
 void RegisterUnit(const char* name, std::function<void()> init, std::function<void()> finalize = {});
+// A unit registers itself through a static registrar object in its own
+// source file. A program's static objects are constructed in link order (an
+// object file of a static library only when the program uses that unit), so
+// units register, and InitializeUnits runs them, in link order. Registering
+// only records the routines: nothing runs before InitializeUnits.
+struct UnitRegistrar {
+  UnitRegistrar(const char* name, std::function<void()> init,
+                std::function<void()> finalize = {}) {
+    RegisterUnit(name, std::move(init), std::move(finalize));
+  }
+};
 void InitializeUnits();
 void FinalizeUnits();
 // Runs at program end before the units' clean-up (the runtime's exit list).
