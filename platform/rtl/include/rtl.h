@@ -44,6 +44,7 @@ class ShortString {
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.text_ == b.text_; }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
   friend bool operator==(const ShortString& a, const char* b) { return a.text_ == b; }
+  friend bool operator==(const ShortString& a, const std::string& b) { return a.text_ == b; }
   friend ShortString operator+(const ShortString& a, std::string_view b) { ShortString r(a); r += b; return r; }
   friend ShortString operator+(const ShortString& a, const ShortString& b) { ShortString r(a); r += b.view(); return r; }
   friend ShortString operator+(const ShortString& a, const char* b) { ShortString r(a); r += std::string_view(b); return r; }
