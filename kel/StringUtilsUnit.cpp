@@ -35,23 +35,23 @@ std::string_view TrimChars(std::string_view s, const TSetOfChars& set) {
 
 }  // namespace
 
-void PrivateStrExtractStrings(rtl::TStringList& aResult, const rtl::ShortString& aReceiver,
-                              const TSetOfChars& aSetOfChars, char anEscapeChar,
-                              bool anIgnoreEmptyFlag) {
+void AnsiStrExtractStrings(rtl::TStringList& aResult, std::string_view aReceiver,
+                           const TSetOfChars& aSetOfChars, char anEscapeChar,
+                           bool anIgnoreEmptyFlag) {
   if (aReceiver.empty()) return;
-  rtl::ShortString tmpPart;
+  std::string tmpPart;
   auto flush = [&] {
     if (!(anIgnoreEmptyFlag && tmpPart.empty())) aResult.Add(tmpPart);
-    tmpPart = "";
+    tmpPart.clear();
   };
-  const size_t n = aReceiver.length();
-  size_t i = 1;
-  while (i <= n) {
-    char tmpChar = aReceiver.at1(i);
-    char tmpNextChar = i < n ? aReceiver.at1(i + 1) : '\0';
-    // At the last position the next character is a NUL that the string does
-    // not hold: it must not count as a doubled escape or an escaped separator.
-    bool hasNext = i < n;
+  const size_t n = aReceiver.size();
+  size_t i = 0;
+  while (i < n) {
+    char tmpChar = aReceiver[i];
+    // At the last position there is no next character (the NUL behind the
+    // string is neither an escape nor a separator).
+    bool hasNext = i + 1 < n;
+    char tmpNextChar = hasNext ? aReceiver[i + 1] : '\0';
     if (hasNext && tmpChar == anEscapeChar && tmpNextChar == anEscapeChar) {
       tmpPart += anEscapeChar;
       i += 2;
@@ -67,6 +67,12 @@ void PrivateStrExtractStrings(rtl::TStringList& aResult, const rtl::ShortString&
     }
   }
   flush();
+}
+
+void PrivateStrExtractStrings(rtl::TStringList& aResult, const rtl::ShortString& aReceiver,
+                              const TSetOfChars& aSetOfChars, char anEscapeChar,
+                              bool anIgnoreEmptyFlag) {
+  AnsiStrExtractStrings(aResult, aReceiver.view(), aSetOfChars, anEscapeChar, anIgnoreEmptyFlag);
 }
 
 void StrExtractStrings(rtl::TStringList& aResult, const rtl::ShortString& aReceiver,

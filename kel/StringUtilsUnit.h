@@ -55,6 +55,12 @@ bool StrEndsWithIgnoringCase(const rtl::ShortString& aReceiver, const rtl::Short
 rtl::ShortString LongWordToStr(uint32_t aLongWord);
 rtl::ShortString BoolToStr(bool aBoolean);
 
+// As PrivateStrExtractStrings, for strings longer than 255 characters (such
+// as a folder list from the environment); each part is cut to 255.
+void AnsiStrExtractStrings(rtl::TStringList& aResult, std::string_view aReceiver,
+                           const TSetOfChars& aSetOfChars, char anEscapeChar,
+                           bool anIgnoreEmptyFlag);
+
 // As StrTrimChars, for strings longer than 255 characters.
 std::string AnsiStrTrimChars(std::string_view aReceiver, const TSetOfChars& aSetOfChars);
 // AnsiStrTrimChars with blanks only.
