@@ -52,9 +52,10 @@ function(os2_fuzz target corpus)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   add_dependencies(fuzzers ${target})
+  # add_test takes one command: the run's own corpus folder is made here.
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus)
+  file(MAKE_DIRECTORY ${workdir})
   add_test(NAME ${target}.bounded_run
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${workdir}
     COMMAND $<TARGET_FILE:${target}> -max_total_time=20 -timeout=10 -rss_limit_mb=2048 ${workdir} ${corpus})
   set_tests_properties(${target}.bounded_run PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
