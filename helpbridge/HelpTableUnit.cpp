@@ -1,0 +1,269 @@
+#include "HelpTableUnit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "HelpLogUnit.h"
+#include "doscalls.h"
+
+namespace {
+
+// A loaded copy carries its entry count (a subtable copy its byte size) in a
+// header just before the entries, so that walks and frees never depend on
+// an end entry that the resource may lack or hold too early.
+constexpr size_t CopyHeaderSize = 16;
+
+void* AllocateCopy(size_t bytes, ULONG sizeOrCount) {
+  auto* block = static_cast<BYTE*>(std::calloc(1, CopyHeaderSize + bytes));
+  if (!block) return nullptr;
+  std::memcpy(block, &sizeOrCount, 4);
+  std::memcpy(block + 4, "HTCP", 4);
+  return block + CopyHeaderSize;
+}
+
+ULONG CopyHeaderValue(const void* copy) {
+  ULONG value = 0;
+  std::memcpy(&value, static_cast<const BYTE*>(copy) - CopyHeaderSize, 4);
+  return value;
+}
+
+void FreeCopy(void* copy) {
+  if (copy) std::free(static_cast<BYTE*>(copy) - CopyHeaderSize);
+}
+
+USHORT ReadU16(const BYTE* p) { return static_cast<USHORT>(p[0] | (p[1] << 8)); }
+
+bool IsEndEntry(const HELPTABLE& e) { return !e.idAppWindow && !e.phstHelpSubTable && !e.idExtPanel; }
+
+// Loads subtable resource id into a copy (size + 4 zero bytes); 0 on failure.
+PHELPSUBTABLE LoadSubTable(HMODULE module, USHORT id) {
+  WriteLogLine("Loading subtable %hu", id);
+  ULONG size = 0;
+  APIRET rc = DosQueryResourceSize(module, RT_HELPSUBTABLE, id, &size);
+  if (rc != NO_ERROR) {
+    WriteLogLine("  DosQueryResourceSize Failed, rc = %d", static_cast<int>(rc));
+    return nullptr;
+  }
+  WriteLogLine("  Resource Size: %u", size);
+  PVOID resource = nullptr;
+  rc = DosGetResource(module, RT_HELPSUBTABLE, id, &resource);
+  if (rc != NO_ERROR) {
+    WriteLogLine("  DosGetResource Failed, rc = %d", static_cast<int>(rc));
+    return nullptr;
+  }
+  auto* copy = static_cast<PHELPSUBTABLE>(AllocateCopy(size + 4, size + 4));
+  if (!copy) {
+    DosFreeResource(resource);
+    WriteLogLine("  No memory for the subtable");
+    return nullptr;
+  }
+  std::memcpy(copy, resource, size);
+  WriteLogLine("  Subtable: %8lx", LogAddr(copy));
+  LogHexDump(resource, size);
+  DosFreeResource(resource);
+
+  // The entries of the copy, up to its end entry and never past the copy.
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(copy);
+  USHORT entryWords = size >= 2 ? ReadU16(bytes) : 0;
+  if (entryWords >= 2) {
+    for (ULONG off = 2; off + 4 <= size + 4; off += entryWords * 2u) {
+      USHORT window = ReadU16(bytes + off), panel = ReadU16(bytes + off + 2);
+      if (!window && !panel) break;
+      WriteLogLine("  Window: %hu Panel: %hu", window, panel);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+ULONG LoadedTableCount(const HELPTABLE* table) { return table ? CopyHeaderValue(table) : 0; }
+ULONG LoadedSubTableSize(const HELPSUBTABLE* subtable) { return subtable ? CopyHeaderValue(subtable) : 0; }
+
+void LoadHelpTableFromResource(PHELPTABLE* table, HMODULE module, USHORT id) {
+  WriteLogLine("Loading Help Table from Resource %hu", id);
+  ULONG size = 0;
+  APIRET rc = DosQueryResourceSize(module, RT_HELPTABLE, id, &size);
+  if (rc != NO_ERROR) {
+    WriteLogLine("  DosQueryResourceSize Failed, rc = %d", static_cast<int>(rc));
+    return;
+  }
+  WriteLogLine("  Resource Size: %u", size);
+  ULONG count = size / HelpTableResourceEntrySize;
+  WriteLogLine("    Count: %d", static_cast<int>(count));
+  PVOID resource = nullptr;
+  rc = DosGetResource(module, RT_HELPTABLE, id, &resource);
+  if (rc != NO_ERROR) {
+    WriteLogLine("  DosGetResource Failed, rc = %d", static_cast<int>(rc));
+    return;
+  }
+  // The host form of the N entries and the end entry behind them.
+  auto* copy = static_cast<PHELPTABLE>(AllocateCopy((count + 1) * sizeof(HELPTABLE), count));
+  if (!copy) {
+    DosFreeResource(resource);
+    WriteLogLine("  No memory for the help table");
+    return;
+  }
+  auto* bytes = static_cast<const BYTE*>(resource);
+  auto* subtableIds = static_cast<USHORT*>(std::calloc(count + 1, sizeof(USHORT)));
+  for (ULONG i = 0; i < count; ++i) {
+    const BYTE* e = bytes + i * HelpTableResourceEntrySize;
+    copy[i].idAppWindow = ReadU16(e);
+    copy[i].idExtPanel = ReadU16(e + 6);
+    if (subtableIds) subtableIds[i] = ReadU16(e + 2);
+  }
+  DosFreeResource(resource);
+  *table = copy;
+  WriteLogLine("# Win Panel Sub");
+  for (ULONG i = 0; i < count; ++i) {
+    USHORT subId = subtableIds ? subtableIds[i] : 0;
+    WriteLogLine("%d %hu %hu %hu", static_cast<int>(i), copy[i].idAppWindow, copy[i].idExtPanel, subId);
+    copy[i].phstHelpSubTable = LoadSubTable(module, subId);
+  }
+  std::free(subtableIds);
+  copy[count] = HELPTABLE{};
+  WriteLogLine("Help Table Loaded");
+}
+
+void FreeHelpTable(PHELPTABLE* table) {
+  if (!*table) return;
+  WriteLogLine("Freeing subtables");
+  ULONG count = LoadedTableCount(*table);
+  for (ULONG i = 0; i < count; ++i) {
+    WriteLogLine("  Subtable %d", static_cast<int>(i));
+    FreeCopy((*table)[i].phstHelpSubTable);
+  }
+  WriteLogLine("Freeing help table");
+  FreeCopy(*table);
+  *table = nullptr;
+  WriteLogLine("Done");
+}
+
+void FreeHelpTables(HelpInstance* instance) {
+  if (instance->HelpTable && instance->HelpTableFromResource) FreeHelpTable(&instance->HelpTable);
+}
+
+LONG FindIDInHelpTable(USHORT id, const HELPTABLE* table, USHORT* extPanel,
+                       PHELPSUBTABLE* subtable, ULONG count) {
+  WriteLogLine("FindIDInHelpTable");
+  WriteLogLine("  Search for Window ID: %hu", id);
+  WriteLogLine("  In Help Table: %8lx", LogAddr(table));
+  if (!table) return 0;
+  for (ULONG i = 0; count ? i < count : true; ++i) {
+    const HELPTABLE& e = table[i];
+    if (IsEndEntry(e)) {
+      if (count) continue;
+      break;
+    }
+    WriteLogLine("  Window ID: %hu Extended Panel: %hu", e.idAppWindow, e.idExtPanel);
+    if (e.idAppWindow == id) {
+      WriteLogLine("  Found");
+      *extPanel = e.idExtPanel;
+      *subtable = e.phstHelpSubTable;
+      return 1;
+    }
+  }
+  WriteLogLine("  Not found");
+  return 0;
+}
+
+LONG FindIDInHelpSubTable(USHORT id, const HELPSUBTABLE* subtable, USHORT* panel, ULONG limit) {
+  WriteLogLine("FindIDInHelpSubTable");
+  USHORT entryWords = subtable[0];
+  WriteLogLine("  Entry size: %hu", entryWords);
+  if (entryWords < 2) {
+    WriteLogLine("  Entry size below 2: no entries");
+    return 0;
+  }
+  for (size_t w = 1; !limit || (w + 2) * 2 <= limit; w += entryWords) {
+    USHORT entryId = subtable[w], entryPanel = subtable[w + 1];
+    if (!entryId && !entryPanel) break;
+    WriteLogLine("  Window: %hu Panel: %hu", entryId, entryPanel);
+    if (entryId == id) {
+      *panel = entryPanel;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+LONG FindHelpPanel(HelpInstance* instance, USHORT windowId, USHORT controlId,
+                   USHORT childControlId, USHORT* panel, ULONG helpMode) {
+  HWND appWindow = AppWindow(instance);
+  USHORT extPanel = 0;
+  PHELPSUBTABLE subtable = nullptr;
+  ULONG count = instance->HelpTableFromResource ? LoadedTableCount(instance->HelpTable) : 0;
+  if (!FindIDInHelpTable(windowId, instance->HelpTable, &extPanel, &subtable, count)) {
+    WriteLogLine("  No match found in help table");
+    if (appWindow) {
+      WriteLogLine("  Informing application: HM_HELPSUBITEM_NOT_FOUND");
+      WinSendMsg(appWindow, HM_HELPSUBITEM_NOT_FOUND, MPFROMLONG(helpMode),
+                 MPFROM2SHORT(controlId, childControlId));
+    }
+    return 0;
+  }
+  WriteLogLine("  Help Subtable found for Window");
+  if (!subtable) {
+    WriteLogLine("  No help subtable");
+    WriteLogLine("  Use extended help panel %hu", extPanel);
+    *panel = extPanel;
+    return 1;
+  }
+  ULONG limit = instance->HelpTableFromResource ? LoadedSubTableSize(subtable) : 0;
+  if (childControlId != 0xFFFF) {
+    if (FindIDInHelpSubTable(childControlId, subtable, panel, limit)) {
+      WriteLogLine("  Found Child Control ID, Panel: %hu", *panel);
+      return 1;
+    }
+    WriteLogLine("  Subtopic not found");
+  } else {
+    WriteLogLine("  Child Control -1: not applicable");
+  }
+  if (FindIDInHelpSubTable(controlId, subtable, panel, limit)) {
+    WriteLogLine("  Found Control ID, Panel: %hu", *panel);
+    return 1;
+  }
+  WriteLogLine("  Control ID not found");
+  if (FindIDInHelpSubTable(windowId, subtable, panel, limit)) {
+    WriteLogLine("  Found Window ID in subtable, Panel: %hu", *panel);
+    return 1;
+  }
+  WriteLogLine("  Window ID not found in subtable");
+  WriteLogLine("  Use extended help panel %hu", extPanel);
+  *panel = extPanel;
+  return 1;
+}
+
+BOOL APIENTRY QHB32LoadHelpTable(HWND hwndHelpInstance, ULONG idHelpTable, HMODULE module) {
+  LogSeparator();
+  WriteLogLine("QHB32LoadHelpTable");
+  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
+  if (!instance) {
+    WriteLogLine("  Not a valid help manager window");
+    return FALSE;
+  }
+  FreeHelpTables(instance);
+  instance->HelpTable = nullptr;
+  LoadHelpTableFromResource(&instance->HelpTable, module, LOUSHORT(idHelpTable));
+  instance->HelpTableFromResource = TRUE;
+  return TRUE;
+}
+
+BOOL APIENTRY QHB32CreateHelpTable(HWND hwndHelpInstance, PHELPTABLE helpTable) {
+  LogSeparator();
+  WriteLogLine("QHB32CreateHelpTable");
+  WriteLogLine("  Help Instance Handle: %8x", hwndHelpInstance);
+  WriteLogLine("  Help Table: %8lx", LogAddr(helpTable));
+  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
+  if (!instance) {
+    WriteLogLine("  Not a valid help manager window");
+    return FALSE;
+  }
+  WriteLogLine("  Help Instance: %8lx", LogAddr(instance));
+  WriteLogLine("  Freeing existing table");
+  FreeHelpTables(instance);
+  WriteLogLine("  Loading table from memory");
+  instance->HelpTable = helpTable;
+  instance->HelpTableFromResource = FALSE;
+  return TRUE;
+}

@@ -1,0 +1,28 @@
+// The bridge's access to named shared memory with a suballocation heap (the
+// shared text heap), as plain routines that return the platform's codes.
+#ifndef SHAREDMEMUNIT_H
+#define SHAREDMEMUNIT_H
+
+#include "os2def.h"
+
+struct SubAllocatedSharedMemory {
+  PVOID Base;    // the block's address, 0 when released
+  BOOL Created;  // this process created the block
+  PVOID Heap;    // start of the suballocation heap, 0 when released
+};
+
+APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem);
+APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle);
+APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
+                                   SubAllocatedSharedMemory* mem);
+// A text block for size bytes (text length + 1): the length word holds size,
+// *address receives the address behind it.
+APIRET SubAllocate(SubAllocatedSharedMemory* mem, ULONG size, PVOID* address);
+// A text block holding text (null counts as empty) with its NUL; 0 when the
+// heap has no room (logged).
+char* AllocateTextBlock(SubAllocatedSharedMemory* mem, const char* text);
+// Gives a text block that was never handed to a viewer back to the heap.
+void FreeTextBlock(SubAllocatedSharedMemory* mem, PVOID text);
+void ReleaseSharedMemory(SubAllocatedSharedMemory* mem);
+
+#endif
