@@ -14,6 +14,9 @@ OS2_BEGIN_DECLS
 #define PAG_EXECUTE 0x0004
 #define PAG_GUARD 0x0008
 #define PAG_COMMIT 0x0010
+#define PAG_SHARED 0x2000
+#define PAG_FREE 0x4000
+#define PAG_BASE 0x10000
 #define OBJ_TILE 0x0040
 #define OBJ_GETTABLE 0x0100
 #define OBJ_GIVEABLE 0x0200
@@ -31,6 +34,9 @@ OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
 OS2_API APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag);
 OS2_API APIRET APIENTRY DosFreeMem(PVOID pb);
+/* Size from pb to the end of its memory object (whole pages) and its flags
+ * (PAG_COMMIT, access, PAG_SHARED, PAG_BASE when pb is the object's start). */
+OS2_API APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 
 OS2_API APIRET APIENTRY DosSubSetMem(PVOID pbBase, ULONG flag, ULONG cb);
 OS2_API APIRET APIENTRY DosSubAllocMem(PVOID pbBase, PPVOID ppb, ULONG cb);

@@ -1,0 +1,84 @@
+// Inside doscalls only: the files under run/ that carry the system's named
+// objects (shared blocks, mutexes), and how a process holds one.
+//
+// An object is one file run/<kind>/<encoded name>: a header page (magic, the
+// full name, an address and a size for the kind's own use) followed by the
+// object's bytes. A process that uses the object keeps an O_CLOEXEC
+// descriptor with an OFD read lock on the file. The kernel drops that lock
+// when the descriptor is closed or the process ends, however it ends, so:
+//   - the last user is the one whose upgrade to a write lock succeeds
+//     (DropHold then removes the file);
+//   - a file that nobody holds any more (its users died) is found by the next
+//     lookup, whose write lock succeeds, and removed (OpenLive).
+// Every lookup, creation and drop runs under the folder's lock file (DirLock),
+// so these checks never race with each other. Implemented in sharedmem.cpp.
+#ifndef DOSCALLS_NAMEDOBJECTS_H
+#define DOSCALLS_NAMEDOBJECTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "os2def.h"
+
+namespace os2layer::named {
+
+constexpr size_t kHeaderBytes = 4096;  // the object's bytes start here
+constexpr size_t kMaxNameLength = 255;
+
+struct ObjectHeader {
+  char magic[8];
+  uint64_t address;
+  uint64_t size;
+  char name[kMaxNameLength + 1];
+};
+static_assert(sizeof(ObjectHeader) <= kHeaderBytes);
+
+// Checks a platform object name against its prefix ("\\SHAREMEM\\",
+// "\\SEM32\\"; "/" counts as "\\", case does not count) and gives its
+// canonical form (upper case, "\\" only). ERROR_INVALID_NAME for a wrong
+// prefix or an empty name after it, ERROR_FILENAME_EXCED_RANGE above 255.
+APIRET CanonicalName(const char* name, const char* prefix, std::string& canon);
+
+// The folder run/<kind>/ of one kind of object.
+std::string ObjectDir(const char* kind);
+// The file of an object in that folder.
+std::string ObjectFile(const std::string& dir, const std::string& canon);
+
+// Holds the folder's lock file for its lifetime (flock, released also when
+// the process dies).
+class DirLock {
+ public:
+  explicit DirLock(const std::string& dir);
+  ~DirLock();
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Opens a live object and takes a hold on it: the descriptor, or -1 when
+// there is none (a file nobody holds is removed and counts as none). The
+// header is read into *header when given; a header that does not carry
+// canon (a damaged file) also counts as none.
+int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header);
+// Creates an object with `payload` bytes (zero) behind the header and takes a
+// hold: init(fd, header) fills the header's address and size and sets up the
+// payload before the object becomes visible under its name. Returns the
+// descriptor, or -1 with *rc set (init's code, or ERROR_NOT_ENOUGH_MEMORY).
+int CreateObject(const std::string& file, const std::string& canon, size_t payload,
+                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc);
+// Gives a hold up; the last user's drop removes the object's file.
+void DropHold(int fd, const std::string& file);
+// Calls fn for the header of every live object in the folder.
+void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn);
+
+// Private memory (DosAllocMem) in the process's table of memory objects, so
+// that DosFreeMem and DosQueryMem know it.
+void TrackPrivateMem(void* base, size_t length);
+
+}  // namespace os2layer::named
+
+#endif

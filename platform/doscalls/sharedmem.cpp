@@ -1,0 +1,393 @@
+// Named shared memory "\SHAREMEM\name", the process's table of memory objects
+// (DosFreeMem, DosQueryMem), and the files under run/ that carry named objects.
+//
+// A named block is an object file of run/shm/ (see namedobjects.h): its header
+// holds the block's address and the creator's size, and every process maps
+// the bytes behind the header at that address (MAP_SHARED |
+// MAP_FIXED_NOREPLACE), so 32-bit addresses stored inside a block are valid
+// everywhere. The creator picks the address: the lowest 64 KiB-aligned range
+// of 0x20000000..0x6FFFFFFF that no live block uses (with a free 64 KiB gap
+// between blocks) and that is free in its own address space. The block is
+// discarded with its file when its last user frees it or, when its users
+// died, by the next process that looks it up.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "doscalls.h"
+#include "namedobjects.h"
+#include "os2layer.h"
+
+namespace os2layer::named {
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'S', '2', 'N', 'O', 'B', 'J', '1'};
+
+// An OFD lock on the header's first byte: shared while a process uses the
+// object, exclusive only to find out that nobody else does.
+bool OfdLock(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool ReadHeader(int fd, ObjectHeader& h) {
+  return ::pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+         std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+         h.name[kMaxNameLength] == '\0';
+}
+
+// Hash for names whose readable encoding would not fit a file name.
+uint64_t Fnv1a(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+APIRET CanonicalName(const char* name, const char* prefix, std::string& canon) {
+  if (!name) return ERROR_INVALID_NAME;
+  size_t len = std::strlen(name);
+  if (len > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+  canon.assign(name, len);
+  for (char& c : canon) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  size_t plen = std::strlen(prefix);
+  if (canon.size() <= plen || canon.compare(0, plen, prefix) != 0) return ERROR_INVALID_NAME;
+  return NO_ERROR;
+}
+
+std::string ObjectDir(const char* kind) {
+  std::string dir = RunDir() + "/" + kind;
+  ::mkdir(dir.c_str(), 0777);
+  return dir;
+}
+
+std::string ObjectFile(const std::string& dir, const std::string& canon) {
+  // Readable where possible (letters, digits, "_", "-"; other bytes as %XX);
+  // the header keeps the full name, so a hashed name is checked on open.
+  std::string enc;
+  for (unsigned char c : canon) {
+    if (std::isalnum(c) || c == '_' || c == '-') {
+      enc += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      enc += buf;
+    }
+  }
+  if (enc.size() > 200) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "#%016llx", static_cast<unsigned long long>(Fnv1a(canon)));
+    enc = buf;
+  }
+  return dir + "/" + enc;
+}
+
+DirLock::DirLock(const std::string& dir) {
+  fd_ = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+DirLock::~DirLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ObjectHeader h;
+  if (OfdLock(fd, F_WRLCK) || !ReadHeader(fd, h) || (!canon.empty() && canon != h.name)) {
+    // Nobody holds it (its users are gone), or it is not an object of ours.
+    if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
+    ::close(fd);
+    return -1;
+  }
+  if (!OfdLock(fd, F_RDLCK)) {
+    ::close(fd);
+    return -1;
+  }
+  if (header) *header = h;
+  return fd;
+}
+
+int CreateObject(const std::string& file, const std::string& canon, size_t payload,
+                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc) {
+  // Built under a temporary name and renamed when complete, so a creator that
+  // dies half-way leaves nothing that a lookup would take for the object.
+  std::string tmp = file + ".tmp";
+  *rc = ERROR_NOT_ENOUGH_MEMORY;
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  ObjectHeader h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  std::memcpy(h.name, canon.data(), std::min(canon.size(), kMaxNameLength));
+  if (::ftruncate(fd, static_cast<off_t>(kHeaderBytes + payload)) != 0 || !OfdLock(fd, F_RDLCK)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return -1;
+  }
+  *rc = init(fd, h);
+  if (*rc == NO_ERROR && (::pwrite(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
+                          ::rename(tmp.c_str(), file.c_str()) != 0)) {
+    *rc = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (*rc != NO_ERROR) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return -1;
+  }
+  return fd;
+}
+
+void DropHold(int fd, const std::string& file) {
+  if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
+  ::close(fd);
+}
+
+void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    // ".lock", and objects still being built (".tmp": the caller's own, or
+    // one left by a creator that died, which the next create of it reuses).
+    if (n.empty() || n[0] == '.' || (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0)) {
+      continue;
+    }
+    names.push_back(n);
+  }
+  ::closedir(d);
+  for (const auto& n : names) {
+    ObjectHeader h;
+    int fd = OpenLive(dir + "/" + n, "", &h);
+    if (fd < 0) continue;
+    fn(h);
+    ::close(fd);
+  }
+}
+
+namespace {
+
+// The process's memory objects: named blocks (counted per DosAllocSharedMem /
+// DosGetNamedSharedMem) and private memory.
+struct MemObject {
+  size_t length = 0;  // mapped bytes (whole pages)
+  ULONG flags = 0;    // access flags of the mapping
+  bool shared = false;
+  int fd = -1;        // the hold on the block's file
+  std::string canon;
+  std::string file;
+  int uses = 0;
+};
+
+std::mutex g_memLock;
+std::map<uintptr_t, MemObject> g_mem;
+
+constexpr uintptr_t kSharedLow = 0x20000000;
+constexpr uintptr_t kSharedHigh = 0x70000000;
+constexpr uintptr_t kGranule = 0x10000;
+
+size_t PageRound(size_t n) {
+  size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return (n + page - 1) / page * page;
+}
+
+int Protection(ULONG flag) {
+  int prot = PROT_NONE;
+  if (flag & (PAG_READ | PAG_EXECUTE)) prot |= PROT_READ;
+  if (flag & PAG_WRITE) prot |= PROT_READ | PROT_WRITE;
+  if (flag & PAG_EXECUTE) prot |= PROT_EXEC;
+  return prot;
+}
+
+APIRET CheckFlags(ULONG flag, ULONG allowed) {
+  if ((flag & ~allowed) != 0 || (flag & fPERM) == 0) return ERROR_INVALID_PARAMETER;
+  return NO_ERROR;
+}
+
+void* MapAt(uintptr_t address, size_t length, int prot, int fd) {
+  void* p = ::mmap(reinterpret_cast<void*>(address), length, prot, MAP_SHARED | MAP_FIXED_NOREPLACE,
+                   fd, static_cast<off_t>(kHeaderBytes));
+  if (p == MAP_FAILED) return nullptr;
+  if (p != reinterpret_cast<void*>(address)) {  // a kernel that took the address as a hint
+    ::munmap(p, length);
+    return nullptr;
+  }
+  return p;
+}
+
+// Maps a new block at the lowest free range: free of live blocks in the whole
+// system and free in this process.
+APIRET PlaceNewBlock(const std::string& dir, int fd, size_t length, int prot, uintptr_t& address) {
+  std::vector<std::pair<uintptr_t, uintptr_t>> used;  // [start, end) with the gap
+  ForEachLive(dir, [&](const ObjectHeader& h) {
+    uintptr_t end = h.address + PageRound(h.size);
+    used.emplace_back(h.address, (end + kGranule - 1) / kGranule * kGranule + kGranule);
+  });
+  std::sort(used.begin(), used.end());
+  uintptr_t candidate = kSharedLow;
+  while (candidate + length <= kSharedHigh) {
+    bool moved = false;
+    for (const auto& [start, end] : used) {
+      if (candidate < end && candidate + length + kGranule > start) {
+        candidate = std::max(candidate, end);
+        moved = true;
+      }
+    }
+    if (moved) continue;
+    if (MapAt(candidate, length, prot, fd)) {
+      address = candidate;
+      return NO_ERROR;
+    }
+    candidate += kGranule;  // taken in this process: try further up
+  }
+  return ERROR_NOT_ENOUGH_MEMORY;
+}
+
+const std::string& ShmDir() {
+  static const std::string dir = ObjectDir("shm");
+  return dir;
+}
+
+}  // namespace
+
+void TrackPrivateMem(void* base, size_t length) {
+  std::lock_guard<std::mutex> lock(g_memLock);
+  MemObject& m = g_mem[reinterpret_cast<uintptr_t>(base)];
+  m = MemObject{};
+  m.length = length;
+  m.flags = PAG_READ | PAG_WRITE;
+  m.uses = 1;
+}
+
+}  // namespace os2layer::named
+
+using namespace os2layer::named;
+
+OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
+  // Only named blocks: this system never gives memory to another process
+  // any other way.
+  if (!ppb || cb == 0 || !pszName) return ERROR_INVALID_PARAMETER;
+  if (APIRET rc = CheckFlags(flag, fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE | OBJ_GETTABLE |
+                                       OBJ_GIVEABLE)) {
+    return rc;
+  }
+  std::string canon;
+  if (APIRET rc = CanonicalName(pszName, "\\SHAREMEM\\", canon)) return rc;
+  std::lock_guard<std::mutex> lock(g_memLock);
+  const std::string& dir = ShmDir();
+  std::string file = ObjectFile(dir, canon);
+  DirLock dirLock(dir);
+  int existing = OpenLive(file, "", nullptr);
+  if (existing >= 0) {
+    ::close(existing);
+    return ERROR_ALREADY_EXISTS;
+  }
+  size_t length = PageRound(cb);
+  int prot = Protection(flag);
+  uintptr_t address = 0;
+  APIRET rc = NO_ERROR;
+  int fd = CreateObject(file, canon, length, [&](int f, ObjectHeader& h) {
+    APIRET r = PlaceNewBlock(dir, f, length, prot, address);
+    h.address = address;
+    h.size = cb;
+    return r;
+  }, &rc);
+  if (fd < 0) {
+    if (address) ::munmap(reinterpret_cast<void*>(address), length);
+    return rc;
+  }
+  MemObject& m = g_mem[address];
+  m = MemObject{length, flag & fPERM, true, fd, canon, file, 1};
+  *ppb = reinterpret_cast<void*>(address);
+  return NO_ERROR;
+}
+
+OS2_API APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag) {
+  if (!ppb || !pszName) return ERROR_INVALID_PARAMETER;
+  if (APIRET rc = CheckFlags(flag, fPERM | PAG_GUARD)) return rc;
+  std::string canon;
+  if (APIRET rc = CanonicalName(pszName, "\\SHAREMEM\\", canon)) return rc;
+  std::lock_guard<std::mutex> lock(g_memLock);
+  for (auto& [address, m] : g_mem) {
+    if (m.shared && m.canon == canon) {
+      ++m.uses;
+      *ppb = reinterpret_cast<void*>(address);
+      return NO_ERROR;
+    }
+  }
+  const std::string& dir = ShmDir();
+  std::string file = ObjectFile(dir, canon);
+  DirLock dirLock(dir);
+  ObjectHeader h;
+  int fd = OpenLive(file, canon, &h);
+  if (fd < 0) return ERROR_FILE_NOT_FOUND;
+  size_t length = PageRound(h.size);
+  struct stat st {};
+  if (h.address < kSharedLow || h.address + length > kSharedHigh || h.address % kGranule != 0 ||
+      ::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < kHeaderBytes + length ||
+      !MapAt(h.address, length, Protection(flag), fd)) {
+    ::close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  MemObject& m = g_mem[h.address];
+  m = MemObject{length, flag & fPERM, true, fd, canon, file, 1};
+  *ppb = reinterpret_cast<void*>(h.address);
+  return NO_ERROR;
+}
+
+OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
+  std::lock_guard<std::mutex> lock(g_memLock);
+  auto it = g_mem.find(reinterpret_cast<uintptr_t>(pb));
+  if (it == g_mem.end()) return ERROR_INVALID_ADDRESS;
+  MemObject& m = it->second;
+  if (--m.uses > 0) return NO_ERROR;
+  ::munmap(pb, m.length);
+  if (m.shared) {
+    DirLock dirLock(ShmDir());
+    DropHold(m.fd, m.file);
+  }
+  g_mem.erase(it);
+  return NO_ERROR;
+}
+
+OS2_API APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
+  if (!pcb || !pFlag) return ERROR_INVALID_PARAMETER;
+  uintptr_t p = reinterpret_cast<uintptr_t>(pb);
+  std::lock_guard<std::mutex> lock(g_memLock);
+  auto it = g_mem.upper_bound(p);
+  if (it == g_mem.begin()) return ERROR_INVALID_ADDRESS;
+  --it;
+  const MemObject& m = it->second;
+  if (p >= it->first + m.length) return ERROR_INVALID_ADDRESS;
+  size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t pageStart = p / page * page;
+  *pcb = static_cast<ULONG>(it->first + m.length - pageStart);
+  *pFlag = m.flags | PAG_COMMIT | (m.shared ? PAG_SHARED : 0) | (p == it->first ? PAG_BASE : 0);
+  return NO_ERROR;
+}
