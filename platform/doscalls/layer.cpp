@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "os2layer.h"
@@ -32,6 +35,56 @@ const std::string& RunDir() {
     return r;
   }();
   return run;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// root/system.ini, read once per process like OS2_ROOT.
+const std::map<std::string, std::string>& Config() {
+  static const std::map<std::string, std::string> config = [] {
+    std::map<std::string, std::string> m;
+    std::ifstream in(RootDir() + "/system.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+      line = Trimmed(line);
+      if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+      size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      m[Upper(Trimmed(line.substr(0, eq)))] = Trimmed(line.substr(eq + 1));
+    }
+    return m;
+  }();
+  return config;
+}
+
+}  // namespace
+
+std::string ConfigValue(const std::string& key, const std::string& def) {
+  auto it = Config().find(Upper(key));
+  return it == Config().end() ? def : it->second;
+}
+
+char BootDrive() {
+  static const char boot = [] {
+    std::string v = ConfigValue("BootDrive", "C");
+    if (!v.empty() && std::isalpha(static_cast<unsigned char>(v[0])) &&
+        (v.size() == 1 || (v.size() == 2 && v[1] == ':')))
+      return static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+    return 'C';
+  }();
+  return boot;
 }
 
 bool TraceOn() {

@@ -17,6 +17,10 @@ OS2_API const std::string& RootDir();
 OS2_API const std::string& RunDir();
 /* Boot drive letter (upper case). */
 OS2_API char BootDrive();
+/* A value of the root's configuration file root/system.ini ("Key=Value"
+ * lines, keys without regard to case, "#" or ";" starts a comment line);
+ * `def` when the key or the file is missing. */
+OS2_API std::string ConfigValue(const std::string& key, const std::string& def = "");
 
 /* A platform path ("C:\\OS2\\x.dll", "\\x", "x", "/" also a separator),
  * relative to the current drive and folder, made full ("C:\\OS2\\X.DLL" as

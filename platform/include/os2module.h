@@ -40,6 +40,8 @@ typedef ULONG (*PFNOS2INITTERM)(HMODULE hmod, ULONG flag);
 #define OS2_MODULE_EXPORTS OS2_API extern const OS2EXPORT Os2ModuleExports[]
 #define OS2_MODULE_RESOURCES OS2_API extern const OS2RESOURCE Os2ModuleResources[]
 #define OS2_MODULE_INITTERM OS2_API ULONG Os2ModuleInitTerm(HMODULE hmod, ULONG flag)
+/* The module name as a character array: OS2_MODULE_NAME("HELPMGR"); */
+#define OS2_MODULE_NAME(text) OS2_API extern const char Os2ModuleName[] = text
 
 OS2_END_DECLS
 

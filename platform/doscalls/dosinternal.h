@@ -1,0 +1,129 @@
+// Inside doscalls only: what the control program's source modules share —
+// the drive table, platform paths resolved to host paths, the sharing marks
+// on host files, and the per-process module list.
+#ifndef DOSCALLS_DOSINTERNAL_H
+#define DOSCALLS_DOSINTERNAL_H
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doscalls.h"
+
+namespace os2layer::dos {
+
+// ---- Drives (drives.cpp) -------------------------------------------------
+enum class DriveKind { None, Hard, CD, Floppy, Removable, Network };
+
+struct DriveInfo {
+  char letter = 0;  // 'A'..'Z'
+  DriveKind kind = DriveKind::None;
+  std::string label;
+  ULONG serial = 0;
+  bool notReady = false;
+  std::string remote;  // network drives: "\\SERVER\SHARE"
+};
+
+// The drive as the table (root/drives.ini) or, without an entry, its folder
+// drives/<letter> describes it; kind None for a letter not in use.
+DriveInfo QueryDrive(char letter);
+// Bit 0 = A: every drive whose kind is not None.
+ULONG LogicalDriveMap();
+// Host folder of a drive ("" when the letter has no folder).
+std::string DriveFolder(char letter);
+
+// ---- Paths (paths.cpp) ----------------------------------------------------
+// A platform path taken apart: a drive letter, or 0 for a host path written
+// "\\HOST\dir\file" (a program or folder outside every drive), and its
+// components from the root.
+struct PlatformPath {
+  char drive = 0;
+  std::vector<std::string> comps;
+};
+
+// Makes a path full (current drive and folder), resolving "." and "..";
+// checks the drive and the platform's length limits.
+APIRET ParsePath(const char* path, PlatformPath& out);
+
+struct Resolved {
+  std::string host;      // host path (missing last component as written)
+  std::string platform;  // full platform path, existing components in their case
+  PlatformPath actual;   // the same, taken apart
+  bool exists = false;
+  struct stat st {};
+};
+// Resolves a parsed path: every component but the last must be an existing
+// folder (ERROR_PATH_NOT_FOUND); the last may be missing.
+APIRET Resolve(const PlatformPath& p, Resolved& out);
+APIRET ResolvePath(const char* path, Resolved& out);
+
+// The platform form of a path: "X:\A\B", "X:\" for a root, "\\HOST\..." for host paths.
+std::string JoinPlatform(const PlatformPath& p);
+// The platform name of any host path: inside a drive "X:\...", else "\\HOST\...".
+std::string PlatformNameOfHost(const std::string& host);
+// An existing entry of a host folder whose name equals `name` without regard
+// to case (the exact name first); nullopt when there is none.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name);
+// Case-insensitive (ASCII) equality.
+bool SameText(const std::string& a, const std::string& b);
+// Characters the platform's file systems do not accept in a name.
+bool ValidName(const std::string& name);
+// Whether a folder is the current folder of its drive in this process.
+bool IsCurrentDir(const PlatformPath& p);
+// Platform path search along a ";" list (the current folder first when asked).
+APIRET SearchAlong(const std::string& list, const std::string& file, bool curDirFirst,
+                   Resolved& found);
+
+// ---- Sharing marks (sharing.cpp) -------------------------------------------
+// Marker bytes far beyond any file data that opens hold shared OFD locks on.
+enum Mark : unsigned {
+  kOpenRead = 1u << 0,
+  kOpenWrite = 1u << 1,
+  kDenyRead = 1u << 2,
+  kDenyWrite = 1u << 3,
+  kInUse = 1u << 4,
+};
+constexpr unsigned kAnyMark = kOpenRead | kOpenWrite | kDenyRead | kDenyWrite | kInUse;
+
+// Holds the sharing lock of the running system (one check-and-take at a time).
+class SharingGuard {
+ public:
+  SharingGuard();
+  ~SharingGuard();
+  SharingGuard(const SharingGuard&) = delete;
+  SharingGuard& operator=(const SharingGuard&) = delete;
+};
+// Whether any other open file description holds one of `marks` on the file.
+bool MarksHeld(int fd, unsigned marks);
+bool MarksHeldOnPath(const std::string& host, unsigned marks);
+// Takes `marks` on a descriptor open for reading.
+bool TakeMarks(int fd, unsigned marks);
+
+// ---- Files (files.cpp) -------------------------------------------------------
+// Attribute bits of a host entry (read-only from the owner-write bit, the
+// others from the user.os2.attr extended attribute).
+ULONG HostAttributes(const std::string& host, const struct stat& st);
+// Copies a host file to `target` through a temporary file in the target's
+// folder, so that the target is never half-written.
+APIRET CopyHostFile(const std::string& source, const std::string& target, bool append);
+// FILESTATUS3 of a host entry.
+void FillStatus(const std::string& host, const struct stat& st, FILESTATUS3& fs);
+APIRET ErrnoToRc(int err, APIRET notFound = ERROR_FILE_NOT_FOUND);
+
+// Devices that DosOpen opens by name.
+enum class DeviceKind { CdRom };
+std::optional<DeviceKind> DeviceOfHandle(HFILE h);
+// "CD-ROM1$" exists when the drive table has CD-ROM drives (drives.cpp).
+bool CdRomDeviceExists();
+
+// ---- Modules (modules.cpp) -----------------------------------------------------
+// The host path of the running program.
+const std::string& ProgramHostPath();
+constexpr HMODULE kProgramModule = 1;
+HMODULE ProgramModule();
+
+}  // namespace os2layer::dos
+
+#endif

@@ -1,0 +1,430 @@
+// Modules and resources: DosLoadModule, DosFreeModule, DosQueryProcAddr,
+// DosQueryModuleName, DosQueryModuleHandle, DosGetResource,
+// DosQueryResourceSize, DosFreeResource.
+//
+// A module is a Linux shared object with the tables of os2module.h, or an LX
+// file, which is recognised and counted as loaded (its file is in use) but
+// has no entry points and no resources. The running program is a module too
+// (kProgramModule; handle 0 means it for resources). A module freed by its
+// last user gets its end routine; its code stays mapped, since addresses
+// taken from it may still be held.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "doscalls.h"
+#include "dosinternal.h"
+#include "os2layer.h"
+#include "os2module.h"
+
+namespace os2layer::dos {
+
+namespace {
+
+struct Module {
+  HMODULE handle = 0;
+  std::string name;  // module name, upper case
+  std::string host;
+  void* dl = nullptr;
+  bool lx = false;
+  const OS2EXPORT* exports = nullptr;
+  const OS2RESOURCE* resources = nullptr;
+  PFNOS2INITTERM initTerm = nullptr;
+  int uses = 0;
+  std::map<std::string, HMODULE> forwards;  // modules loaded for forwarders
+};
+
+std::recursive_mutex modMutex;
+std::map<HMODULE, std::unique_ptr<Module>> modules;
+std::vector<HMODULE> loadOrder;  // modules whose end routine is still due
+HMODULE nextHandle = kProgramModule + 1;
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Stem(const std::string& path) {
+  size_t b = path.find_last_of("/\\:");
+  std::string file = b == std::string::npos ? path : path.substr(b + 1);
+  size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// A symbol of exactly this object (dlsym on a handle also searches the
+// object's dependencies).
+void* OwnSymbol(void* dl, const char* name) {
+  void* sym = ::dlsym(dl, name);
+  if (!sym) return nullptr;
+  struct link_map* mine = nullptr;
+  struct link_map* owner = nullptr;
+  Dl_info info;
+  if (::dlinfo(dl, RTLD_DI_LINKMAP, &mine) != 0 ||
+      !::dladdr1(sym, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP))
+    return nullptr;
+  return owner == mine ? sym : nullptr;
+}
+
+void ReadTables(Module& m) {
+  m.exports = static_cast<const OS2EXPORT*>(OwnSymbol(m.dl, OS2_EXPORTS_SYMBOL));
+  m.resources = static_cast<const OS2RESOURCE*>(OwnSymbol(m.dl, OS2_RESOURCES_SYMBOL));
+  m.initTerm = reinterpret_cast<PFNOS2INITTERM>(OwnSymbol(m.dl, OS2_INITTERM_SYMBOL));
+  if (auto* n = static_cast<const char*>(OwnSymbol(m.dl, OS2_MODNAME_SYMBOL)))
+    m.name = Upper(std::string(n, ::strnlen(n, 255)));
+}
+
+Module& Program() {
+  static Module* program = [] {
+    auto m = std::make_unique<Module>();
+    m->handle = kProgramModule;
+    m->host = ProgramHostPath();
+    m->name = Upper(Stem(m->host));
+    m->dl = ::dlopen(nullptr, RTLD_NOW);
+    if (m->dl) ReadTables(*m);
+    Module* p = m.get();
+    modules[kProgramModule] = std::move(m);
+    return p;
+  }();
+  return *program;
+}
+
+Module* Find(HMODULE h) {
+  std::lock_guard<std::recursive_mutex> lock(modMutex);
+  if (h == kProgramModule) return &Program();
+  auto it = modules.find(h);
+  return it == modules.end() ? nullptr : it->second.get();
+}
+
+enum class Format { Elf, Lx, Other, Unreadable };
+
+// The first bytes decide: ELF, or LX at 0 or behind an MZ stub (e_lfanew at 0x3C).
+Format FileFormat(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Format::Unreadable;
+  unsigned char head[64] = {};
+  ssize_t n = ::pread(fd, head, sizeof head, 0);
+  Format f = Format::Other;
+  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
+    f = Format::Elf;
+  } else if (n >= 2 && head[0] == 'L' && head[1] == 'X') {
+    f = Format::Lx;
+  } else if (n >= 0x40 && head[0] == 'M' && head[1] == 'Z') {
+    uint32_t off = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<uint32_t>(head[0x3F]) << 24;
+    unsigned char sig[2] = {};
+    if (::pread(fd, sig, 2, off) == 2 && sig[0] == 'L' && sig[1] == 'X') f = Format::Lx;
+  }
+  ::close(fd);
+  return f;
+}
+
+std::string LibPath() {
+  char boot = BootDrive();
+  std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
+  std::string config;
+  if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR) return fallback;
+  std::ifstream in(config);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    line = line.substr(b);
+    if (line.size() >= 8 && SameText(line.substr(0, 8), "LIBPATH=")) {
+      std::string v = line.substr(8);
+      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+      return v;
+    }
+  }
+  return fallback;
+}
+
+void TermNext() {
+  HMODULE h = 0;
+  PFNOS2INITTERM term = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(modMutex);
+    if (loadOrder.empty()) return;
+    h = loadOrder.back();
+    loadOrder.pop_back();
+    auto it = modules.find(h);
+    if (it != modules.end()) term = it->second->initTerm;
+  }
+  if (term) term(h, 1);
+}
+
+void CopyName(PSZ buf, ULONG cb, const std::string& name) {
+  if (!buf || cb == 0) return;
+  size_t n = std::min<size_t>(name.size(), cb - 1);
+  std::memcpy(buf, name.data(), n);
+  buf[n] = 0;
+}
+
+APIRET Load(const std::string& request, HMODULE& out) {
+  bool byPath = request.find_first_of("\\/:") != std::string::npos;
+  std::lock_guard<std::recursive_mutex> lock(modMutex);
+  if (!byPath) {
+    std::string wanted = Upper(Stem(request));
+    for (auto& [h, m] : modules) {
+      if (h != kProgramModule && m->name == wanted) {
+        ++m->uses;
+        out = h;
+        return NO_ERROR;
+      }
+    }
+  }
+  std::string host;
+  if (byPath) {
+    Resolved r;
+    if (ResolvePath(request.c_str(), r) != NO_ERROR || !r.exists || S_ISDIR(r.st.st_mode))
+      return ERROR_MOD_NOT_FOUND;
+    host = r.host;
+  } else {
+    std::string file = request.find('.') == std::string::npos ? request + ".DLL" : request;
+    host = SearchList(LibPath(), file);
+    if (host.empty()) return ERROR_MOD_NOT_FOUND;
+  }
+  char real[PATH_MAX];
+  if (::realpath(host.c_str(), real)) host = real;
+  for (auto& [h, m] : modules) {
+    if (h != kProgramModule && m->host == host) {
+      ++m->uses;
+      out = h;
+      return NO_ERROR;
+    }
+  }
+  auto m = std::make_unique<Module>();
+  m->host = host;
+  m->name = Upper(Stem(host));
+  switch (FileFormat(host)) {
+    case Format::Lx: m->lx = true; break;
+    case Format::Elf:
+      m->dl = ::dlopen(host.c_str(), RTLD_LOCAL | RTLD_NOW);
+      if (!m->dl) {
+        const char* err = ::dlerror();
+        Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " +
+                                   TraceStr("error", err ? err : ""));
+        return ERROR_BAD_EXE_FORMAT;
+      }
+      ReadTables(*m);
+      break;
+    case Format::Unreadable: return ERROR_ACCESS_DENIED;
+    case Format::Other: return ERROR_BAD_EXE_FORMAT;
+  }
+  HMODULE h = nextHandle++;
+  m->handle = h;
+  m->uses = 1;
+  PFNOS2INITTERM init = m->initTerm;
+  modules[h] = std::move(m);
+  MarkInUse(host);
+  if (init && init(h, 0) == 0) {
+    modules.erase(h);
+    UnmarkInUse(host);
+    return ERROR_INIT_ROUTINE_FAILED;
+  }
+  // One exit handler per loaded module, registered after the module's own
+  // start, so that its end routine runs before its static objects go and in
+  // the reverse order of loading.
+  loadOrder.push_back(h);
+  std::atexit(TermNext);
+  out = h;
+  return NO_ERROR;
+}
+
+APIRET ProcAddr(HMODULE hmod, ULONG ordinal, const char* name, PFN* ppfn, int depth) {
+  Module* m = Find(hmod);
+  if (!m) return ERROR_INVALID_HANDLE;
+  if (name && name[0] == '#') {
+    ordinal = static_cast<ULONG>(std::strtoul(name + 1, nullptr, 10));
+    name = nullptr;
+  }
+  APIRET missing = name ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_ORDINAL;
+  if (!name && ordinal == 0) return ERROR_INVALID_ORDINAL;
+  if (m->lx || !m->exports) return missing;
+  const OS2EXPORT* hit = nullptr;
+  for (const OS2EXPORT* e = m->exports; e->ordinal != 0; ++e) {
+    if (name ? (e->name && std::strcmp(e->name, name) == 0) : e->ordinal == ordinal) {
+      hit = e;
+      break;
+    }
+  }
+  if (!hit) return missing;
+  if (hit->pfn) {
+    *ppfn = hit->pfn;
+    return NO_ERROR;
+  }
+  if (!hit->forwarder || depth >= 8) return missing;
+  // "MODULE.ordinal" or "MODULE.name"
+  std::string fwd = hit->forwarder;
+  size_t dot = fwd.rfind('.');
+  if (dot == std::string::npos || dot == 0) return missing;
+  std::string target = fwd.substr(0, dot), entry = fwd.substr(dot + 1);
+  HMODULE th = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(modMutex);
+    auto it = m->forwards.find(Upper(target));
+    if (it != m->forwards.end()) {
+      th = it->second;
+    } else {
+      if (APIRET rc = Load(target, th)) return rc;
+      m->forwards[Upper(target)] = th;
+    }
+  }
+  bool byOrdinal = !entry.empty() && entry.find_first_not_of("0123456789") == std::string::npos;
+  if (byOrdinal) return ProcAddr(th, static_cast<ULONG>(std::strtoul(entry.c_str(), nullptr, 10)), nullptr, ppfn, depth + 1);
+  return ProcAddr(th, 0, entry.c_str(), ppfn, depth + 1);
+}
+
+// The resource table entry; module 0 is the program.
+const OS2RESOURCE* FindResource(HMODULE hmod, ULONG type, ULONG id, APIRET& rc) {
+  Module* m = Find(hmod == 0 ? kProgramModule : hmod);
+  if (!m) {
+    rc = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  rc = ERROR_RESOURCE_NOT_FOUND;
+  if (!m->resources) return nullptr;
+  constexpr int kMaxEntries = 65536;  // a table without its end entry stops here
+  const OS2RESOURCE* e = m->resources;
+  for (int i = 0; i < kMaxEntries && e->type != 0; ++i, ++e) {
+    if (e->type == type && e->id == id) {
+      rc = NO_ERROR;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+std::mutex resMutex;
+std::set<void*> resourceCopies;
+
+}  // namespace
+
+const std::string& ProgramHostPath() {
+  static const std::string path = [] {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  }();
+  return path;
+}
+
+}  // namespace os2layer::dos
+
+using namespace os2layer::dos;
+
+APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod) {
+  if (!pszModname || !phmod || !*pszModname) return ERROR_INVALID_PARAMETER;
+  HMODULE h = 0;
+  APIRET rc = Load(pszModname, h);
+  if (rc) {
+    CopyName(pszName, cbName, pszModname);
+    return rc;
+  }
+  *phmod = h;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosFreeModule(HMODULE hmod) {
+  PFNOS2INITTERM term = nullptr;
+  std::string host;
+  {
+    std::lock_guard<std::recursive_mutex> lock(modMutex);
+    auto it = modules.find(hmod);
+    if (hmod == kProgramModule || it == modules.end()) return ERROR_INVALID_HANDLE;
+    if (--it->second->uses > 0) return NO_ERROR;
+    term = it->second->initTerm;
+    host = it->second->host;
+    modules.erase(it);
+    std::erase(loadOrder, hmod);
+  }
+  if (term) term(hmod, 1);
+  os2layer::UnmarkInUse(host);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn) {
+  if (!ppfn) return ERROR_INVALID_PARAMETER;
+  return ProcAddr(hmod, ordinal, pszName, ppfn, 0);
+}
+
+APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
+  Module* m = Find(hmod);
+  if (!m) return ERROR_INVALID_HANDLE;
+  std::string name = PlatformNameOfHost(m->host);
+  if (!pch || cbName < name.size() + 1) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(pch, name.c_str(), name.size() + 1);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
+  if (!pszModname || !phmod) return ERROR_INVALID_PARAMETER;
+  std::string request = pszModname;
+  std::string host;
+  bool byPath = request.find_first_of("\\/:") != std::string::npos;
+  if (byPath) {
+    Resolved r;
+    if (ResolvePath(pszModname, r) != NO_ERROR || !r.exists) return ERROR_MOD_NOT_FOUND;
+    char real[PATH_MAX];
+    host = ::realpath(r.host.c_str(), real) ? real : r.host;
+  }
+  std::string wanted = Upper(request);
+  Program();
+  std::lock_guard<std::recursive_mutex> lock(modMutex);
+  for (auto& [h, m] : modules) {
+    if (byPath ? m->host == host : m->name == wanted) {
+      *phmod = h;
+      return NO_ERROR;
+    }
+  }
+  return ERROR_MOD_NOT_FOUND;
+}
+
+APIRET APIENTRY DosQueryResourceSize(HMODULE hmod, ULONG idt, ULONG idn, PULONG pulsize) {
+  if (!pulsize) return ERROR_INVALID_PARAMETER;
+  APIRET rc = NO_ERROR;
+  const OS2RESOURCE* r = FindResource(hmod, idt, idn, rc);
+  if (!r) return rc;
+  *pulsize = r->cb;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb) {
+  if (!ppb) return ERROR_INVALID_PARAMETER;
+  APIRET rc = NO_ERROR;
+  const OS2RESOURCE* r = FindResource(hmod, idType, idName, rc);
+  if (!r) return rc;
+  // A copy of the caller's own, so that it may change it; freed by DosFreeResource.
+  void* copy = std::malloc(r->cb ? r->cb : 1);
+  if (!copy) return ERROR_NOT_ENOUGH_MEMORY;
+  if (r->cb) std::memcpy(copy, r->data, r->cb);
+  {
+    std::lock_guard<std::mutex> lock(resMutex);
+    resourceCopies.insert(copy);
+  }
+  *ppb = copy;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosFreeResource(PVOID pb) {
+  std::lock_guard<std::mutex> lock(resMutex);
+  if (!resourceCopies.erase(pb)) return ERROR_INVALID_ADDRESS;
+  std::free(pb);
+  return NO_ERROR;
+}
+
+namespace os2layer::dos {
+// The program's own module handle (for DosGetInfoBlocks).
+HMODULE ProgramModule() {
+  Program();
+  return kProgramModule;
+}
+}  // namespace os2layer::dos

@@ -1,0 +1,419 @@
+// Platform paths on the host: drive letters map to root/drives/<letter>,
+// names are matched without regard to case and created as written, each
+// process has a current drive and a current folder per drive. Also the path
+// searches (DosSearchPath, os2layer::SearchList).
+#include <dirent.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "doscalls.h"
+#include "dosinternal.h"
+#include "os2layer.h"
+
+namespace os2layer::dos {
+
+namespace {
+
+constexpr size_t kMaxComponent = CCHMAXPATHCOMP - 1;  // 255
+constexpr size_t kMaxPath = CCHMAXPATH - 1;           // 259 without the NUL
+const char kHostServer[] = "HOST";
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// The process's current drive and current folder of each drive.
+struct CurrentState {
+  std::mutex m;
+  bool ready = false;
+  char drive = 'C';
+  std::array<std::vector<std::string>, 26> dirs;
+};
+
+CurrentState& Current() {
+  static CurrentState s;
+  std::lock_guard<std::mutex> lock(s.m);
+  if (!s.ready) {
+    s.ready = true;
+    s.drive = BootDrive();
+    // A program started in a folder of a drive starts there.
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) {
+      std::string p = PlatformPathOfHost(buf);
+      if (p.size() >= 3) {
+        s.drive = p[0];
+        std::string rest = p.substr(3), comp;
+        for (char c : rest + "\\") {
+          if (c == '\\') {
+            if (!comp.empty()) s.dirs[s.drive - 'A'].push_back(comp);
+            comp.clear();
+          } else {
+            comp += c;
+          }
+        }
+      }
+    }
+  }
+  return s;
+}
+
+std::string Join(const std::vector<std::string>& comps, char sep) {
+  std::string out;
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (i) out += sep;
+    out += comps[i];
+  }
+  return out;
+}
+
+std::string Canonical(const std::string& host) {
+  char buf[PATH_MAX];
+  if (::realpath(host.c_str(), buf)) return buf;
+  return host;
+}
+
+// "X:\..." for a host path inside a drive folder, "" otherwise.
+std::string DrivePathOfHost(const std::string& host) {
+  static const std::string drives = Canonical(RootDir() + "/drives");
+  std::string abs = host;
+  if (abs.empty()) return "";
+  if (abs[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return "";
+    abs = std::string(cwd) + "/" + abs;
+  }
+  // Canonical form of the longest existing head, so that symbolic links in
+  // the root's own path do not hide it.
+  std::string head = abs, tail;
+  while (!head.empty() && ::access(head.c_str(), F_OK) != 0) {
+    size_t slash = head.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    tail = head.substr(slash) + tail;
+    head = head.substr(0, slash);
+  }
+  abs = Canonical(head) + tail;
+  if (abs.compare(0, drives.size() + 1, drives + "/") != 0) return "";
+  std::string rest = abs.substr(drives.size() + 1);
+  size_t slash = rest.find('/');
+  std::string letter = rest.substr(0, slash);
+  if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) return "";
+  std::string out = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))) + ":\\";
+  if (slash != std::string::npos) {
+    for (char c : rest.substr(slash + 1)) out += c == '/' ? '\\' : c;
+    while (out.size() > 3 && out.back() == '\\') out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool ValidName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxComponent) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || std::strchr("<>:\"|*?\\/", c)) return false;
+  return true;
+}
+
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  struct stat st {};
+  if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (SameText(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+APIRET ParsePath(const char* path, PlatformPath& out) {
+  if (!path) return ERROR_INVALID_PARAMETER;
+  std::string s = path;
+  if (s.empty()) return ERROR_PATH_NOT_FOUND;
+  out = {};
+  size_t i = 0;
+  bool absolute = false;
+  if (s.size() >= 2 && IsSep(s[0]) && IsSep(s[1])) {
+    size_t end = 2;
+    while (end < s.size() && !IsSep(s[end])) ++end;
+    if (!SameText(s.substr(2, end - 2), kHostServer)) return ERROR_BAD_NETPATH;
+    out.drive = 0;
+    i = end;
+    absolute = true;
+  } else if (s.size() >= 2 && s[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(s[0]))) return ERROR_INVALID_DRIVE;
+    out.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    i = 2;
+  } else {
+    CurrentState& cur = Current();
+    std::lock_guard<std::mutex> lock(cur.m);
+    out.drive = cur.drive;
+  }
+  if (out.drive) {
+    DriveInfo d = QueryDrive(out.drive);
+    if (d.kind == DriveKind::None) return ERROR_INVALID_DRIVE;
+    if (d.notReady) return ERROR_NOT_READY;
+  }
+  if (i < s.size() && IsSep(s[i])) absolute = true;
+  if (!absolute) {
+    CurrentState& cur = Current();
+    std::lock_guard<std::mutex> lock(cur.m);
+    out.comps = cur.dirs[out.drive - 'A'];
+  }
+  std::string comp;
+  for (size_t k = i; k <= s.size(); ++k) {
+    if (k == s.size() || IsSep(s[k])) {
+      if (comp == "..") {
+        if (!out.comps.empty()) out.comps.pop_back();
+      } else if (!comp.empty() && comp != ".") {
+        if (comp.size() > kMaxComponent) return ERROR_FILENAME_EXCED_RANGE;
+        out.comps.push_back(comp);
+      }
+      comp.clear();
+    } else {
+      comp += s[k];
+    }
+  }
+  if (JoinPlatform(out).size() > kMaxPath) return ERROR_FILENAME_EXCED_RANGE;
+  return NO_ERROR;
+}
+
+std::string JoinPlatform(const PlatformPath& p) {
+  if (!p.drive) return std::string("\\\\") + kHostServer + "\\" + Join(p.comps, '\\');
+  return std::string(1, p.drive) + ":\\" + Join(p.comps, '\\');
+}
+
+APIRET Resolve(const PlatformPath& p, Resolved& out) {
+  out = {};
+  std::string host;
+  if (p.drive) {
+    host = DriveFolder(p.drive);
+    if (host.empty()) return ERROR_PATH_NOT_FOUND;
+  }
+  out.actual.drive = p.drive;
+  for (size_t k = 0; k < p.comps.size(); ++k) {
+    bool last = k + 1 == p.comps.size();
+    auto name = FindEntry(host, p.comps[k]);
+    if (!name) {
+      if (!last) return ERROR_PATH_NOT_FOUND;
+      name = p.comps[k];
+    }
+    host += "/" + *name;
+    out.actual.comps.push_back(*name);
+    if (!last) {
+      struct stat st {};
+      if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    }
+  }
+  if (host.empty()) host = "/";
+  out.host = host;
+  out.platform = JoinPlatform(out.actual);
+  out.exists = ::stat(host.c_str(), &out.st) == 0;
+  return NO_ERROR;
+}
+
+APIRET ResolvePath(const char* path, Resolved& out) {
+  PlatformPath p;
+  if (APIRET rc = ParsePath(path, p)) return rc;
+  return Resolve(p, out);
+}
+
+std::string PlatformNameOfHost(const std::string& host) {
+  std::string p = DrivePathOfHost(host);
+  if (!p.empty()) return p;
+  std::string out = std::string("\\\\") + kHostServer;
+  for (char c : Canonical(host)) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+APIRET SearchAlong(const std::string& list, const std::string& file, bool curDirFirst,
+                   Resolved& found) {
+  if (file.empty()) return ERROR_FILE_NOT_FOUND;
+  // A name with a folder part is looked for only there.
+  if (file.find_first_of("\\/:") != std::string::npos) {
+    APIRET rc = ResolvePath(file.c_str(), found);
+    if (rc) return rc;
+    return found.exists ? NO_ERROR : ERROR_FILE_NOT_FOUND;
+  }
+  std::vector<std::string> folders;
+  if (curDirFirst) folders.push_back(".");
+  std::string item;
+  for (size_t k = 0; k <= list.size(); ++k) {
+    if (k == list.size() || list[k] == ';') {
+      size_t b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+      if (b != std::string::npos) folders.push_back(item.substr(b, e - b + 1));
+      item.clear();
+    } else {
+      item += list[k];
+    }
+  }
+  for (const auto& folder : folders) {
+    std::string candidate = folder;
+    if (!IsSep(candidate.back())) candidate += '\\';
+    candidate += file;
+    if (ResolvePath(candidate.c_str(), found) == NO_ERROR && found.exists) return NO_ERROR;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+bool IsCurrentDir(const PlatformPath& p) {
+  if (!p.drive) return false;
+  CurrentState& cur = Current();
+  std::lock_guard<std::mutex> lock(cur.m);
+  const auto& dir = cur.dirs[p.drive - 'A'];
+  if (dir.size() != p.comps.size()) return false;
+  for (size_t i = 0; i < dir.size(); ++i)
+    if (!SameText(dir[i], p.comps[i])) return false;
+  return true;
+}
+
+}  // namespace os2layer::dos
+
+namespace os2layer {
+
+using namespace dos;
+
+APIRET FullPlatformPath(const char* path, std::string& full) {
+  Resolved r;
+  PlatformPath p;
+  if (APIRET rc = ParsePath(path, p)) return rc;
+  // Components that do not exist (or whose folder does not) stay as written.
+  if (Resolve(p, r) == NO_ERROR) {
+    full = r.platform;
+  } else {
+    full = JoinPlatform(p);
+  }
+  return NO_ERROR;
+}
+
+APIRET HostPath(const char* path, std::string& host) {
+  Resolved r;
+  if (APIRET rc = ResolvePath(path, r)) return rc;
+  host = r.host;
+  return NO_ERROR;
+}
+
+std::string PlatformPathOfHost(const std::string& host) { return DrivePathOfHost(host); }
+
+std::string SearchList(const std::string& list, const std::string& file) {
+  Resolved r;
+  if (SearchAlong(list, file, false, r) != NO_ERROR) return "";
+  return r.host;
+}
+
+}  // namespace os2layer
+
+using namespace os2layer::dos;
+
+APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
+  if (!pdisknum || !plogical) return ERROR_INVALID_PARAMETER;
+  CurrentState& cur = Current();
+  {
+    std::lock_guard<std::mutex> lock(cur.m);
+    *pdisknum = static_cast<ULONG>(cur.drive - 'A' + 1);
+  }
+  *plogical = LogicalDriveMap();
+  return NO_ERROR;
+}
+
+namespace {
+
+// Keeps the host's working folder on the current folder, so that host-level
+// relative names (a log file opened with fopen) land where the program is.
+void FollowOnHost(char drive) {
+  CurrentState& cur = Current();
+  PlatformPath p;
+  {
+    std::lock_guard<std::mutex> lock(cur.m);
+    if (drive != cur.drive) return;
+    p.drive = drive;
+    p.comps = cur.dirs[drive - 'A'];
+  }
+  Resolved r;
+  if (Resolve(p, r) == NO_ERROR && r.exists) {
+    int ignored = ::chdir(r.host.c_str());
+    (void)ignored;
+  }
+}
+
+}  // namespace
+
+APIRET APIENTRY DosSetDefaultDisk(ULONG disknum) {
+  if (disknum < 1 || disknum > 26) return ERROR_INVALID_DRIVE;
+  char letter = static_cast<char>('A' + disknum - 1);
+  if (QueryDrive(letter).kind == DriveKind::None) return ERROR_INVALID_DRIVE;
+  CurrentState& cur = Current();
+  {
+    std::lock_guard<std::mutex> lock(cur.m);
+    cur.drive = letter;
+  }
+  FollowOnHost(letter);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf) {
+  if (!pcbBuf) return ERROR_INVALID_PARAMETER;
+  CurrentState& cur = Current();
+  std::string dir;
+  {
+    std::lock_guard<std::mutex> lock(cur.m);
+    if (disknum == 0) disknum = static_cast<ULONG>(cur.drive - 'A' + 1);
+    if (disknum > 26) return ERROR_INVALID_DRIVE;
+    dir = Join(cur.dirs[disknum - 1], '\\');
+  }
+  if (QueryDrive(static_cast<char>('A' + disknum - 1)).kind == DriveKind::None)
+    return ERROR_INVALID_DRIVE;
+  if (!pBuf || *pcbBuf < dir.size() + 1) {
+    *pcbBuf = static_cast<ULONG>(dir.size() + 1);
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  std::memcpy(pBuf, dir.c_str(), dir.size() + 1);
+  *pcbBuf = static_cast<ULONG>(dir.size() + 1);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir) {
+  Resolved r;
+  if (APIRET rc = ResolvePath(pszDir, r)) return rc;
+  if (!r.actual.drive || !r.exists || !S_ISDIR(r.st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  CurrentState& cur = Current();
+  {
+    std::lock_guard<std::mutex> lock(cur.m);
+    cur.dirs[r.actual.drive - 'A'] = r.actual.comps;
+  }
+  FollowOnHost(r.actual.drive);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf,
+                              ULONG cbBuf) {
+  if (!pszFilename || !pBuf) return ERROR_INVALID_PARAMETER;
+  std::string list;
+  if (flag & SEARCH_ENVIRONMENT) {
+    const char* v = pszPathOrName ? std::getenv(pszPathOrName) : nullptr;
+    if (!v) return ERROR_ENVVAR_NOT_FOUND;
+    list = v;
+  } else if (pszPathOrName) {
+    list = pszPathOrName;
+  }
+  Resolved r;
+  if (APIRET rc = SearchAlong(list, pszFilename, (flag & SEARCH_CUR_DIRECTORY) != 0, r)) return rc;
+  if (cbBuf < r.platform.size() + 1) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(pBuf, r.platform.c_str(), r.platform.size() + 1);
+  return NO_ERROR;
+}

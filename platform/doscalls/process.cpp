@@ -1,0 +1,128 @@
+// The process: information blocks, environment, exit, sleeping, the beep
+// and the hard-error setting. A program whose executable lies in a drive
+// folder of the running system marks it in use while it runs.
+#include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "doscalls.h"
+#include "dosinternal.h"
+#include "os2layer.h"
+
+extern char** environ;
+
+using namespace os2layer::dos;
+
+namespace {
+
+// Only for a process that belongs to a running system: OS2_ROOT is read
+// without RootDir(), which would end a process that has none.
+__attribute__((constructor)) void MarkProgramInUse() {
+  const char* root = std::getenv("OS2_ROOT");
+  if (!root || !*root) return;
+  char drives[PATH_MAX];
+  if (!::realpath((std::string(root) + "/drives").c_str(), drives)) return;
+  const std::string& exe = ProgramHostPath();
+  std::string prefix = std::string(drives) + "/";
+  if (exe.compare(0, prefix.size(), prefix) == 0) os2layer::MarkInUse(exe);
+}
+
+// The argument string: the arguments joined by blanks (the layer's program
+// start passes it as one argument, which then comes through unchanged).
+std::string ArgumentString() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string args;
+  size_t start = all.find('\0');
+  bool first = true;
+  while (start != std::string::npos && start + 1 < all.size()) {
+    size_t end = all.find('\0', start + 1);
+    if (!first) args += ' ';
+    args += all.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    first = false;
+    start = end;
+  }
+  return args;
+}
+
+PIB* ProcessBlock() {
+  static PIB* pib = [] {
+    static std::string cmd, env;
+    char name[CCHMAXPATH * 4];
+    if (DosQueryModuleName(ProgramModule(), sizeof name, name) != NO_ERROR) name[0] = 0;
+    cmd = std::string(name) + '\0' + ArgumentString() + '\0' + '\0';
+    for (char** e = environ; e && *e; ++e) env += std::string(*e) + '\0';
+    env += '\0';
+    static PIB block{};
+    block.pib_ulpid = static_cast<ULONG>(::getpid());
+    block.pib_ulppid = static_cast<ULONG>(::getppid());
+    block.pib_hmte = ProgramModule();
+    block.pib_pchcmd = cmd.data();
+    block.pib_pchenv = env.data();
+    return &block;
+  }();
+  return pib;
+}
+
+std::atomic<ULONG> hardErrors{FERR_ENABLEHARDERR};
+
+}  // namespace
+
+APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
+  if (pptib) {
+    thread_local TIB2 tib2{};
+    thread_local TIB tib{};
+    tib2.tib2_ultid = static_cast<ULONG>(::syscall(SYS_gettid));
+    tib.tib_ptib2 = &tib2;
+    tib.tib_ordinal = tib2.tib2_ultid;
+    *pptib = &tib;
+  }
+  if (pppib) *pppib = ProcessBlock();
+  return NO_ERROR;
+}
+
+VOID APIENTRY DosExit(ULONG action, ULONG result) {
+  if (action == EXIT_THREAD && ::getpid() != static_cast<pid_t>(::syscall(SYS_gettid)))
+    ::pthread_exit(nullptr);
+  std::exit(static_cast<int>(result));
+}
+
+APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue) {
+  if (!pszName || !ppszValue) return ERROR_INVALID_PARAMETER;
+  const char* v = std::getenv(pszName);
+  if (!v) return ERROR_ENVVAR_NOT_FOUND;
+  *ppszValue = v;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosSleep(ULONG msec) {
+  if (msec == 0) {
+    ::sched_yield();
+    return NO_ERROR;
+  }
+  struct timespec ts {static_cast<time_t>(msec / 1000), static_cast<long>(msec % 1000) * 1000000L};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosBeep(ULONG freq, ULONG dur) {
+  os2layer::Trace("DosBeep", os2layer::TraceNum("freq", freq) + " " + os2layer::TraceNum("dur", dur));
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosError(ULONG error) {
+  hardErrors = error;
+  return NO_ERROR;
+}
