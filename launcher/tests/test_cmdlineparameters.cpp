@@ -45,7 +45,9 @@ TEST_F(CmdLineTest, ScannerAndSwitchesYieldTheLaunchRoadFields) {
       {"/HM:12", "", "", false, false, false, true, 12},
       {"-hm12", "", "", false, false, false, true, 12},
       {"/hm:$ff a.hlp", "a.hlp", "", false, false, false, true, 255},
-      {"/hm:-1", "", "", false, false, false, true, 4294967295u},
+      // An unquoted "-" ends a switch: a negative number needs quotes.
+      {"\"/hm:-1\"", "", "", false, false, false, true, 4294967295u},
+      {"/hm:-1", "", "", true, false, false, false, 0},
       {"\"/hm: 7 \" a.hlp", "a.hlp", "", false, false, false, true, 7},
       {"/hm:1 /hm:2", "", "", false, false, false, true, 2},
       // A value that is not a number: usage, and parsing goes on.
@@ -155,9 +157,11 @@ TEST_F(CmdLineTest, WindowPositionOnTheDefaultScreen) {
   const Case cases[] = {
       {"-pos:10,20,50P,50P", true, false, {10, 20, 512, 384}, ""},
       {"-pos:1,2,3,4", true, false, {1, 2, 50, 50}, ""},
-      {"-pos:0,0,150p,-5p", true, false, {0, 0, 1024, 50}, ""},
+      {"\"-pos:0,0,150p,-5p\"", true, false, {0, 0, 1024, 50}, ""},
+      // Unquoted, the "-" starts a new switch and leaves the fourth element empty.
+      {"-pos:0,0,150p,-5p", false, true, {}, ""},
       {"-pos:1,2,3,4,5", true, false, {1, 2, 50, 50}, ""},
-      {"-pos:-7,900,60,70 b.inf", true, false, {-7, 900, 60, 70}, "b.inf"},
+      {"-pos:\"-7,900,60,70\" b.inf", true, false, {-7, 900, 60, 70}, "b.inf"},
       {"-pos:33p,1p,100,100", true, false, {338, 8, 100, 100}, ""},
       // Missing or empty elements stop the parse.
       {"-pos:1,2,3 b.inf", false, true, {}, ""},
