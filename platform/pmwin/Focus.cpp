@@ -1,0 +1,61 @@
+// The one focus window of the running system, kept in the registry.
+#include "PmWinInternal.h"
+#include "os2layer.h"
+
+namespace pmwin {
+
+namespace {
+
+// WM_SETFOCUS to a window that gains or loses the focus: called directly for
+// a window of the calling thread, posted to any other, so that a focus
+// change never waits for a process that is not reading its queue.
+void NotifyFocus(HWND hwnd, HWND other, bool gaining) {
+  if (!hwnd) return;
+  MPARAM mp1 = MPFROMHWND(other);
+  MPARAM mp2 = MPFROMLONG(gaining ? TRUE : FALSE);
+  HMQ hmq = 0;
+  Queue* mine = Thread().queue;
+  if (LocalProc(hwnd, &hmq) && mine && hmq == mine->hmq)
+    CallWindowProc(hwnd, WM_SETFOCUS, mp1, mp2);
+  else
+    PostMsg(hwnd, WM_SETFOCUS, mp1, mp2, false);
+}
+
+}  // namespace
+
+}  // namespace pmwin
+
+using namespace pmwin;
+
+HWND APIENTRY WinQueryFocus(HWND) {
+  RegLock lock;
+  HWND f = Reg().focus;
+  if (f && !LiveRecord(f)) Reg().focus = f = 0;
+  return f;
+}
+
+BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
+  HWND old = 0, now = 0;
+  bool ok = true;
+  {
+    RegLock lock;
+    old = Reg().focus;
+    if (old && !LiveRecord(old)) old = 0;
+    // The desktop (or no window) as the new focus: no window has the focus.
+    if (hwndNewFocus && RealHandle(hwndNewFocus) != Reg().desktop) {
+      WindowRecord* r = LiveRecord(hwndNewFocus);
+      ok = r != nullptr;
+      if (ok) now = r->hwnd;
+    }
+    if (ok) Reg().focus = now;
+  }
+  if (!ok) SetError(PMERR_INVALID_HWND);
+  if (os2layer::TraceOn())
+    os2layer::Trace("WinSetFocus", HexField("hwnd", hwndNewFocus) + " " + HexField("previous", old) +
+                                       " " + os2layer::TraceNum("ok", ok));
+  if (ok && old != now) {
+    NotifyFocus(old, now, false);
+    NotifyFocus(now, old, true);
+  }
+  return ok ? TRUE : FALSE;
+}
