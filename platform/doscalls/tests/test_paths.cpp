@@ -1,0 +1,148 @@
+// Platform paths on the host: case, separators, drives, current folders,
+// length limits, searches along lists.
+#include <cstdlib>
+#include <filesystem>
+
+#include "dostest.h"
+#include "os2layer.h"
+
+using os2test::writeFile;
+
+class PathTest : public DosTest {
+ protected:
+  void SetUp() override {
+    root.writeFile("C:\\Apps\\Tools\\Foo.Dll", "x");
+    root.mkdirs("D:\\Work\\Deep");
+  }
+  std::string Full(const std::string& p) {
+    std::string out;
+    EXPECT_EQ(os2layer::FullPlatformPath(p.c_str(), out), NO_ERROR) << p;
+    return out;
+  }
+};
+
+TEST_F(PathTest, HostPathMatchesExistingComponentsWithoutRegardToCase) {
+  struct Case {
+    const char* path;
+    APIRET rc;
+    std::string host;
+  } cases[] = {
+      {"c:/APPS\\tools/FOO.DLL", NO_ERROR, root.host("C:\\Apps\\Tools\\Foo.Dll")},
+      {"C:\\apps\\TOOLS\\New.Txt", NO_ERROR, root.host("C:\\Apps\\Tools\\New.Txt")},  // missing last: as written
+      {"\\APPS\\.\\tools\\..\\Tools\\foo.dll", NO_ERROR, root.host("C:\\Apps\\Tools\\Foo.Dll")},
+      {"d:work\\DEEP", NO_ERROR, root.host("D:\\Work\\Deep")},
+      {"C:\\Missing\\Foo.Dll", ERROR_PATH_NOT_FOUND, ""},
+      {"C:\\Apps\\Tools\\Foo.Dll\\x", ERROR_PATH_NOT_FOUND, ""},  // a file is no folder
+      {"Q:\\x", ERROR_INVALID_DRIVE, ""},
+      {"\\\\SERVER\\share\\x", ERROR_BAD_NETPATH, ""},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    EXPECT_EQ(os2layer::HostPath(c.path, host), c.rc) << c.path;
+    if (c.rc == NO_ERROR) {
+      EXPECT_EQ(host, c.host) << c.path;
+    }
+  }
+}
+
+TEST_F(PathTest, LengthLimits) {
+  std::string comp255(255, 'a'), comp256(256, 'a');
+  std::string host;
+  EXPECT_EQ(os2layer::HostPath(("C:\\" + comp255).c_str(), host), NO_ERROR);
+  EXPECT_EQ(os2layer::HostPath(("C:\\" + comp256).c_str(), host), ERROR_FILENAME_EXCED_RANGE);
+  root.mkdirs("C:\\" + std::string(200, 'b'));
+  // "C:\" + 256 characters is 259, the longest full path.
+  std::string p259 = "C:\\" + std::string(200, 'b') + "\\" + std::string(55, 'c');
+  ASSERT_EQ(p259.size(), 259u);
+  EXPECT_EQ(os2layer::HostPath(p259.c_str(), host), NO_ERROR);
+  EXPECT_EQ(os2layer::HostPath((p259 + "d").c_str(), host), ERROR_FILENAME_EXCED_RANGE);
+  // Relative names count with the current folder they are added to.
+  ASSERT_EQ(DosSetCurrentDir("C:\\APPS"), NO_ERROR);
+  EXPECT_EQ(os2layer::HostPath(std::string(252, 'e').c_str(), host), ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST_F(PathTest, CurrentDriveAndFoldersPerDrive) {
+  ULONG disk = 0, map = 0;
+  ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+  EXPECT_EQ(disk, 3u);                             // the boot drive
+  EXPECT_EQ(map, (1u << 2) | (1u << 3));           // C and D have folders
+
+  ASSERT_EQ(DosSetCurrentDir("c:\\apps\\tools"), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("D:\\WORK"), NO_ERROR);  // another drive's folder, drive unchanged
+  BYTE buf[CCHMAXPATH];
+  ULONG cb = sizeof buf;
+  ASSERT_EQ(DosQueryCurrentDir(0, buf, &cb), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(buf), "Apps\\Tools");  // in the case the folders have
+  cb = sizeof buf;
+  ASSERT_EQ(DosQueryCurrentDir(4, buf, &cb), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(buf), "Work");
+  EXPECT_EQ(Full("x.txt"), "C:\\Apps\\Tools\\x.txt");
+  EXPECT_EQ(Full("d:Deep\\..\\y"), "D:\\Work\\y");
+  EXPECT_EQ(Full("\\"), "C:\\");
+
+  cb = 3;  // too small: the size needed comes back
+  EXPECT_EQ(DosQueryCurrentDir(0, buf, &cb), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(cb, 11u);
+
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+  ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+  EXPECT_EQ(disk, 4u);
+  EXPECT_EQ(Full("Deep"), "D:\\Work\\Deep");
+
+  EXPECT_EQ(DosSetDefaultDisk(17), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(DosSetDefaultDisk(0), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(DosSetCurrentDir("C:\\Apps\\Tools\\Foo.Dll"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(DosSetCurrentDir("C:\\Nowhere"), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathTest, PlatformPathOfHost) {
+  EXPECT_EQ(os2layer::PlatformPathOfHost(root.host("C:\\Apps\\Tools\\Foo.Dll")), "C:\\Apps\\Tools\\Foo.Dll");
+  EXPECT_EQ(os2layer::PlatformPathOfHost(root.host("D:\\")), "D:\\");
+  EXPECT_EQ(os2layer::PlatformPathOfHost("/usr/bin"), "");
+  EXPECT_EQ(os2layer::PlatformPathOfHost(root.dir() + "/run"), "");
+}
+
+TEST_F(PathTest, HostFormReachesFoldersOutsideTheDrives) {
+  std::string outside = root.dir() + "/Outside";
+  root.mkdirs("C:\\x");  // keeps the root in use
+  std::filesystem::create_directories(outside);
+  writeFile(outside + "/Tool.Exe", "t");
+  std::string host;
+  ASSERT_EQ(os2layer::HostPath(("\\\\host" + outside + "/TOOL.EXE").c_str(), host), NO_ERROR);
+  EXPECT_EQ(host, outside + "/Tool.Exe");
+}
+
+TEST_F(PathTest, SearchAlongListsAndVariables) {
+  root.writeFile("D:\\Work\\Deep\\Help.Inf", "h");
+  root.writeFile("C:\\Apps\\Here.txt", "h");
+  setenv("MYPATH", "Q:\\gone;;d:\\work ;D:\\WORK\\deep;", 1);
+  BYTE buf[CCHMAXPATH];
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "MYPATH", "HELP.INF", buf, sizeof buf), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(buf), "D:\\Work\\Deep\\Help.Inf");
+  EXPECT_EQ(os2layer::SearchList("d:\\work\\deep", "help.INF"), root.host("D:\\Work\\Deep\\Help.Inf"));
+  EXPECT_EQ(os2layer::SearchList("d:\\work", "help.INF"), "");
+
+  // The current folder first only when asked.
+  ASSERT_EQ(DosSetCurrentDir("C:\\APPS"), NO_ERROR);
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "MYPATH", "here.txt", buf, sizeof buf), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT | SEARCH_CUR_DIRECTORY | SEARCH_IGNORENETERRS, "MYPATH",
+                          "here.txt", buf, sizeof buf),
+            NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(buf), "C:\\Apps\\Here.txt");
+
+  EXPECT_EQ(DosSearchPath(SEARCH_PATH, "D:\\work\\DEEP", "help.inf", buf, sizeof buf), NO_ERROR);
+  EXPECT_EQ(DosSearchPath(SEARCH_PATH, "D:\\work\\DEEP", "help.inf", buf, 10), ERROR_BUFFER_OVERFLOW);
+  unsetenv("NOSUCHVAR");
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "NOSUCHVAR", "x", buf, sizeof buf), ERROR_ENVVAR_NOT_FOUND);
+}
+
+TEST_F(PathTest, BootDriveFromTheRootsConfiguration) {
+  writeFile(root.dir() + "/system.ini", "# boot from D\n[system]\nBootDrive = d:\n");
+  EXPECT_EQ(os2layer::BootDrive(), 'D');
+  ULONG v[1] = {};
+  ASSERT_EQ(DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, v, sizeof v), NO_ERROR);
+  EXPECT_EQ(v[0], 4u);
+  ULONG disk = 0, map = 0;
+  ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+  EXPECT_EQ(disk, 4u);
+}
