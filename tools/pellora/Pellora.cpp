@@ -1,0 +1,176 @@
+// Stand-in viewer for tests and the demo. It does what the help system relies
+// on a viewer to do, and writes what it sees to the trace file:
+// - resolves the help files of its command line to full paths the way the
+//   launcher does and records them in the global file list under the file
+//   list mutex, for its client window (the window that gets the requests);
+// - announces that window to the "/hm:" help window with VM_VIEWER_READY;
+// - logs every request it receives and frees the text blocks posted to it;
+// - on WM_CLOSE removes its list entries, tells the help window with
+//   VM_FORGET_VIEWER and ends.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CmdLineParameterUnit.h"
+#include "StartupUnit.h"
+#include "ViewerMessages.h"
+#include "ViewerFilelist.h"
+#include "doscalls.h"
+#include "pmwin.h"
+#include "rtl.h"
+
+namespace {
+
+const char kClientClass[] = "PelloraStandIn";
+
+HAB gAnchorBlock = 0;
+HWND gFrame = 0;
+HWND gClient = 0;
+HWND gHelpWindow = 0;  // 0: no "/hm:" window to tell
+// The posted message being dispatched: a call of the window procedure for it
+// is a post, every other call a send.
+const QMSG* gDispatching = nullptr;
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Hex(unsigned long long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llx", v);
+  return buf;
+}
+
+// One line per event, appended with one write so that processes do not
+// interleave, in the layer's trace format.
+void Trace(const std::string& fields) {
+  const char* path = std::getenv("OS2_TRACE");
+  if (path == nullptr || *path == '\0') return;
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  DosGetInfoBlocks(&tib, &pib);
+  std::string line = "Viewer pid=" + std::to_string(pib ? pib->pib_ulpid : 0) + " " + fields + "\n";
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+bool CarriesTextBlock(ULONG msg) {
+  return msg == VM_DISPLAY_PANEL_NAME || msg == VM_SEARCH || msg == VM_GLOBAL_SEARCH ||
+         msg == VM_SET_HELP_FILES || msg == VM_SET_TITLE;
+}
+
+// Logs one request; a text block is read within the shared text heap only,
+// then freed: the viewer owns every block posted to it.
+void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
+  std::string fields = "msg=" + Hex(msg) + " mp1=" + Hex(reinterpret_cast<uintptr_t>(mp1)) +
+                       " mp2=" + Hex(reinterpret_cast<uintptr_t>(mp2)) +
+                       " sent=" + (sent ? "1" : "0");
+  if (CarriesTextBlock(msg)) {
+    TextBlockView block = ReadTextBlock(*SharedMemory, mp1);
+    if (block.valid) {
+      fields += " len=" + std::to_string(block.lengthWord) + " text=" + Quoted(block.text);
+      SharedMemory->Free(mp1);
+    } else {
+      fields += " len=invalid";
+    }
+  }
+  Trace(fields);
+}
+
+MRESULT EXPENTRY ViewerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const bool posted = gDispatching != nullptr && gDispatching->hwnd == hwnd &&
+                      gDispatching->msg == msg && gDispatching->mp1 == mp1 &&
+                      gDispatching->mp2 == mp2;
+  if (posted) gDispatching = nullptr;
+  if (msg >= WM_USER || msg == WM_CLOSE) LogAndTakeRequest(msg, mp1, mp2, !posted);
+  if (msg == WM_CLOSE) {
+    RemoveViewerEntries(*GlobalFilelist, gClient);
+    if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_FORGET_VIEWER, MPVOID, MPVOID);
+    WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    return MRFROMLONG(0);
+  }
+  if (msg >= WM_USER) return MRFROMLONG(0);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A viewer left behind by a test that failed must not outlive its running
+// system: it ends when the root folder is gone, and after an hour at most.
+void StartWatchdog() {
+  const char* root = std::getenv("OS2_ROOT");
+  std::string rootDir = root ? root : "";
+  std::thread([rootDir] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      if (!rootDir.empty() && !std::filesystem::exists(rootDir, ec)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    std::_Exit(0);
+  }).detach();
+}
+
+}  // namespace
+
+int main() {
+  rtl::InitializeUnits();
+  StartWatchdog();
+  rtl::ShortString args(nativeOS2GetCmdLineParameter());
+  Trace("start args=" + Quoted(args.str()));
+
+  TCmdLineParameters params;
+  params.parseCmdLine(args.str());
+  if (params.helpManagerFlag) gHelpWindow = params.helpManagerWindow;
+
+  // The files, resolved as the launcher resolves them; unresolved names are
+  // not shown.
+  std::vector<rtl::ShortString> files;
+  rtl::TStringList names;
+  ExpandHelpFileList(params.getFileNames(false), names);
+  for (const rtl::ShortString& name : names.Items()) {
+    rtl::ShortString full = FindHelpFile(name);
+    if (!full.empty()) files.push_back(full);
+  }
+
+  gAnchorBlock = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(gAnchorBlock, 0);
+  WinRegisterClass(gAnchorBlock, kClientClass, ViewerWndProc, 0, 0);
+  ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+  const char* title = params.windowTitle.empty() ? "Help Viewer" : params.windowTitle.c_str();
+  gFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, kClientClass, title, 0, 0, 0,
+                              &gClient);
+
+  SharedMemory = AccessSharedMemory();
+  GlobalFilelist = new TGlobalFilelist();
+  AddViewerEntries(*GlobalFilelist, gClient, files);
+
+  std::string shown;
+  for (const auto& f : files) shown += (shown.empty() ? "" : "+") + f.str();
+  Trace("ready window=" + Hex(gClient) + " files=" + Quoted(shown));
+  if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_VIEWER_READY, MPFROMHWND(gClient), MPVOID);
+
+  QMSG qmsg;
+  while (WinGetMsg(gAnchorBlock, &qmsg, 0, 0, 0)) {
+    gDispatching = &qmsg;
+    WinDispatchMsg(gAnchorBlock, &qmsg);
+    gDispatching = nullptr;
+  }
+
+  WinDestroyWindow(gFrame);
+  delete GlobalFilelist;
+  GlobalFilelist = nullptr;
+  WinDestroyMsgQueue(queue);
+  WinTerminate(gAnchorBlock);
+  rtl::FinalizeUnits();
+  return 0;
+}
