@@ -334,7 +334,8 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cb
     action = FILE_TRUNCATED;
   }
   if (!r.exists || replacing) {
-    if (::ftruncate(fd, cbFile) != 0) {
+    // Replaced contents go; the new file has cbFile bytes of zeros.
+    if ((replacing && ::ftruncate(fd, 0) != 0) || ::ftruncate(fd, cbFile) != 0) {
       int err = errno;
       ::close(fd);
       if (f.lockFd >= 0) ::close(f.lockFd);
