@@ -1,0 +1,222 @@
+// Modules: loading along LIBPATH whatever the case, entries by name and
+// ordinal, forwarders, LX files, failures, resources, start and end routines,
+// and the program's own module.
+#include <cstring>
+#include <filesystem>
+
+#include "dostest.h"
+#include "os2module.h"
+
+// The test program's own resources (module 0).
+static const char kProgramText[] = "program resource";
+OS2_MODULE_RESOURCES = {{RT_STRING, 42, sizeof kProgramText, kProgramText}, {0, 0, 0, nullptr}};
+
+namespace {
+
+const std::string kModules = DOSCALLS_TEST_MODULE_DIR;
+
+int Call(PFN pfn) { return pfn(); }
+
+}  // namespace
+
+// Loads ALPHA and BETA (start routines), holds them until args[0] exists,
+// checks that ALPHA's code still answers, and ends (end routines).
+OS2TEST_CHILD(hold_modules) {
+  HMODULE a = 0, b = 0;
+  char fail[64];
+  if (DosLoadModule(fail, sizeof fail, "ALPHA", &a) || DosLoadModule(fail, sizeof fail, "BETA", &b)) return 2;
+  os2test::writeFile(args[0] + ".ready", "");
+  if (!WaitForSignal(args[0])) return 3;
+  PFN pfn = nullptr;
+  if (DosQueryProcAddr(a, 1, nullptr, &pfn) || pfn() != 101) return 4;
+  return 0;
+}
+
+// Writes what DosGetInfoBlocks gives: program name, argument string.
+OS2TEST_CHILD(info_blocks) {
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  if (DosGetInfoBlocks(&tib, &pib) || !tib || !pib) return 2;
+  std::string name = pib->pib_pchcmd;
+  std::string argsText = pib->pib_pchcmd + name.size() + 1;
+  char module[CCHMAXPATH * 2];
+  if (DosQueryModuleName(pib->pib_hmte, sizeof module, module)) return 3;
+  os2test::writeFile(args.back(), name + "\n" + argsText + "\n" + module);
+  return 0;
+}
+
+class ModuleTest : public DosTest {
+ protected:
+  void SetUp() override {
+    root.copyIn(kModules + "/ALPHA.DLL", "C:\\OS2\\DLL\\alpha.dll");
+    root.copyIn(kModules + "/BETA.DLL", "C:\\OS2\\DLL\\Beta.Dll");
+  }
+  HMODULE Load(const char* name, APIRET expect = NO_ERROR) {
+    char fail[32] = "unchanged";
+    HMODULE h = 0;
+    EXPECT_EQ(DosLoadModule(fail, sizeof fail, name, &h), expect) << name;
+    return h;
+  }
+};
+
+TEST_F(ModuleTest, EntriesByNameOrdinalAndForwarder) {
+  HMODULE a = Load("Alpha");
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ(Load("ALPHA"), a);  // counted, same handle
+  PFN pfn = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(a, 1, nullptr, &pfn), NO_ERROR);
+  EXPECT_EQ(Call(pfn), 101);
+  ASSERT_EQ(DosQueryProcAddr(a, 0, "ALPHAONE", &pfn), NO_ERROR);
+  EXPECT_EQ(Call(pfn), 101);
+  ASSERT_EQ(DosQueryProcAddr(a, 0, "#1", &pfn), NO_ERROR);
+  EXPECT_EQ(Call(pfn), 101);
+  EXPECT_EQ(DosQueryProcAddr(a, 0, "alphaone", &pfn), ERROR_PROC_NOT_FOUND);  // names are exact
+  EXPECT_EQ(DosQueryProcAddr(a, 99, nullptr, &pfn), ERROR_INVALID_ORDINAL);
+  EXPECT_EQ(DosQueryProcAddr(12345, 1, nullptr, &pfn), ERROR_INVALID_HANDLE);
+
+  // Forwarders load BETA along LIBPATH and end in its entry.
+  HMODULE b = 0;
+  EXPECT_EQ(DosQueryModuleHandle("BETA", &b), ERROR_MOD_NOT_FOUND);
+  ASSERT_EQ(DosQueryProcAddr(a, 2, nullptr, &pfn), NO_ERROR);
+  EXPECT_EQ(Call(pfn), 707);
+  ASSERT_EQ(DosQueryProcAddr(a, 0, "ALPHABYNAME", &pfn), NO_ERROR);
+  EXPECT_EQ(Call(pfn), 707);
+  ASSERT_EQ(DosQueryModuleHandle("beta", &b), NO_ERROR);
+  EXPECT_EQ(DosQueryProcAddr(a, 3, nullptr, &pfn), ERROR_MOD_NOT_FOUND);
+
+  char name[CCHMAXPATH];
+  ASSERT_EQ(DosQueryModuleName(a, sizeof name, name), NO_ERROR);
+  EXPECT_STREQ(name, "C:\\OS2\\DLL\\alpha.dll");
+  ASSERT_EQ(DosQueryModuleName(b, sizeof name, name), NO_ERROR);
+  EXPECT_STREQ(name, "C:\\OS2\\DLL\\Beta.Dll");
+  HMODULE byPath = 0;
+  ASSERT_EQ(DosQueryModuleHandle("c:\\os2\\dll\\ALPHA.DLL", &byPath), NO_ERROR);
+  EXPECT_EQ(byPath, a);
+
+  EXPECT_EQ(DosFreeModule(a), NO_ERROR);
+  ASSERT_EQ(DosQueryModuleHandle("ALPHA", &byPath), NO_ERROR);  // one user left
+  EXPECT_EQ(DosFreeModule(a), NO_ERROR);
+  EXPECT_EQ(DosQueryModuleHandle("ALPHA", &byPath), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(DosFreeModule(a), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(ModuleTest, LibPathFromConfigSysAndFullPaths) {
+  root.copyIn(kModules + "/BETA.DLL", "D:\\Libs\\Other.Dll");
+  root.writeFile("C:\\CONFIG.SYS", "REM modules\r\n  libpath=.;d:\\LIBS;C:\\OS2\\DLL\r\nSET X=1\r\n");
+  EXPECT_NE(Load("OTHER"), 0u);  // named BETA inside: found as OTHER.DLL
+  EXPECT_NE(Load("d:/libs/other.dll"), 0u);
+  char fail[32] = "";
+  HMODULE h = 0;
+  EXPECT_EQ(DosLoadModule(fail, sizeof fail, "NOSUCH", &h), ERROR_MOD_NOT_FOUND);
+  EXPECT_STREQ(fail, "NOSUCH");
+  EXPECT_EQ(DosLoadModule(fail, 4, "LONGNAME", &h), ERROR_MOD_NOT_FOUND);
+  EXPECT_STREQ(fail, "LON");  // cut to the buffer
+}
+
+TEST_F(ModuleTest, LxRecognisedWithoutEntriesAndOtherFilesRefused) {
+  root.copyIn(OS2_FIXTURES_DIR "/lx/hello.exe", "C:\\OS2\\DLL\\HELLO.DLL");
+  root.writeFile("C:\\OS2\\DLL\\TEXT.DLL", "MZ but nothing more");
+  root.copyIn(OS2_FIXTURES_DIR "/lx/hello16.exe", "C:\\OS2\\DLL\\OLD16.DLL");
+  SetAttributes("C:\\OS2\\DLL\\HELLO.DLL", FILE_NORMAL);  // the fixtures are read-only
+  HMODULE h = Load("hello");
+  ASSERT_NE(h, 0u);
+  PFN pfn = nullptr;
+  EXPECT_EQ(DosQueryProcAddr(h, 1, nullptr, &pfn), ERROR_INVALID_ORDINAL);
+  EXPECT_EQ(DosQueryProcAddr(h, 0, "MAIN", &pfn), ERROR_PROC_NOT_FOUND);
+  // Loaded, so its file is in use.
+  EXPECT_EQ(WriteProbe("C:\\OS2\\DLL\\HELLO.DLL"), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(DosDelete("C:\\OS2\\DLL\\HELLO.DLL"), ERROR_SHARING_VIOLATION);
+  ASSERT_EQ(DosFreeModule(h), NO_ERROR);
+  EXPECT_EQ(WriteProbe("C:\\OS2\\DLL\\HELLO.DLL"), NO_ERROR);
+
+  Load("TEXT", ERROR_BAD_EXE_FORMAT);
+  Load("OLD16", ERROR_BAD_EXE_FORMAT);
+}
+
+TEST_F(ModuleTest, ReplaceModuleReleasesAModuleAnotherProcessHolds) {
+  pid_t child = os2test::spawnChild("hold_modules", {SignalPath()});
+  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(SignalPath() + ".ready"); }));
+  EXPECT_EQ(WriteProbe("C:\\OS2\\DLL\\ALPHA.DLL"), ERROR_SHARING_VIOLATION);
+  root.writeFile("C:\\new.dll", "new module");
+  EXPECT_EQ(DosCopy("C:\\new.dll", "C:\\OS2\\DLL\\ALPHA.DLL", DCPY_EXISTING), ERROR_SHARING_VIOLATION);
+
+  ASSERT_EQ(DosReplaceModule("C:\\OS2\\DLL\\ALPHA.DLL", nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(WriteProbe("C:\\OS2\\DLL\\ALPHA.DLL"), NO_ERROR);
+  ASSERT_EQ(DosCopy("C:\\new.dll", "C:\\OS2\\DLL\\ALPHA.DLL", DCPY_EXISTING), NO_ERROR);
+  EXPECT_EQ(os2test::readFile(root.host("C:\\OS2\\DLL\\alpha.dll")), "new module");
+  // BETA is still held; replacing with a new file keeps a backup of the old one.
+  ASSERT_EQ(DosReplaceModule("C:\\OS2\\DLL\\BETA.DLL", "C:\\new.dll", "C:\\OS2\\DLL\\BETA.BAK"), NO_ERROR);
+  EXPECT_EQ(os2test::readFile(root.host("C:\\OS2\\DLL\\Beta.Dll")), "new module");
+  EXPECT_EQ(os2test::readFile(root.host("C:\\OS2\\DLL\\BETA.BAK")),
+            os2test::readFile(kModules + "/BETA.DLL"));
+
+  Signal();
+  EXPECT_EQ(os2test::waitExit(child), 0);  // the holder ran on with the code it loaded
+}
+
+TEST_F(ModuleTest, StartAndEndRoutinesRunInLoadOrderAndReverse) {
+  pid_t child = os2test::spawnChild("hold_modules", {SignalPath()});
+  Signal();
+  ASSERT_EQ(os2test::waitExit(child), 0);
+  std::vector<std::string> seen;
+  for (const auto& t : os2test::readTrace(root.tracePath()))
+    if (t.call == "TestModule") seen.push_back(t["name"] + t["flag"]);
+  EXPECT_EQ(seen, (std::vector<std::string>{"ALPHA0", "BETA0", "BETA1", "ALPHA1"}));
+
+  setenv("ALPHA_FAIL_START", "1", 1);
+  Load("ALPHA", ERROR_INIT_ROUTINE_FAILED);
+  HMODULE h = 0;
+  EXPECT_EQ(DosQueryModuleHandle("ALPHA", &h), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(WriteProbe("C:\\OS2\\DLL\\ALPHA.DLL"), NO_ERROR);  // not left in use
+}
+
+TEST_F(ModuleTest, ResourcesOfAModuleAndOfTheProgram) {
+  HMODULE a = Load("ALPHA");
+  ULONG size = 0;
+  ASSERT_EQ(DosQueryResourceSize(a, RT_HELPTABLE, 5, &size), NO_ERROR);
+  EXPECT_EQ(size, 8u);
+  PVOID p = nullptr;
+  ASSERT_EQ(DosGetResource(a, RT_HELPTABLE, 5, &p), NO_ERROR);
+  const BYTE expected[] = {1, 0, 2, 0, 3, 0, 4, 0};
+  EXPECT_EQ(std::memcmp(p, expected, 8), 0);
+  EXPECT_EQ(DosFreeResource(p), NO_ERROR);
+  EXPECT_EQ(DosFreeResource(p), ERROR_INVALID_ADDRESS);
+  EXPECT_EQ(DosGetResource(a, RT_HELPTABLE, 6, &p), ERROR_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(DosQueryResourceSize(a, RT_HELPSUBTABLE, 5, &size), ERROR_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(DosGetResource(999, RT_HELPTABLE, 5, &p), ERROR_INVALID_HANDLE);
+  HMODULE b = Load("BETA");  // has no resource table
+  EXPECT_EQ(DosGetResource(b, RT_HELPTABLE, 5, &p), ERROR_RESOURCE_NOT_FOUND);
+
+  ASSERT_EQ(DosGetResource(0, RT_STRING, 42, &p), NO_ERROR);
+  EXPECT_STREQ(static_cast<char*>(p), "program resource");
+  EXPECT_EQ(DosFreeResource(p), NO_ERROR);
+}
+
+TEST_F(ModuleTest, InformationBlocksOfAProgram) {
+  std::string out = root.dir() + "/info.txt";
+  pid_t child = os2test::spawnChild("info_blocks", {"\"C:\\My Files\\a.hlp\"", " x", out});
+  ASSERT_EQ(os2test::waitExit(child), 0);
+  auto lines = os2test::readLines(out);
+  ASSERT_EQ(lines.size(), 3u);
+  // Outside every drive the program's name is its host path in the form \\HOST\...
+  EXPECT_EQ(lines[0].rfind("\\\\HOST\\", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 15), "\\doscalls_tests");
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_EQ(lines[1], "--os2test-child info_blocks \"C:\\My Files\\a.hlp\"  x " + out);
+}
+
+TEST_F(ModuleTest, ProgramInADriveIsInUseWhileItRuns) {
+  root.copyIn("/proc/self/exe", "C:\\APPS\\Prog.exe");
+  std::filesystem::permissions(root.host("C:\\APPS\\Prog.exe"), std::filesystem::perms::owner_all);
+  std::string out = root.dir() + "/info.txt";
+  pid_t child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "hold_modules", SignalPath()});
+  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(SignalPath() + ".ready"); }));
+  EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), ERROR_SHARING_VIOLATION);
+  Signal();
+  ASSERT_EQ(os2test::waitExit(child), 0);
+  EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), NO_ERROR);
+
+  child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "info_blocks", out});
+  ASSERT_EQ(os2test::waitExit(child), 0);
+  EXPECT_EQ(os2test::readLines(out).at(0), "C:\\APPS\\Prog.exe");
+}
