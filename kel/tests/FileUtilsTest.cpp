@@ -302,6 +302,9 @@ TEST_F(FileUtilsOnSystem, DriveKindsFromTheDriveTable) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(QueryDriveKind(DriveLetterToNumber(c.letter)), c.kind) << c.letter;
+  // The device-parameter query fails for these: nothing read, nothing told.
+  EXPECT_EQ(QueryLocalDriveKind(DriveLetterToNumber('Z')), dtNone);
+  EXPECT_EQ(QueryLocalDriveKind(DriveLetterToNumber('N')), dtNone);
   EXPECT_TRUE(IsFloppyDriveNumber(1));
   EXPECT_FALSE(IsFloppyDriveNumber(2));
   int count = -1, first = -1;
