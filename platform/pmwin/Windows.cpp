@@ -80,15 +80,16 @@ void DestroyTree(HWND h) {
 }
 
 // The local window's words for a window of this process; nullptr otherwise.
-// Called with Proc().mutex held.
+// Called with Proc().mutex held (so the error is recorded in place).
 LocalWindow* LocalWords(HWND hwnd, LONG index, size_t size) {
+  ERRORID& error = Proc().errors[Thread().hab];
   auto it = Proc().windows.find(RealHandle(hwnd));
   if (it == Proc().windows.end()) {
-    SetError(PMERR_INVALID_HWND);
+    error = PMERR_INVALID_HWND;
     return nullptr;
   }
   if (index < 0 || static_cast<size_t>(index) + size > it->second.words.size()) {
-    SetError(PMERR_PARAMETER_OUT_OF_RANGE);
+    error = PMERR_PARAMETER_OUT_OF_RANGE;
     return nullptr;
   }
   return &it->second;

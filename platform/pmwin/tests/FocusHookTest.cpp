@@ -1,0 +1,158 @@
+// The system-wide focus and the help hook raised by WM_HELP.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "PmTest.h"
+
+using namespace pmtest;
+using os2test::spawnChild;
+using os2test::waitExit;
+
+namespace {
+
+std::vector<std::pair<HWND, bool>> focusEvents;  // window, gaining
+MRESULT EXPENTRY FocusRecorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SETFOCUS) focusEvents.emplace_back(hwnd, SHORT1FROMMP(mp2) != 0);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+OS2TEST_CHILD(focuser) {
+  WinInitialize(0);
+  return WinSetFocus(HWND_DESKTOP, std::stoul(args.at(0))) ? 0 : 1;
+}
+
+struct HookCall {
+  int hook;
+  HAB hab;
+  ULONG mode, topic, subtopic;
+  long tid;
+};
+std::vector<HookCall> calls;
+BOOL secondAnswers = TRUE;
+int helpSeenByProc = 0;
+
+BOOL EXPENTRY FirstHook(HAB hab, ULONG mode, ULONG topic, ULONG sub, PRECTL) {
+  calls.push_back({1, hab, mode, topic, sub, ::syscall(SYS_gettid)});
+  return FALSE;
+}
+BOOL EXPENTRY SecondHook(HAB hab, ULONG mode, ULONG topic, ULONG sub, PRECTL) {
+  calls.push_back({2, hab, mode, topic, sub, ::syscall(SYS_gettid)});
+  return secondAnswers;
+}
+PFN AsPfn(PFNHELPHOOK h) { return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(h)); }
+
+MRESULT EXPENTRY HelpTarget(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_HELP) ++helpSeenByProc;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+OS2TEST_CHILD(helper) {
+  HWND target = std::stoul(args.at(0));
+  WinInitialize(0);
+  bool ok = WinPostMsg(target, WM_HELP, MPFROM2SHORT(1001, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+  WinSendMsg(target, WM_HELP, MPFROM2SHORT(20, 3), MPFROMLONG(HLPM_MENU));
+  return ok ? 0 : 1;
+}
+
+class FocusAndHooks : public PmFixture {
+ protected:
+  HWND make(PCSZ cls, PFNWP proc) {
+    WinRegisterClass(hab, cls, proc, 0, 0);
+    return WinCreateWindow(HWND_DESKTOP, cls, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(FocusAndHooks, FocusIsOneWindowForTheWholeSystem) {
+  HWND a = make("Focus", FocusRecorder);
+  HWND b = make("Focus", FocusRecorder);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), 0u);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
+  EXPECT_EQ(focusEvents, (std::vector<std::pair<HWND, bool>>{{b, true}})) << "own window: told at once";
+
+  pid_t child = spawnChild("focuser", {std::to_string(a)});
+  EXPECT_EQ(waitExit(child), 0);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
+  ASSERT_TRUE(PumpUntil(hab, [] { return focusEvents.size() >= 3; }));
+  EXPECT_EQ(focusEvents, (std::vector<std::pair<HWND, bool>>{{b, true}, {b, false}, {a, true}}));
+
+  WinDestroyWindow(b);
+  EXPECT_FALSE(WinSetFocus(HWND_DESKTOP, b));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a) << "a failed change keeps the focus";
+  WinDestroyWindow(a);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), 0u);
+
+  auto lines = trace("WinSetFocus");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["hwnd"], Hex(b));
+  EXPECT_EQ(lines[0]["previous"], "0x0");
+  EXPECT_EQ(lines[1]["pid"], std::to_string(child));
+  EXPECT_EQ(lines[1]["hwnd"], Hex(a));
+  EXPECT_EQ(lines[1]["previous"], Hex(b));
+  EXPECT_EQ(lines[1]["ok"], "1");
+  EXPECT_EQ(lines[2]["ok"], "0");
+}
+
+TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue) {
+  HWND w = make("HelpTarget", HelpTarget);
+  ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(FirstHook), 0));
+  ASSERT_TRUE(WinSetHook(hab, hmq, HK_HELP, AsPfn(SecondHook), 0));
+
+  WinSendMsg(w, WM_HELP, MPFROM2SHORT(5, 6), MPFROMLONG(HLPM_FRAME));
+  ASSERT_EQ(calls.size(), 1u) << "the newest hook said TRUE: the chain ends";
+  EXPECT_EQ(calls[0].hook, 2);
+  EXPECT_EQ(calls[0].hab, hab);
+  EXPECT_EQ(calls[0].mode, static_cast<ULONG>(HLPM_FRAME));
+  EXPECT_EQ(calls[0].topic, 5u);
+  EXPECT_EQ(calls[0].subtopic, 6u);
+  EXPECT_EQ(helpSeenByProc, 1) << "the window procedure gets WM_HELP too";
+
+  // From another process, posted and sent: both run on this thread.
+  secondAnswers = FALSE;
+  calls.clear();
+  pid_t child = spawnChild("helper", {std::to_string(w)});
+  ASSERT_TRUE(PumpUntil(hab, [] { return calls.size() >= 4; }));
+  EXPECT_EQ(waitExit(child), 0);
+  ASSERT_EQ(calls.size(), 4u);
+  for (size_t i = 0; i < 4; i += 2) {
+    EXPECT_EQ(calls[i].hook, 2);
+    EXPECT_EQ(calls[i + 1].hook, 1);
+    EXPECT_EQ(calls[i].topic, calls[i + 1].topic);
+  }
+  for (auto& c : calls) {
+    EXPECT_EQ(c.tid, ::syscall(SYS_gettid));
+    if (c.topic == 1001) {
+      EXPECT_EQ(c.mode, static_cast<ULONG>(HLPM_WINDOW));
+      EXPECT_EQ(c.subtopic, 0xFFFFu);
+    } else {
+      EXPECT_EQ(c.topic, 20u);
+      EXPECT_EQ(c.mode, static_cast<ULONG>(HLPM_MENU));
+      EXPECT_EQ(c.subtopic, 3u);
+    }
+  }
+
+  ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
+  EXPECT_FALSE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_HOOK_NOT_SET));
+  calls.clear();
+  WinPostMsg(w, WM_HELP, MPFROM2SHORT(9, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+  PumpUntil(hab, [] { return !calls.empty(); });
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].hook, 1);
+
+  EXPECT_FALSE(WinSetHook(hab, HMQ_CURRENT, HK_INPUT, AsPfn(FirstHook), 0)) << "only the help hook exists";
+
+  auto lines = trace("HelpHook");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["hwnd"], Hex(w));
+  EXPECT_EQ(lines[0]["mode"], "0xffff");
+  EXPECT_EQ(lines[0]["topic"], "5");
+  EXPECT_EQ(lines[0]["subtopic"], "6");
+  EXPECT_EQ(lines[0]["hooks"], "1");
+  EXPECT_EQ(lines[0]["answer"], "1");
+  EXPECT_EQ(lines[1]["hooks"], "2");
+  EXPECT_EQ(lines[1]["answer"], "0");
+  EXPECT_EQ(lines[3]["topic"], "9");
+  EXPECT_EQ(lines[3]["hooks"], "1");
+}

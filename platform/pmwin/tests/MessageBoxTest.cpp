@@ -1,0 +1,80 @@
+// Message boxes answered by script or default button; system values.
+#include "PmTest.h"
+
+using namespace pmtest;
+using os2test::spawnChild;
+using os2test::waitExit;
+
+namespace {
+
+OS2TEST_CHILD(boxer) {
+  WinInitialize(0);
+  return static_cast<int>(WinMessageBox(HWND_DESKTOP, 0, "child", "Child", 0, MB_YESNO));
+}
+
+class MessageBoxes : public PmFixture {};
+
+}  // namespace
+
+TEST_F(MessageBoxes, WithoutAScriptTheDefaultButtonAnswers) {
+  struct {
+    ULONG style;
+    ULONG answer;
+  } cases[] = {
+      {MB_OK, MBID_OK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, MBID_CANCEL},
+      {MB_RETRYCANCEL, MBID_RETRY},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, MBID_IGNORE},
+      {MB_YESNO | MB_ICONQUESTION, MBID_YES},
+      {MB_YESNO | MB_DEFBUTTON2, MBID_NO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, MBID_CANCEL},
+      {MB_OK | MB_DEFBUTTON3, MBID_OK},  // a default the box lacks: the first button
+      {MB_CANCEL, MBID_CANCEL},
+      {MB_ENTER | MB_MOVEABLE, MBID_ENTER},
+      {0x000F, MBID_ERROR},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "t", "c", 0, c.style), c.answer) << "style " << c.style;
+
+  WinMessageBox(HWND_DESKTOP, 0x80000005, "Unable to start \"view.exe\"\\", "Help Error", 3,
+                MB_OK | MB_WARNING | MB_MOVEABLE);
+  auto lines = trace("WinMessageBox");
+  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  auto& l = lines.back();
+  EXPECT_EQ(l["owner"], "0x80000005");
+  EXPECT_EQ(l["title"], "Help Error");
+  EXPECT_EQ(l["text"], "Unable to start \"view.exe\"\\");
+  EXPECT_NE(l.raw.find(R"(text="Unable to start \"view.exe\"\\")"), std::string::npos) << l.raw;
+  EXPECT_EQ(l["style"], "0x4020");
+  EXPECT_EQ(l["id"], "3");
+  EXPECT_EQ(l["answer"], "1");
+}
+
+TEST_F(MessageBoxes, ScriptedAnswersAreTakenInOrderByEveryProcess) {
+  os2test::writeFile(file("msgbox-answers"), "7\n\n2\n");
+  EXPECT_EQ(waitExit(spawnChild("boxer")), 7);
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "parent", "Parent", 0, MB_OKCANCEL), static_cast<ULONG>(MBID_CANCEL));
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "parent", "Parent", 0, MB_OKCANCEL), static_cast<ULONG>(MBID_OK))
+      << "a spent script leaves the default button";
+
+  auto lines = trace("WinMessageBox");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["title"], "Child");
+  EXPECT_EQ(lines[0]["answer"], "7");
+  EXPECT_EQ(lines[1]["answer"], "2");
+  EXPECT_EQ(lines[2]["answer"], "1");
+}
+
+TEST(SysValues, TheScreenIs1024By768UnlessTheRootSaysOtherwise) {
+  os2test::TempRoot root;
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1024);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 768);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, 9999), 0);
+}
+
+TEST(SysValues, AConfiguredScreenSize) {
+  os2test::TempRoot root;
+  os2test::writeFile(root.dir() + "/screen-size", "1280x1024\n");
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1280);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1024);
+}

@@ -1,0 +1,159 @@
+// Windows: handles, the window tree seen from other processes, destruction,
+// window words.
+#include <set>
+
+#include "PmTest.h"
+
+using namespace pmtest;
+using os2test::spawnChild;
+using os2test::waitExit;
+
+namespace {
+
+// frame (id 42, "Reader") with its client, and an object window owned by the frame
+OS2TEST_CHILD(tree) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, "ReaderClient", WinDefWindowProc, 0, 8);
+  ULONG fl = FCF_TITLEBAR;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fl, "ReaderClient", "Reader", 0, 0, 42, &client);
+  HWND object = WinCreateWindow(HWND_OBJECT, "ReaderClient", "obj", 0, 0, 0, 0, 0, frame, HWND_BOTTOM, 7,
+                                nullptr, nullptr);
+  WinSetWindowULong(client, 0, 0xCAFE);
+  Publish(args.at(0), {frame, client, object});
+  RunLoop(hab);
+  return 0;
+}
+
+std::vector<std::string> events;
+MRESULT EXPENTRY Recorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE || msg == WM_DESTROY) {
+    char text[32] = "";
+    WinQueryWindowText(hwnd, sizeof text, text);
+    events.push_back(std::string(msg == WM_CREATE ? "create " : "destroy ") + text +
+                     (WinIsWindow(0, hwnd) ? "" : " (dead)"));
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY Refuser(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return MRFROMLONG(TRUE);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Windows : public PmFixture {
+ protected:
+  HWND make(HWND parent, PCSZ text, ULONG id = 0) {
+    return WinCreateWindow(parent, "Rec", text, 0, 0, 0, 0, 0, 0, HWND_TOP, id, nullptr, nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(Windows, TreeQueriesWorkFromAnotherProcess) {
+  pid_t child = spawnChild("tree", {file("tree")});
+  auto h = AwaitPublished(file("tree"));
+  ASSERT_EQ(h.size(), 3u);
+  HWND frame = h[0], client = h[1], object = h[2];
+
+  HWND desktop = WinQueryDesktopWindow(hab, 0);
+  EXPECT_GE(desktop, 0x80000000u);
+  EXPECT_EQ(WinQueryWindow(frame, QW_PARENT), desktop);
+  EXPECT_EQ(WinQueryWindow(client, QW_PARENT), frame);
+  EXPECT_EQ(WinQueryWindow(client, QW_OWNER), frame);
+  EXPECT_EQ(WinQueryWindow(object, QW_PARENT), WinQueryObjectWindow(HWND_DESKTOP));
+  EXPECT_EQ(WinQueryWindow(object, QW_OWNER), frame);
+  EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+  EXPECT_EQ(WinWindowFromID(frame, 1), 0u);
+  EXPECT_EQ(WinQueryWindowUShort(frame, QWS_ID), 42);
+  EXPECT_EQ(WinQueryWindowUShort(client, QWS_ID), FID_CLIENT);
+  EXPECT_EQ(WinQueryWindowULong(frame, QWL_STYLE) & WS_VISIBLE, WS_VISIBLE);
+
+  char buf[64];
+  EXPECT_EQ(WinQueryClassName(frame, sizeof buf, buf), 2);
+  EXPECT_STREQ(buf, "#1");
+  WinQueryClassName(client, sizeof buf, buf);
+  EXPECT_STREQ(buf, "ReaderClient");
+  EXPECT_EQ(WinQueryWindowText(frame, sizeof buf, buf), 6);
+  EXPECT_STREQ(buf, "Reader");
+  EXPECT_EQ(WinQueryWindowText(frame, 4, buf), 3) << "cut to the buffer";
+  EXPECT_STREQ(buf, "Rea");
+  EXPECT_TRUE(WinSetWindowText(frame, "Reader - a.hlp"));
+  EXPECT_EQ(WinQueryWindowTextLength(frame), 14);
+
+  PID pid = 0;
+  TID tid = 0;
+  ASSERT_TRUE(WinQueryWindowProcess(client, &pid, &tid));
+  EXPECT_EQ(pid, static_cast<PID>(child));
+  EXPECT_NE(tid, 0u);
+
+  // Window words stay in their process.
+  EXPECT_EQ(WinQueryWindowULong(client, 0), 0u);
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+
+  // Handles are unique in the running system, from 0x80000000 on, never reused.
+  WinRegisterClass(hab, "Rec", Recorder, 0, 0);
+  HWND mine = make(HWND_DESKTOP, "mine");
+  std::set<HWND> all = {desktop, WinQueryObjectWindow(HWND_DESKTOP), frame, client, object, mine};
+  EXPECT_EQ(all.size(), 6u);
+  EXPECT_EQ(*all.begin(), 0x80000000u);
+  EXPECT_GT(mine, object);
+  WinDestroyWindow(mine);
+  EXPECT_GT(make(HWND_DESKTOP, "next"), mine);
+
+  EXPECT_FALSE(WinDestroyWindow(frame)) << "only the owning process destroys a window";
+  WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
+  EXPECT_EQ(waitExit(child), 0);
+}
+
+TEST_F(Windows, DestroyingAWindowTakesItsChildrenAlong) {
+  WinRegisterClass(hab, "Rec", Recorder, 0, 0);
+  HWND top = make(HWND_DESKTOP, "top");
+  HWND mid = make(top, "mid", 5);
+  HWND leaf = make(mid, "leaf");
+  HWND sibling = make(HWND_DESKTOP, "sibling");
+  EXPECT_EQ(WinWindowFromID(top, 5), mid);
+
+  events.clear();
+  ASSERT_TRUE(WinDestroyWindow(top));
+  EXPECT_EQ(events, (std::vector<std::string>{"destroy top", "destroy mid", "destroy leaf"}))
+      << "the parent hears WM_DESTROY first, each while still a window";
+  for (HWND w : {top, mid, leaf}) EXPECT_FALSE(WinIsWindow(hab, w));
+  EXPECT_TRUE(WinIsWindow(hab, sibling));
+  EXPECT_FALSE(WinDestroyWindow(top));
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+
+  // A window whose procedure refuses WM_CREATE is not made.
+  WinRegisterClass(hab, "Refuser", Refuser, 0, 0);
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "Refuser", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr), 0u);
+  // Unknown class, dead parent, dead owner.
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "Nope", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(make(top, "orphan"), 0u);
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "Rec", "", 0, 0, 0, 0, 0, top, HWND_TOP, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+}
+
+TEST_F(Windows, WindowWordsHoldWordsAndWholePointers) {
+  WinRegisterClass(hab, "Words", WinDefWindowProc, 0, 8);
+  HWND w = WinCreateWindow(HWND_OBJECT, "Words", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 1, nullptr, nullptr);
+  int object = 0;
+  ASSERT_TRUE(WinSetWindowPtr(w, QWL_USER, &object));
+  ASSERT_TRUE(WinSetWindowULong(w, 4, 0x12345678));
+  EXPECT_EQ(WinQueryWindowPtr(w, QWL_USER), &object) << "a host pointer survives beside its 32-bit word";
+  EXPECT_EQ(WinQueryWindowULong(w, 4), 0x12345678u);
+  EXPECT_EQ(WinQueryWindowUShort(w, 6), 0x1234);
+
+  ASSERT_TRUE(WinSetWindowUShort(w, 2, 0xBEEF));
+  EXPECT_NE(WinQueryWindowPtr(w, QWL_USER), &object) << "writing over the word forgets the pointer";
+  EXPECT_EQ(WinQueryWindowULong(w, 0) >> 16, 0xBEEFu);
+
+  EXPECT_FALSE(WinSetWindowULong(w, 8, 1)) << "past cbWindowData";
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_PARAMETER_OUT_OF_RANGE));
+  EXPECT_EQ(WinQueryWindowULong(w, 6), 0u);
+
+  ASSERT_TRUE(WinSetWindowUShort(w, QWS_ID, 77));
+  EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 77);
+  EXPECT_EQ(WinQueryWindowULong(w, QWL_HMQ), hmq);
+  EXPECT_EQ(WinQueryAnchorBlock(w), hab);
+}
