@@ -284,23 +284,20 @@ APIRET ProcAddr(HMODULE hmod, ULONG ordinal, const char* name, PFN* ppfn, int de
 }
 
 // The resource table entry; module 0 is the program.
-const OS2RESOURCE* FindResource(HMODULE hmod, ULONG type, ULONG id, APIRET& rc) {
+APIRET FindResource(HMODULE hmod, ULONG type, ULONG id, PVOID out, const OS2RESOURCE*& found) {
+  if (!out) return ERROR_INVALID_PARAMETER;
   Module* m = Find(hmod == 0 ? kProgramModule : hmod);
-  if (!m) {
-    rc = ERROR_INVALID_HANDLE;
-    return nullptr;
-  }
-  rc = ERROR_RESOURCE_NOT_FOUND;
-  if (!m->resources) return nullptr;
+  if (!m) return ERROR_INVALID_HANDLE;
+  if (!m->resources) return ERROR_RESOURCE_NOT_FOUND;
   constexpr int kMaxEntries = 65536;  // a table without its end entry stops here
   const OS2RESOURCE* e = m->resources;
   for (int i = 0; i < kMaxEntries && e->type != 0; ++i, ++e) {
     if (e->type == type && e->id == id) {
-      rc = NO_ERROR;
-      return e;
+      found = e;
+      return NO_ERROR;
     }
   }
-  return nullptr;
+  return ERROR_RESOURCE_NOT_FOUND;
 }
 
 std::mutex resMutex;
@@ -389,19 +386,15 @@ APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
 }
 
 APIRET APIENTRY DosQueryResourceSize(HMODULE hmod, ULONG idt, ULONG idn, PULONG pulsize) {
-  if (!pulsize) return ERROR_INVALID_PARAMETER;
-  APIRET rc = NO_ERROR;
-  const OS2RESOURCE* r = FindResource(hmod, idt, idn, rc);
-  if (!r) return rc;
+  const OS2RESOURCE* r = nullptr;
+  if (APIRET rc = FindResource(hmod, idt, idn, pulsize, r)) return rc;
   *pulsize = r->cb;
   return NO_ERROR;
 }
 
 APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb) {
-  if (!ppb) return ERROR_INVALID_PARAMETER;
-  APIRET rc = NO_ERROR;
-  const OS2RESOURCE* r = FindResource(hmod, idType, idName, rc);
-  if (!r) return rc;
+  const OS2RESOURCE* r = nullptr;
+  if (APIRET rc = FindResource(hmod, idType, idName, ppb, r)) return rc;
   // A copy of the caller's own, so that it may change it; freed by DosFreeResource.
   void* copy = std::malloc(r->cb ? r->cb : 1);
   if (!copy) return ERROR_NOT_ENOUGH_MEMORY;
