@@ -139,6 +139,12 @@ class FileUtilsOnSystem : public ::testing::Test {
   void WriteDriveTable(const std::string& table) {
     os2test::writeFile(root.dir() + "/drives.ini", table);
   }
+  // Makes a folder of drive C: and this process's current drive and folder.
+  void EnterFolder(const std::string& path) {
+    root.mkdirs(path);
+    ASSERT_EQ(DosSetDefaultDisk(3), 0u);
+    ASSERT_EQ(DosSetCurrentDir(path.c_str()), 0u);
+  }
   bool HostFolder(const std::string& platformPath) {
     return os2test::fileExists(root.host(platformPath));
   }
@@ -176,9 +182,7 @@ TEST_F(FileUtilsOnSystem, CreateFolderPathCreatesEveryMissingLevelOnce) {
 }
 
 TEST_F(FileUtilsOnSystem, CreateFolderPathKeepsALeadingBackslash) {
-  root.mkdirs("C:\\Work");
-  ASSERT_EQ(DosSetDefaultDisk(3), 0u);
-  ASSERT_EQ(DosSetCurrentDir("C:\\Work"), 0u);
+  EnterFolder("C:\\Work");
   EXPECT_EQ(CreateFolderPath("\\Top\\Sub"), "\\Top\\Sub");
   EXPECT_TRUE(HostFolder("C:\\Top\\Sub"));
   EXPECT_FALSE(HostFolder("C:\\Work\\Top"));
@@ -188,9 +192,7 @@ TEST_F(FileUtilsOnSystem, CreateFolderPathKeepsALeadingBackslash) {
 }
 
 TEST_F(FileUtilsOnSystem, CreateFolderPathOfAShareNeverCreatesItUnderTheCurrentFolder) {
-  root.mkdirs("C:\\Work");
-  ASSERT_EQ(DosSetDefaultDisk(3), 0u);
-  ASSERT_EQ(DosSetCurrentDir("C:\\Work"), 0u);
+  EnterFolder("C:\\Work");
   EXPECT_THROW(CreateFolderPath("\\\\server\\share\\dir"), rtl::EInOutError);
   EXPECT_FALSE(HostFolder("C:\\Work\\server"));
   EXPECT_FALSE(HostFolder("C:\\server"));
@@ -375,9 +377,7 @@ TEST_F(FileUtilsOnSystem, NetworkDrivePathWithoutTheLibraryIsEmptyAndNotLookedFo
 class HelpSearch : public FileUtilsOnSystem {
  protected:
   void SetUp() override {
-    root.mkdirs("C:\\Cur");
-    ASSERT_EQ(DosSetDefaultDisk(3), 0u);
-    ASSERT_EQ(DosSetCurrentDir("C:\\Cur"), 0u);
+    EnterFolder("C:\\Cur");
     setenv("HELP", "C:\\Help1;C:\\Help2", 1);
     setenv("BOOKSHELF", "C:\\Books", 1);
   }
