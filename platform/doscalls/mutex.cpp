@@ -69,14 +69,7 @@ std::map<HMTX, std::shared_ptr<Mutex>>& g_handles = *new std::map<HMTX, std::sha
 HMTX g_nextHandle = 1;
 
 APIRET InitMutex(pthread_mutex_t* m) {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-  int rc = pthread_mutex_init(m, &attr);
-  pthread_mutexattr_destroy(&attr);
-  return rc == 0 ? NO_ERROR : ERROR_NOT_ENOUGH_MEMORY;
+  return InitSharedMutex(m, true) == 0 ? NO_ERROR : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 pthread_mutex_t* MapMutex(int fd) {
@@ -107,6 +100,17 @@ HMTX FindName(const std::string& canon) {
 }
 
 }  // namespace
+
+int os2layer::named::InitSharedMutex(pthread_mutex_t* m, bool recursive) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  if (recursive) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  int rc = pthread_mutex_init(m, &attr);
+  pthread_mutexattr_destroy(&attr);
+  return rc;
+}
 
 OS2_API APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL32 fState) {
   if (!phmtx || (flAttr & ~DC_SEM_SHARED) != 0) return ERROR_INVALID_PARAMETER;

@@ -11,9 +11,12 @@
 //   - a file that nobody holds any more (its users died) is found by the next
 //     lookup, whose write lock succeeds, and removed (OpenLive).
 // Every lookup, creation and drop runs under the folder's lock file (DirLock),
-// so these checks never race with each other. Implemented in sharedmem.cpp.
+// so these checks never race with each other. Implemented in sharedmem.cpp
+// unless said otherwise.
 #ifndef DOSCALLS_NAMEDOBJECTS_H
 #define DOSCALLS_NAMEDOBJECTS_H
+
+#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +77,10 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
 void DropHold(int fd, const std::string& file);
 // Calls fn for the header of every live object in the folder.
 void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn);
+
+// Sets up a process-shared robust mutex (recursive when asked) in shared
+// memory; 0 or the pthread error. Implemented in mutex.cpp.
+int InitSharedMutex(pthread_mutex_t* m, bool recursive);
 
 // Private memory (DosAllocMem) in the process's table of memory objects, so
 // that DosFreeMem and DosQueryMem know it.

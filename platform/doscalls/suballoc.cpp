@@ -23,6 +23,7 @@
 #include <mutex>
 
 #include "doscalls.h"
+#include "namedobjects.h"
 
 namespace {
 
@@ -70,22 +71,21 @@ class Heap {
  public:
   explicit Heap(void* base) : base_(static_cast<uint8_t*>(base)) {}
 
-  // Finds the heap's bounds: the size given (attaching), else the size this
-  // process gave DosSubSetMem, else (a heap that another process set up) the
-  // rest of the memory object it lies in.
-  APIRET Open(uint32_t given = 0) {
+  // Finds the heap's bounds: the rest of the layer's memory object it lies
+  // in (a size remembered from an earlier DosSubSetMem may belong to a block
+  // that was discarded since), else the size this process gave DosSubSetMem.
+  APIRET Open() {
     if (!base_ || reinterpret_cast<uintptr_t>(base_) % kUnit != 0) return ERROR_INVALID_PARAMETER;
-    uint32_t limit = given;
+    uint32_t limit = RestOfObject(base_);
     bool serialized = false;
-    if (limit == 0) {
+    {
       std::lock_guard<std::mutex> lock(g_heapsLock);
       auto it = g_heaps.find(reinterpret_cast<uintptr_t>(base_));
       if (it != g_heaps.end()) {
-        limit = it->second.size;
+        if (limit == 0) limit = it->second.size;
         serialized = it->second.serialized;
       }
     }
-    if (limit == 0) limit = RestOfObject(base_);
     if (limit < kHeader + kUnit) return ERROR_INVALID_PARAMETER;
     HeapHeader* h = header();
     if (h->magic != kMagic) return ERROR_INVALID_PARAMETER;
@@ -234,12 +234,7 @@ OS2_API APIRET APIENTRY DosSubSetMem(PVOID pbBase, ULONG flag, ULONG cb) {
     h->freeHead = kHeader;
     FreeRange all{cb - kHeader, 0};
     std::memcpy(static_cast<uint8_t*>(pbBase) + kHeader, &all, sizeof all);
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-    pthread_mutex_init(&h->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    if (os2layer::named::InitSharedMutex(&h->mutex, false) != 0) return ERROR_NOT_ENOUGH_MEMORY;
     h->magic = kMagic;
     Remember(pbBase, cb, serialized);
     return NO_ERROR;
@@ -249,11 +244,11 @@ OS2_API APIRET APIENTRY DosSubSetMem(PVOID pbBase, ULONG flag, ULONG cb) {
   Heap heap(pbBase);
   if (!(flag & DOSSUB_GROW)) {
     if (h->size > cb) return ERROR_DOSSUB_BADSIZE;
-    if (APIRET rc = heap.Open(cb)) return rc;
+    if (APIRET rc = heap.Open()) return rc;
     Remember(pbBase, cb, serialized);
     return NO_ERROR;
   }
-  if (APIRET rc = heap.Open(cb)) return rc;
+  if (APIRET rc = heap.Open()) return rc;
   Heap::Guard guard(heap);
   if (!guard.ok()) return ERROR_INVALID_DATA;
   if (APIRET rc = heap.Grow(cb)) return rc;

@@ -187,3 +187,15 @@ TEST_F(SubTest, DamagedControlDataIsRefusedWithoutHangOrStrayRead) {
     DosSubFreeMem(mem, static_cast<char*>(mem) + rng() % kHeap / 8 * 8, 8 + rng() % 64);
   }
 }
+
+TEST_F(SubTest, GrowAddsTheNewRangeAndMergesIt) {
+  ASSERT_EQ(DosSubSetMem(mem, DOSSUB_INIT | DOSSUB_SERIALIZE, kHeap / 2), NO_ERROR);
+  PVOID kept = Alloc(kHeap / 2 - 200);
+  EXPECT_EQ(DosSubSetMem(mem, DOSSUB_GROW, kHeap / 4), ERROR_DOSSUB_SHRINK);
+  ASSERT_EQ(DosSubSetMem(mem, DOSSUB_GROW | DOSSUB_SERIALIZE, kHeap), NO_ERROR);
+  // The free end of the old heap and the new range are one free block.
+  ULONG tail = Largest();
+  EXPECT_GT(tail, kHeap / 2);
+  EXPECT_EQ(DosSubFreeMem(mem, kept, kHeap / 2 - 200), NO_ERROR);
+  EXPECT_EQ(Largest(), whole);
+}
