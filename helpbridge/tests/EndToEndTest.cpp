@@ -1,0 +1,207 @@
+// The road of a help request with real processes in a fresh running system:
+// HelpApp loads HELPMGR from C:\OS2\DLL, the bridge starts C:\OS2\VIEW.EXE
+// (the launcher), which starts or reuses the stand-in viewer.
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "BridgeFixture.h"
+#include "doscalls.h"
+
+namespace {
+
+using os2test::TraceLine;
+
+class EndToEnd : public BridgeTest {
+ protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    install(true);
+    setenv("PATH", "C:\\OS2;C:\\OS2\\APPS", 1);
+    setenv("HELP", "C:\\HELP", 1);
+  }
+  void TearDown() override {
+    // Ends viewers still running in this root.
+    for (auto& t : trace())
+      if (t.call == "Viewer" && t.has("args")) ::kill(std::stoi(t["pid"]), SIGKILL);
+  }
+  void install(bool withLauncher) {
+    if (withLauncher) root().copyIn(OS2_DIST_DIR "/Trampo.exe", "C:\\OS2\\VIEW.EXE");
+    root().copyIn(OS2_DIST_DIR "/HelpMgr.dll", "C:\\OS2\\DLL\\HELPMGR.DLL");
+    root().copyIn(OS2_TOOLS_DIR "/IBMHMGR.DLL", "C:\\OS2\\DLL\\IBMHMGR.DLL");
+    root().copyIn(OS2_TOOLS_DIR "/Pellora.exe", "C:\\OS2\\APPS\\pellora.exe");
+    root().writeFile("C:\\HELP\\app.hlp", "sample help one");
+    root().writeFile("C:\\HELP\\more.hlp", "sample help two");
+  }
+  pid_t helpApp(std::vector<std::string> words) {
+    words.insert(words.begin(), OS2_TOOLS_DIR "/HelpApp.exe");
+    return os2test::spawn(words);
+  }
+  int runHelpApp(std::vector<std::string> words) { return os2test::waitExit(helpApp(std::move(words))); }
+  std::vector<TraceLine> trace() const { return os2test::readTrace(root().tracePath()); }
+  // The requests the viewers received with this message number.
+  std::vector<TraceLine> viewerRequests(const std::string& msg) const {
+    std::vector<TraceLine> out;
+    for (auto& t : trace())
+      if (t.call == "Viewer" && t["msg"] == msg) out.push_back(t);
+    return out;
+  }
+  std::vector<TraceLine> calls(const std::string& call) const {
+    std::vector<TraceLine> out;
+    for (auto& t : trace())
+      if (t.call == call) out.push_back(t);
+    return out;
+  }
+  std::vector<TraceLine> viewerStarts() const {
+    std::vector<TraceLine> out;
+    for (auto& t : calls("Viewer"))
+      if (t.has("args")) out.push_back(t);
+    return out;
+  }
+  // Help window handles of the instances created, from the bridge's log.
+  std::vector<HWND> helpWindows() const {
+    std::vector<HWND> out;
+    for (auto& l : log())
+      if (l.rfind("  Handle: ", 0) == 0) out.push_back(static_cast<HWND>(std::stoul(l.substr(10), nullptr, 16)));
+    return out;
+  }
+  bool waitRequests(const std::string& msg, size_t n) {
+    return os2test::waitFor([&] { return viewerRequests(msg).size() >= n; });
+  }
+  void release(const char* file) { root().writeFile(file, "go"); }
+};
+
+const std::string Panel = "0x112f";   // VM_DISPLAY_PANEL
+const std::string Title = "0x1137";   // VM_SET_TITLE
+const std::string Close = "0x29";     // WM_CLOSE
+
+TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePostedAtOnce) {
+  ASSERT_EQ(runHelpApp({"names=app.hlp  more.hlp", "title=Sample - Help", "create", "associate", "focus=5", "f1",
+                        "waitviewer", "send=0x222,42", "send=0x227,s:New Title"}),
+            0);
+  auto windows = helpWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  std::string line = "/hm:" + std::to_string(windows[0]) + " app.hlp+more.hlp \"/title:Sample - Help\"";
+
+  auto starts = calls("WinStartApp");
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_EQ(starts[0]["args"], line);
+  EXPECT_EQ(starts[0]["exe"], "view.exe");
+  auto viewers = viewerStarts();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0]["args"], line);
+
+  ASSERT_TRUE(waitRequests(Panel, 2));
+  auto panels = viewerRequests(Panel);
+  EXPECT_EQ(panels[0]["mp1"], "0x1f5");  // control 5: panel 501, queued, sent after the announcement
+  EXPECT_EQ(panels[0]["sent"], "1");
+  EXPECT_EQ(panels[1]["mp1"], "0x2a");   // posted at once to the known viewer
+  EXPECT_EQ(panels[1]["sent"], "0");
+  ASSERT_TRUE(waitRequests(Title, 1));
+  EXPECT_EQ(viewerRequests(Title)[0]["text"], "New Title");
+  EXPECT_EQ(viewerRequests(Title)[0]["len"], "10");
+  // The application's end closes the viewer.
+  EXPECT_TRUE(waitRequests(Close, 1));
+  EXPECT_TRUE(InOrder(log(), {"CloseAllInstances", "      Viewer started, closing", "  Posted OK"}));
+}
+
+TEST_F(EndToEnd, SecondApplicationWithTheSameFilesIsServedByTheRunningViewer) {
+  pid_t first = helpApp({"names=app.hlp more.hlp", "create", "associate", "focus=5", "f1", "waitviewer",
+                         "waitfile=C:\\RELEASE"});
+  ASSERT_TRUE(waitRequests(Panel, 1));
+  EXPECT_EQ(runHelpApp({"names=more.hlp app.hlp", "create", "associate", "focus=6", "f1", "waitviewer"}), 0);
+  release("C:\\RELEASE");
+  EXPECT_EQ(os2test::waitExit(first), 0);
+  ASSERT_TRUE(waitRequests(Panel, 2));
+  auto panels = viewerRequests(Panel);
+  EXPECT_EQ(panels[1]["mp1"], "0x259");  // control 6: panel 601
+  EXPECT_EQ(panels[1]["pid"], panels[0]["pid"]);
+  EXPECT_EQ(viewerStarts().size(), 1u);
+  EXPECT_EQ(calls("WinStartApp").size(), 3u);  // two launchers, one viewer
+}
+
+TEST_F(EndToEnd, HelpOnHelpStartsAViewerWithOnlyItsWord) {
+  ASSERT_EQ(runHelpApp({"names=app.hlp", "create", "send=0x222,0"}), 0);
+  ASSERT_TRUE(os2test::waitFor([&] { return viewerStarts().size() == 1; }));
+  EXPECT_EQ(viewerStarts()[0]["args"], "[PLHELP]");
+  EXPECT_EQ(calls("WinStartApp")[0]["args"], "[PLHELP]");
+}
+
+TEST_F(EndToEnd, NoLauncherShowsTheHelpErrorBox) {
+  std::filesystem::remove(root().host("C:\\OS2\\VIEW.EXE"));
+  ASSERT_EQ(runHelpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "f1"}), 0);
+  auto boxes = calls("WinMessageBox");
+  ASSERT_EQ(boxes.size(), 2u);  // each request tries again
+  EXPECT_EQ(boxes[0]["title"], "Help Error");
+  EXPECT_EQ(boxes[0]["text"], "Unable to start help viewer view.exe");
+  EXPECT_EQ(CountLines(log(), "  Viewer not started, discarding"), 2u);
+}
+
+TEST_F(EndToEnd, ForwardedEntriesReachTheStandIn) {
+  ASSERT_EQ(runHelpApp({"forward=28", "forward=30", "forward=32", "forward=37", "forward=46", "forward=47",
+                        "forward=89", "forward=90"}),
+            0);
+  std::vector<std::string> reached;
+  for (auto& t : calls("IBMHMGR")) reached.push_back(t["ordinal"]);
+  EXPECT_EQ(reached, (std::vector<std::string>{"28", "30", "32", "37", "46", "47", "89", "90"}));
+  // No bridge code ran for them: only the library's start and end wrote.
+  for (auto& l : log())
+    EXPECT_TRUE(l == std::string(50, '-') || l.rfind("__dll_initialize: ", 0) == 0 ||
+                l.rfind("p_dll_terminate: ", 0) == 0 || l == "CloseAllInstances")
+        << l;
+}
+
+TEST_F(EndToEnd, ExportTableByNameAndOrdinal) {
+  char failed[64];
+  HMODULE module = 0;
+  ASSERT_EQ(DosLoadModule(failed, sizeof failed, "HELPMGR", &module), 0u);
+  struct Export {
+    ULONG ordinal;
+    const char* name;
+  } exports[] = {{1, "WINCREATEHELPINSTANCE"}, {2, "WINDESTROYHELPINSTANCE"}, {3, "WINQUERYHELPINSTANCE"},
+                 {4, "WINASSOCIATEHELPINSTANCE"}, {5, "WINLOADHELPTABLE"}, {6, "WINCREATEHELPTABLE"},
+                 {28, "IOLOADALLTOC"}, {30, "IOFREEALLTOC"}, {32, "IOFREEIOINFOLIST"}, {37, "HMSETHELPDATABASE"},
+                 {46, "MSCSTRICMP"}, {47, "MSCSTRNICMP"}, {51, "WIN32CREATEHELPINSTANCE"},
+                 {52, "WIN32DESTROYHELPINSTANCE"}, {53, "WIN32QUERYHELPINSTANCE"},
+                 {54, "WIN32ASSOCIATEHELPINSTANCE"}, {55, "WIN32LOADHELPTABLE"}, {56, "WIN32CREATEHELPTABLE"},
+                 {74, "DDFINITIALIZE"}, {75, "DDFPARA"}, {76, "DDFSETFORMAT"}, {77, "DDFSETTEXTALIGN"},
+                 {78, "DDFSETCOLOR"}, {79, "DDFINFORM"}, {80, "DDFSETFONTSTYLE"}, {81, "DDFHYPERTEXT"},
+                 {82, "DDFBEGINLIST"}, {83, "DDFLISTITEM"}, {84, "DDFENDLIST"}, {85, "DDFTEXT"},
+                 {86, "DDFMETAFILE"}, {87, "DDFSETFONT"}, {88, "DDFBITMAP"}, {89, "SEARCHMINDEX"},
+                 {90, "DBMSTRTOK2"}};
+  for (const auto& e : exports) {
+    PFN byOrdinal = nullptr, byName = nullptr;
+    EXPECT_EQ(DosQueryProcAddr(module, e.ordinal, nullptr, &byOrdinal), 0u) << e.name;
+    EXPECT_EQ(DosQueryProcAddr(module, 0, e.name, &byName), 0u) << e.name;
+    EXPECT_NE(byOrdinal, nullptr) << e.name;
+    EXPECT_EQ(byOrdinal, byName) << e.name;
+  }
+  PFN none = nullptr;
+  EXPECT_NE(DosQueryProcAddr(module, 57, nullptr, &none), 0u);
+  // The DDF entries answer 0 whatever they are given.
+  PFN ddf = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(module, 85, nullptr, &ddf), 0u);
+  auto text = reinterpret_cast<ULONG (*)(ULONG, const char*)>(reinterpret_cast<void (*)()>(ddf));
+  EXPECT_EQ(text(0x80000001u, "text"), 0u);
+  EXPECT_EQ(CountLines(log(), "DdfText"), 1u);
+}
+
+TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
+  pid_t app = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer", "waitfile=C:\\STEP",
+                       "send=0x222,42", "send=0x222,43", "waitviewer", "end"});
+  ASSERT_TRUE(waitRequests(Panel, 1));
+  ASSERT_EQ(viewerStarts().size(), 1u);
+  pid_t viewer = std::stoi(viewerStarts()[0]["pid"]);
+  ::kill(viewer, SIGKILL);
+  ASSERT_TRUE(os2test::waitFor([&] { return ::kill(viewer, 0) != 0; }));
+  release("C:\\STEP");
+  EXPECT_EQ(os2test::waitExit(app), 0);
+  ASSERT_TRUE(os2test::waitFor([&] { return viewerStarts().size() == 2; }));
+  ASSERT_TRUE(waitRequests(Panel, 2));
+  EXPECT_EQ(viewerRequests(Panel)[1]["mp1"], "0x2b");  // 42 was lost with the dead viewer, 43 started a new one
+  EXPECT_TRUE(InOrder(log(), {"  WinPostMsg failed", "  Viewer window gone, forgetting viewer",
+                              "  Resource ID: 43", "  Queueing message"}));
+}
+
+}  // namespace
