@@ -34,7 +34,7 @@ namespace {
 constexpr size_t kMutexBytes = 4096;
 
 const std::string& SemDir() {
-  static const std::string dir = ObjectDir("sem");
+  static const std::string& dir = *new std::string(ObjectDir("sem"));  // in use until the end
   return dir;
 }
 
@@ -65,7 +65,10 @@ struct Mutex {
 std::mutex g_lock;
 // Never destroyed: handles still open at exit are given up by the process
 // end itself (and their files by the next lookup).
-std::map<HMTX, std::shared_ptr<Mutex>>& g_handles = *new std::map<HMTX, std::shared_ptr<Mutex>>;
+std::map<HMTX, std::shared_ptr<Mutex>>& Handles() {
+  static auto* handles = new std::map<HMTX, std::shared_ptr<Mutex>>;
+  return *handles;
+}
 HMTX g_nextHandle = 1;
 
 APIRET InitMutex(pthread_mutex_t* m) {
@@ -82,18 +85,18 @@ pthread_mutex_t* MapMutex(int fd) {
 
 HMTX AddHandle(std::shared_ptr<Mutex> mx) {
   HMTX h = g_nextHandle++;
-  g_handles[h] = std::move(mx);
+  Handles()[h] = std::move(mx);
   return h;
 }
 
 std::shared_ptr<Mutex> FindHandle(HMTX h) {
   std::lock_guard<std::mutex> lock(g_lock);
-  auto it = g_handles.find(h);
-  return it == g_handles.end() ? nullptr : it->second;
+  auto it = Handles().find(h);
+  return it == Handles().end() ? nullptr : it->second;
 }
 
 HMTX FindName(const std::string& canon) {
-  for (auto& [h, mx] : g_handles) {
+  for (auto& [h, mx] : Handles()) {
     if (mx->canon == canon) return h;
   }
   return 0;
@@ -149,15 +152,15 @@ OS2_API APIRET APIENTRY DosOpenMutexSem(PCSZ pszName, PHMTX phmtx) {
   if (!phmtx) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_lock);
   if (!pszName) {  // by handle: one more open of a mutex this process has
-    auto it = g_handles.find(*phmtx);
-    if (it == g_handles.end()) return ERROR_INVALID_HANDLE;
+    auto it = Handles().find(*phmtx);
+    if (it == Handles().end()) return ERROR_INVALID_HANDLE;
     ++it->second->opens;
     return NO_ERROR;
   }
   std::string canon;
   if (APIRET rc = CanonicalName(pszName, "\\SEM32\\", canon)) return rc;
   if (HMTX h = FindName(canon)) {
-    ++g_handles[h]->opens;
+    ++Handles()[h]->opens;
     *phmtx = h;
     return NO_ERROR;
   }
@@ -180,15 +183,15 @@ OS2_API APIRET APIENTRY DosOpenMutexSem(PCSZ pszName, PHMTX phmtx) {
 OS2_API APIRET APIENTRY DosCloseMutexSem(HMTX hmtx) {
   std::shared_ptr<Mutex> last;  // released after g_lock (its drop takes the folder lock)
   std::lock_guard<std::mutex> lock(g_lock);
-  auto it = g_handles.find(hmtx);
-  if (it == g_handles.end()) return ERROR_INVALID_HANDLE;
+  auto it = Handles().find(hmtx);
+  if (it == Handles().end()) return ERROR_INVALID_HANDLE;
   // Owned by a live thread of this process: unmapping it would break that
   // thread's list of robust mutexes.
   pid_t owner = it->second->owner.load();
   if (owner != 0 && ::syscall(SYS_tgkill, ::getpid(), owner, 0) == 0) return ERROR_SEM_BUSY;
   if (--it->second->opens > 0) return NO_ERROR;
   last = std::move(it->second);
-  g_handles.erase(it);
+  Handles().erase(it);
   return NO_ERROR;
 }
 

@@ -205,8 +205,13 @@ struct MemObject {
   int uses = 0;
 };
 
+// Never destroyed, like the other tables of the layer: modules' end routines
+// may still free memory while the process ends.
 std::mutex g_memLock;
-std::map<uintptr_t, MemObject> g_mem;
+std::map<uintptr_t, MemObject>& MemObjects() {
+  static auto* objects = new std::map<uintptr_t, MemObject>;
+  return *objects;
+}
 
 constexpr uintptr_t kSharedLow = 0x20000000;
 constexpr uintptr_t kSharedHigh = 0x70000000;
@@ -270,7 +275,7 @@ APIRET PlaceNewBlock(const std::string& dir, int fd, size_t length, int prot, ui
 }
 
 const std::string& ShmDir() {
-  static const std::string dir = ObjectDir("shm");
+  static const std::string& dir = *new std::string(ObjectDir("shm"));
   return dir;
 }
 
@@ -278,7 +283,8 @@ const std::string& ShmDir() {
 
 void TrackPrivateMem(void* base, size_t length) {
   std::lock_guard<std::mutex> lock(g_memLock);
-  MemObject& m = g_mem[reinterpret_cast<uintptr_t>(base)];
+  auto& objects = MemObjects();
+  MemObject& m = objects[reinterpret_cast<uintptr_t>(base)];
   m = MemObject{};
   m.length = length;
   m.flags = PAG_READ | PAG_WRITE;
@@ -300,6 +306,7 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
   std::string canon;
   if (APIRET rc = CanonicalName(pszName, "\\SHAREMEM\\", canon)) return rc;
   std::lock_guard<std::mutex> lock(g_memLock);
+  auto& objects = MemObjects();
   const std::string& dir = ShmDir();
   std::string file = ObjectFile(dir, canon);
   DirLock dirLock(dir);
@@ -322,7 +329,7 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
     if (address) ::munmap(reinterpret_cast<void*>(address), length);
     return rc;
   }
-  MemObject& m = g_mem[address];
+  MemObject& m = objects[address];
   m = MemObject{length, flag & fPERM, true, fd, canon, file, 1};
   *ppb = reinterpret_cast<void*>(address);
   return NO_ERROR;
@@ -334,7 +341,8 @@ OS2_API APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG fla
   std::string canon;
   if (APIRET rc = CanonicalName(pszName, "\\SHAREMEM\\", canon)) return rc;
   std::lock_guard<std::mutex> lock(g_memLock);
-  for (auto& [address, m] : g_mem) {
+  auto& objects = MemObjects();
+  for (auto& [address, m] : objects) {
     if (m.shared && m.canon == canon) {
       ++m.uses;
       *ppb = reinterpret_cast<void*>(address);
@@ -355,7 +363,7 @@ OS2_API APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG fla
     ::close(fd);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  MemObject& m = g_mem[h.address];
+  MemObject& m = objects[h.address];
   m = MemObject{length, flag & fPERM, true, fd, canon, file, 1};
   *ppb = reinterpret_cast<void*>(h.address);
   return NO_ERROR;
@@ -363,8 +371,9 @@ OS2_API APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG fla
 
 OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
   std::lock_guard<std::mutex> lock(g_memLock);
-  auto it = g_mem.find(reinterpret_cast<uintptr_t>(pb));
-  if (it == g_mem.end()) return ERROR_INVALID_ADDRESS;
+  auto& objects = MemObjects();
+  auto it = objects.find(reinterpret_cast<uintptr_t>(pb));
+  if (it == objects.end()) return ERROR_INVALID_ADDRESS;
   MemObject& m = it->second;
   if (--m.uses > 0) return NO_ERROR;
   ::munmap(pb, m.length);
@@ -372,7 +381,7 @@ OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
     DirLock dirLock(ShmDir());
     DropHold(m.fd, m.file);
   }
-  g_mem.erase(it);
+  objects.erase(it);
   return NO_ERROR;
 }
 
@@ -380,8 +389,9 @@ OS2_API APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
   if (!pcb || !pFlag) return ERROR_INVALID_PARAMETER;
   uintptr_t p = reinterpret_cast<uintptr_t>(pb);
   std::lock_guard<std::mutex> lock(g_memLock);
-  auto it = g_mem.upper_bound(p);
-  if (it == g_mem.begin()) return ERROR_INVALID_ADDRESS;
+  auto& objects = MemObjects();
+  auto it = objects.upper_bound(p);
+  if (it == objects.begin()) return ERROR_INVALID_ADDRESS;
   --it;
   const MemObject& m = it->second;
   if (p >= it->first + m.length) return ERROR_INVALID_ADDRESS;

@@ -54,7 +54,10 @@ struct KnownHeap {
   bool serialized;
 };
 std::mutex g_heapsLock;
-std::map<uintptr_t, KnownHeap> g_heaps;
+std::map<uintptr_t, KnownHeap>& KnownHeaps() {  // used until the process ends
+  static auto* heaps = new std::map<uintptr_t, KnownHeap>;
+  return *heaps;
+}
 
 uint32_t RoundUp(uint32_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
 
@@ -80,8 +83,8 @@ class Heap {
     bool serialized = false;
     {
       std::lock_guard<std::mutex> lock(g_heapsLock);
-      auto it = g_heaps.find(reinterpret_cast<uintptr_t>(base_));
-      if (it != g_heaps.end()) {
+      auto it = KnownHeaps().find(reinterpret_cast<uintptr_t>(base_));
+      if (it != KnownHeaps().end()) {
         if (limit == 0) limit = it->second.size;
         serialized = it->second.serialized;
       }
@@ -211,7 +214,7 @@ class Heap {
 
 void Remember(void* base, uint32_t size, bool serialized) {
   std::lock_guard<std::mutex> lock(g_heapsLock);
-  g_heaps[reinterpret_cast<uintptr_t>(base)] = KnownHeap{size, serialized};
+  KnownHeaps()[reinterpret_cast<uintptr_t>(base)] = KnownHeap{size, serialized};
 }
 
 }  // namespace
@@ -279,6 +282,6 @@ OS2_API APIRET APIENTRY DosSubUnsetMem(PVOID pbBase) {
   // The heap stays in the memory for the other processes; this process
   // only forgets it.
   std::lock_guard<std::mutex> lock(g_heapsLock);
-  g_heaps.erase(reinterpret_cast<uintptr_t>(pbBase));
+  KnownHeaps().erase(reinterpret_cast<uintptr_t>(pbBase));
   return NO_ERROR;
 }
