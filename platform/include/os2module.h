@@ -37,11 +37,18 @@ typedef ULONG (*PFNOS2INITTERM)(HMODULE hmod, ULONG flag);
  * does); defaults to the file name without extension. */
 #define OS2_MODNAME_SYMBOL "Os2ModuleName"
 
-#define OS2_MODULE_EXPORTS OS2_API extern const OS2EXPORT Os2ModuleExports[]
-#define OS2_MODULE_RESOURCES OS2_API extern const OS2RESOURCE Os2ModuleResources[]
+/* Each table lives in a section of its own: a program and a module it loads
+ * both define these names, and the address sanitizer would report globals of
+ * the same name in two objects as a violation of the one-definition rule
+ * (it leaves globals in named sections alone). */
+#define OS2_MODULE_EXPORTS \
+  OS2_API __attribute__((section(".os2exports"))) extern const OS2EXPORT Os2ModuleExports[]
+#define OS2_MODULE_RESOURCES \
+  OS2_API __attribute__((section(".os2resources"))) extern const OS2RESOURCE Os2ModuleResources[]
 #define OS2_MODULE_INITTERM OS2_API ULONG Os2ModuleInitTerm(HMODULE hmod, ULONG flag)
 /* The module name as a character array: OS2_MODULE_NAME("HELPMGR"); */
-#define OS2_MODULE_NAME(text) OS2_API extern const char Os2ModuleName[] = text
+#define OS2_MODULE_NAME(text) \
+  OS2_API __attribute__((section(".os2modname"))) extern const char Os2ModuleName[] = text
 
 OS2_END_DECLS
 
