@@ -55,10 +55,15 @@ inline void Publish(const std::string& path, const std::vector<unsigned long>& v
   std::rename((path + ".tmp").c_str(), path.c_str());
 }
 
+// The lines of a file written whole by another process (none after the time-out).
+inline std::vector<std::string> AwaitLines(const std::string& path) {
+  if (!os2test::waitFor([&] { return os2test::fileExists(path); })) return {};
+  return os2test::readLines(path);
+}
+
 inline std::vector<unsigned long> AwaitPublished(const std::string& path) {
   std::vector<unsigned long> out;
-  if (!os2test::waitFor([&] { return os2test::fileExists(path); })) return out;
-  for (auto& l : os2test::readLines(path)) out.push_back(std::stoul(l));
+  for (auto& l : AwaitLines(path)) out.push_back(std::stoul(l));
   return out;
 }
 

@@ -1,0 +1,203 @@
+// Program start (WinStartApp): finds the program along PATH in the
+// platform's form, starts it without a shell and without waiting, passes the
+// argument string as one argument, and tells a notify window when it ends.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os2layer.h"
+#include "pmshapi.h"
+#include "pmwinlayer.h"
+
+extern char** environ;
+
+namespace {
+
+bool HasFolderPart(const std::string& name) {
+  return name.find_first_of("\\/:") != std::string::npos;
+}
+
+// The host file of the program: a name with a folder or drive is taken as
+// written, a bare name is looked for along PATH (ignoring case).
+std::string FindProgram(const std::string& name) {
+  std::string host;
+  if (HasFolderPart(name)) {
+    if (os2layer::HostPath(name.c_str(), host) != NO_ERROR) return "";
+  } else {
+    const char* path = std::getenv("PATH");
+    host = os2layer::SearchList(path ? path : "", name);
+  }
+  struct stat st{};
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return host;
+}
+
+// What the file holds, from its first bytes (read with bounds checks).
+enum class Kind { Runnable, Platform, Other };
+
+Kind ProgramKind(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Kind::Other;
+  unsigned char head[64] = {};
+  ssize_t n = ::pread(fd, head, sizeof head, 0);
+  Kind kind = Kind::Other;
+  auto isNewHeader = [](const unsigned char* s) {
+    return (s[0] == 'L' && (s[1] == 'X' || s[1] == 'E')) || (s[0] == 'N' && s[1] == 'E');
+  };
+  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
+    kind = Kind::Runnable;
+  } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
+    kind = Kind::Runnable;  // a script names its own interpreter; no shell of ours runs it
+  } else if (n >= 2 && isNewHeader(head)) {
+    kind = Kind::Platform;
+  } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
+    // Any program of the platform's formats (LX, LE, NE, plain DOS) cannot run here.
+    kind = Kind::Platform;
+  }
+  ::close(fd);
+  return kind;
+}
+
+// The environment block "NAME=value\0...\0\0", or the process's own. The
+// layer's own variables are kept, so the program joins this running system.
+std::vector<std::string> Environment(PCSZ block) {
+  std::vector<std::string> env;
+  if (!block) {
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+  }
+  for (const char* p = block; *p; p += std::strlen(p) + 1) env.emplace_back(p);
+  for (const char* name : {"OS2_ROOT", "OS2_TRACE"}) {
+    const char* v = std::getenv(name);
+    std::string prefix = std::string(name) + "=";
+    bool given = false;
+    for (auto& e : env) given = given || e.compare(0, prefix.size(), prefix) == 0;
+    if (v && !given) env.push_back(prefix + v);
+  }
+  return env;
+}
+
+void TraceStart(const std::string& exe, const char* args, HWND notify, HAPP happ, ERRORID error) {
+  if (!os2layer::TraceOn()) return;
+  std::string fields = os2layer::TraceStr("exe", exe.c_str()) + " " + os2layer::TraceStr("args", args) +
+                       " " + os2layer::TraceHex("notify", notify) + " " + os2layer::TraceNum("happ", happ);
+  if (error) fields += " " + os2layer::TraceHex("error", error);
+  os2layer::Trace("WinStartApp", fields);
+}
+
+HAPP Fail(const std::string& exe, const char* args, HWND notify, ERRORID error) {
+  pmwinlayer::SetLastError(error);
+  TraceStart(exe, args, notify, 0, error);
+  return 0;
+}
+
+// Reaps the program and, with a notify window, posts the termination notice.
+void Watch(pid_t pid, HWND notify) {
+  std::thread([pid, notify] {
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    ULONG code = 0;
+    if (r == pid) code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (notify) WinPostMsg(notify, WM_APPTERMINATENOTIFY, MPFROMLONG(pid), MPFROMLONG(code));
+  }).detach();
+}
+
+}  // namespace
+
+HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, PVOID,
+                          ULONG fbOptions) {
+  const char* args = (fbOptions & SAF_INSTALLEDCMDLINE) ? (pDetails ? pDetails->pszParameters : nullptr)
+                                                        : pszParams;
+  if (!args) args = "";
+  if (!pDetails || !pDetails->pszExecutable || !*pDetails->pszExecutable)
+    return Fail("", args, hwndNotify, PMERR_INVALID_PARAMETER);
+  std::string name = pDetails->pszExecutable;
+  if (hwndNotify && !WinIsWindow(0, hwndNotify)) return Fail(name, args, hwndNotify, PMERR_INVALID_HWND);
+
+  std::string host = FindProgram(name);
+  if (host.empty()) return Fail(name, args, hwndNotify, PMERR_START_APP_FAILED);
+  // The platform path of the folder, then the file's own name: a file that
+  // is a link stays the name it was found under.
+  size_t slash = host.rfind('/');
+  std::string exe = os2layer::PlatformPathOfHost(host.substr(0, slash));
+  exe = exe.empty() ? name : exe + (exe.back() == '\\' ? "" : "\\") + host.substr(slash + 1);
+  if (ProgramKind(host) != Kind::Runnable || ::access(host.c_str(), X_OK) != 0)
+    return Fail(exe, args, hwndNotify, PMERR_INVALID_PROGRAM);
+
+  std::string folder;
+  if (pDetails->pszStartupDir && *pDetails->pszStartupDir) {
+    struct stat st{};
+    if (os2layer::HostPath(pDetails->pszStartupDir, folder) != NO_ERROR || ::stat(folder.c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+      return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  }
+
+  // The argument string travels as one argument, unchanged; an empty one as none.
+  std::vector<std::string> env = Environment(pDetails->pszEnvironment);
+  std::vector<char*> argv = {host.data()};
+  std::string argString = args;
+  if (!argString.empty()) argv.push_back(argString.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // The child waits at a gate until the start is in the trace, so the
+  // program's own lines always come after it; a failed exec is reported back
+  // through a second pipe that the exec closes.
+  int gate[2], report[2];
+  if (::pipe2(gate, O_CLOEXEC) != 0) return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    ::close(gate[0]);
+    ::close(gate[1]);
+    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on.
+    char c;
+    ::close(gate[1]);
+    while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    int err = 0;
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) err = errno;
+    if (!err) {
+      ::execve(argv[0], argv.data(), envp.data());
+      err = errno;
+    }
+    ssize_t w = ::write(report[1], &err, sizeof err);
+    (void)w;
+    ::_exit(127);
+  }
+  ::close(gate[0]);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(gate[1]);
+    ::close(report[0]);
+    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  }
+  TraceStart(exe, args, hwndNotify, static_cast<HAPP>(pid), 0);
+  ::close(gate[1]);
+  int err = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n > 0) {
+    int status;
+    ::waitpid(pid, &status, 0);
+    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  }
+  Watch(pid, hwndNotify);
+  return static_cast<HAPP>(pid);
+}
