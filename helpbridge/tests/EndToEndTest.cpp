@@ -17,7 +17,7 @@ class EndToEnd : public BridgeTest {
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    install(true);
+    install();
     setenv("PATH", "C:\\OS2;C:\\OS2\\APPS", 1);
     setenv("HELP", "C:\\HELP", 1);
   }
@@ -26,8 +26,8 @@ class EndToEnd : public BridgeTest {
     for (auto& t : trace())
       if (t.call == "Viewer" && t.has("args")) ::kill(std::stoi(t["pid"]), SIGKILL);
   }
-  void install(bool withLauncher) {
-    if (withLauncher) root().copyIn(OS2_DIST_DIR "/Trampo.exe", "C:\\OS2\\VIEW.EXE");
+  void install() {
+    root().copyIn(OS2_DIST_DIR "/Trampo.exe", "C:\\OS2\\VIEW.EXE");
     root().copyIn(OS2_DIST_DIR "/HelpMgr.dll", "C:\\OS2\\DLL\\HELPMGR.DLL");
     root().copyIn(OS2_TOOLS_DIR "/IBMHMGR.DLL", "C:\\OS2\\DLL\\IBMHMGR.DLL");
     root().copyIn(OS2_TOOLS_DIR "/Pellora.exe", "C:\\OS2\\APPS\\pellora.exe");
@@ -87,7 +87,7 @@ TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePosted
   auto starts = calls("WinStartApp");
   ASSERT_GE(starts.size(), 2u);
   EXPECT_EQ(starts[0]["args"], line);
-  EXPECT_EQ(starts[0]["exe"], "view.exe");
+  EXPECT_EQ(starts[0]["exe"], "C:\\OS2\\VIEW.EXE");  // view.exe along PATH: the launcher
   auto viewers = viewerStarts();
   ASSERT_EQ(viewers.size(), 1u);
   EXPECT_EQ(viewers[0]["args"], line);
