@@ -344,6 +344,9 @@ TEST_F(LaunchRoadTest, ALongCommandLineIsCutTo255ForTheLauncherAndTheViewer) {
 }
 
 TEST_F(LaunchRoadTest, AViewerThatIsGoneDoesNotCountAsShowingItsFiles) {
+  // Another viewer keeps the list's block alive, so that the entries of the
+  // one that crashes stay behind (a block nobody uses is discarded).
+  Viewer other = startViewer("b.inf");
   Viewer crashed = startViewer("a.inf");
   // Killed without a chance to clean up: its list entry stays behind.
   ASSERT_EQ(::kill(std::stoi(crashed.pid), SIGKILL), 0);
@@ -363,6 +366,7 @@ TEST_F(LaunchRoadTest, AViewerThatIsGoneDoesNotCountAsShowingItsFiles) {
   auto focus = select(since(from), "WinSetFocus");
   ASSERT_EQ(focus.size(), 1u);
   EXPECT_EQ(focus[0]["hwnd"], fresh.window);
+  (void)other;
 }
 
 TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
