@@ -1,7 +1,104 @@
 #!/usr/bin/env bash
-# Builds what is needed and runs the system's main job.
+# The road of a help request: builds what is needed, lays out a fresh running
+# system in a temporary folder (C:\OS2\VIEW.EXE is the launcher,
+# C:\OS2\DLL\HELPMGR.DLL the help bridge, pellora.exe the stand-in viewer with
+# two help files), asks for help with F1 in HelpApp, then in a second HelpApp
+# with the same files, and prints the road each request took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" >/dev/null
-echo "The road of a help request is not built yet; the build itself succeeded."
+cmake --build --preset default -j "$(nproc)" --target helpmgr trampo pellora helpapp ibmhmgr >/dev/null
+build=$PWD/build
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/helproad-XXXXXX")
+first=""
+cleanup() {
+  [ -n "$first" ] && kill "$first" 2>/dev/null || true
+  # Viewers of this running system end by themselves once its root is gone.
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+c=$root/drives/c
+mkdir -p "$c/OS2/DLL" "$c/PELLORA/HELP" "$c/LOGS" "$c/DEMO" "$root/run"
+cp "$build/dist/Trampo.exe" "$c/OS2/VIEW.EXE"
+cp "$build/dist/HelpMgr.dll" "$c/OS2/DLL/HELPMGR.DLL"
+cp "$build/tools/IBMHMGR.DLL" "$c/OS2/DLL/IBMHMGR.DLL"
+cp "$build/tools/Pellora.exe" "$c/PELLORA/pellora.exe"
+echo "Sample help: the application" > "$c/PELLORA/HELP/app.hlp"
+echo "Sample help: more of it" > "$c/PELLORA/HELP/more.hlp"
+
+trace=$root/trace.log
+log=$c/LOGS/helpmgr.log
+export OS2_ROOT=$root OS2_TRACE=$trace HELPMGR_LOG_DIR='C:\LOGS'
+# The system's own PATH and HELP, in the platform's form, for HelpApp and
+# everything it starts.
+sys=(env 'PATH=C:\OS2;C:\PELLORA' 'HELP=C:\PELLORA\HELP')
+app=$build/tools/HelpApp.exe
+
+# Waits (at most 20 s) until the trace holds a line matching the pattern.
+wait_trace() {
+  for _ in $(seq 400); do
+    grep -qE "$1" "$trace" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "demo: timed out waiting for: $1" >&2
+  exit 1
+}
+# Field name=value of a trace line (value without quotes, escapes undone).
+field() { sed -nE "s/.* $1=(\"([^\"\\\\]|\\\\.)*\"|[^ ]*).*/\1/p" | sed -E 's/^"(.*)"$/\1/; s/\\(.)/\1/g'; }
+
+echo "Running system in $root"
+"${sys[@]}" "$app" "names=app.hlp more.hlp" "title=Sample Help" create associate focus=5 f1 waitviewer \
+  'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" &
+first=$!
+wait_trace 'Viewer .*msg=0x112f'
+"${sys[@]}" "$app" "names=app.hlp more.hlp" create associate focus=6 f1 waitviewer > "$root/app2.out"
+touch "$c/DEMO/RELEASE"
+wait "$first"
+first=""
+wait_trace 'Viewer .*msg=0x29 '
+
+# The road, read back from the bridge's log and the trace.
+mapfile -t panels < <(grep '^Displaying panel: ' "$log" | sed 's/.*: //')
+mapfile -t starts < <(grep '^WinStartApp ' "$trace")
+viewer_pid=$(grep -m1 '^Viewer .* start ' "$trace" | field pid)
+viewer_window=$(grep -m1 '^Viewer .* ready ' "$trace" | field window)
+viewer_files=$(grep -m1 '^Viewer .* ready ' "$trace" | field files)
+mapfile -t shown < <(grep '^Viewer .*msg=0x112f' "$trace")
+viewers=$(grep -c '^Viewer .* start ' "$trace")
+launch() { echo "${starts[$1]}" | field args; }
+
+echo
+echo "Help request 1: F1 on control 5 of HelpApp"
+echo "  bridge:   panel ${panels[0]} from the help table; no viewer yet, so it started view.exe with"
+echo "            $(launch 0)"
+echo "            and queued the request"
+echo "  launcher: $(echo "${starts[0]}" | field exe) found no viewer showing the files and started"
+echo "            $(echo "${starts[1]}" | field exe) with the same command line"
+echo "  viewer:   pid $viewer_pid showing $viewer_files announced window $viewer_window;"
+echo "            then received the queued request: VM_DISPLAY_PANEL $(($(echo "${shown[0]}" | field mp1)))," \
+     "sent after its announcement"
+echo "Help request 2: F1 on control 6 of a second HelpApp with the same files"
+echo "  bridge:   panel ${panels[1]}; started view.exe with $(launch 2)"
+told=$(grep '^WinPostMsg .*msg=0x112c' "$trace" | grep -v " pid=$viewer_pid " | head -1 || true)
+if [ -n "$told" ]; then
+  echo "  launcher: pid $(echo "$told" | field pid) found viewer window $(echo "$told" | field mp1) showing the files and"
+  echo "            posted VM_VIEWER_READY with it to the new help window $(echo "$told" | field hwnd)"
+else
+  echo "  launcher: found no viewer showing the files and started another one"
+fi
+echo "  viewer:   the same pid $(echo "${shown[1]}" | field pid) received VM_DISPLAY_PANEL $(($(echo "${shown[1]}" | field mp1)))"
+echo "            viewers started in all: $viewers"
+echo "End: the applications' help instances closed the viewer (WM_CLOSE received: $(grep -c '^Viewer .*msg=0x29 ' "$trace"))"
+echo "($(wc -l < "$log") lines in helpmgr.log, $(wc -l < "$trace") in the trace)"
