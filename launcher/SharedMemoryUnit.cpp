@@ -60,7 +60,8 @@ void TSuballocatedSharedMemory::Allocate(void*& p, ULONG Size) {
   APIRET rc = Size > UINT32_MAX - TextBlockLengthWordSize
                   ? static_cast<APIRET>(ERROR_DOSSUB_NOMEM)
                   : DosSubAllocMem(FAllocationArea, &block, Size + TextBlockLengthWordSize);
-  CheckSystemError(rc, "Error suballocating memory");
+  static const ShortString failed("Error suballocating memory");  // not built per text block
+  CheckSystemError(rc, failed);
   WriteULong(block, 0, Size);
   p = static_cast<char*>(block) + TextBlockLengthWordSize;
 }

@@ -85,6 +85,10 @@ int InitSharedMutex(pthread_mutex_t* m, bool recursive);
 // Private memory (DosAllocMem) in the process's table of memory objects, so
 // that DosFreeMem and DosQueryMem know it.
 void TrackPrivateMem(void* base, size_t length);
+// Bytes from p to the end of the memory object it lies in; 0 outside any.
+size_t BytesToObjectEnd(const void* p);
+// The host's page size.
+size_t PageSize();
 
 }  // namespace os2layer::named
 

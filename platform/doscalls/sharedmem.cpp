@@ -217,9 +217,15 @@ constexpr uintptr_t kSharedLow = 0x20000000;
 constexpr uintptr_t kSharedHigh = 0x70000000;
 constexpr uintptr_t kGranule = 0x10000;
 
-size_t PageRound(size_t n) {
-  size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  return (n + page - 1) / page * page;
+size_t PageRound(size_t n) { return (n + PageSize() - 1) / PageSize() * PageSize(); }
+
+// The memory object that p lies in, or end(); the caller holds g_memLock.
+std::map<uintptr_t, MemObject>::const_iterator ObjectOf(uintptr_t p) {
+  const auto& objects = MemObjects();
+  auto it = objects.upper_bound(p);
+  if (it == objects.begin()) return objects.end();
+  --it;
+  return p < it->first + it->second.length ? it : objects.end();
 }
 
 int Protection(ULONG flag) {
@@ -280,6 +286,18 @@ const std::string& ShmDir() {
 }
 
 }  // namespace
+
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+size_t BytesToObjectEnd(const void* p) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  std::lock_guard<std::mutex> lock(g_memLock);
+  auto it = ObjectOf(at);
+  return it == MemObjects().end() ? 0 : it->first + it->second.length - at;
+}
 
 void TrackPrivateMem(void* base, size_t length) {
   std::lock_guard<std::mutex> lock(g_memLock);
@@ -389,14 +407,10 @@ OS2_API APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
   if (!pcb || !pFlag) return ERROR_INVALID_PARAMETER;
   uintptr_t p = reinterpret_cast<uintptr_t>(pb);
   std::lock_guard<std::mutex> lock(g_memLock);
-  auto& objects = MemObjects();
-  auto it = objects.upper_bound(p);
-  if (it == objects.begin()) return ERROR_INVALID_ADDRESS;
-  --it;
+  auto it = ObjectOf(p);
+  if (it == MemObjects().end()) return ERROR_INVALID_ADDRESS;
   const MemObject& m = it->second;
-  if (p >= it->first + m.length) return ERROR_INVALID_ADDRESS;
-  size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  uintptr_t pageStart = p / page * page;
+  uintptr_t pageStart = p / PageSize() * PageSize();
   *pcb = static_cast<ULONG>(it->first + m.length - pageStart);
   *pFlag = m.flags | PAG_COMMIT | (m.shared ? PAG_SHARED : 0) | (p == it->first ? PAG_BASE : 0);
   return NO_ERROR;

@@ -14,8 +14,8 @@
 // at most size / 8 steps and never reads outside the heap; a damaged list
 // gives ERROR_INVALID_DATA and nothing is changed.
 #include <pthread.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -61,13 +61,8 @@ std::map<uintptr_t, KnownHeap>& KnownHeaps() {  // used until the process ends
 
 uint32_t RoundUp(uint32_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
 
-// Bytes from p to the end of the layer's memory object it lies in; 0 when it
-// is not in one.
 uint32_t RestOfObject(const void* p) {
-  ULONG cb = 0, flags = 0;
-  if (DosQueryMem(const_cast<void*>(p), &cb, &flags) != NO_ERROR) return 0;
-  uint32_t inPage = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) % ::sysconf(_SC_PAGESIZE));
-  return cb - inPage;
+  return static_cast<uint32_t>(std::min<size_t>(os2layer::named::BytesToObjectEnd(p), UINT32_MAX));
 }
 
 class Heap {

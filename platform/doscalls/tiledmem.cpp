@@ -6,7 +6,6 @@
 // its segments has the selector (index << 3) | 7 and
 // flat = base + (selector >> 3) * 65536 + offset.
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -53,7 +52,7 @@ OS2_API APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
   int prot = PROT_READ;
   if (flag & PAG_WRITE) prot |= PROT_WRITE;
   if (flag & PAG_EXECUTE) prot |= PROT_EXEC;
-  size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t page = os2layer::named::PageSize();
   size_t length = (static_cast<size_t>(cb) + page - 1) / page * page;
   void* p = nullptr;
   if (flag & OBJ_TILE) {
