@@ -92,7 +92,7 @@ void KeysHelp(HelpInstance* instance, HWND appWindow) {
 void SetActiveWindow(HelpInstance* instance, HWND window) {
   WriteLogLine("  New active window: %8x", window);
   char title[257] = {};
-  WinQueryWindowText(window, 256, title);
+  WinQueryWindowText(window, sizeof title, title);
   WriteLogLine("  Window Title: %s", title);
   WriteLogLine("  OK");
   instance->ActiveWindow = window;

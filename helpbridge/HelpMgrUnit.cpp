@@ -178,14 +178,25 @@ ULONG APIENTRY QHB16CreateHelpInstance(const BYTE* args) {
   if (table && IsTableDesignator(table)) {
     WriteLogLine("    Copying as ID");
     init.phtHelpTable = PHELPTABLEFROMID(LOUSHORT(table));
-  } else if (table) {
-    // A 16-bit table holds 16:16 subtable addresses that the lookups cannot
-    // follow; the instance is made without it and can load one later.
+  }
+  // A table by 16:16 address holds 16:16 subtable addresses: the instance
+  // gets a flat copy of it that it owns, installed once the create succeeded.
+  PHELPTABLE converted = nullptr;
+  if (table && !IsTableDesignator(table)) {
     WriteLogLine("    Converting pointer");
-    WriteLogLine("    16:16 help table not usable, instance has no help table");
+    converted = ConvertHelpTable16(table);
   }
   WriteLogLine("  Conversions done, calling 32 bit");
   HWND handle = QHB32CreateHelpInstance(hab, &init);
+  if (converted) {
+    HelpInstance* instance = handle ? InstanceFromHandle(handle) : nullptr;
+    if (instance) {
+      instance->HelpTable = converted;
+      instance->HelpTableFromResource = TRUE;
+    } else {
+      FreeHelpTable(&converted);
+    }
+  }
   WriteLogLine("  32 bit returned, copying result code");
   // A failed create leaves the caller's code as it was.
   if (handle) std::memcpy(init16 + HelpInit16::ulReturnCode, &init.ulReturnCode, 4);

@@ -1,5 +1,6 @@
 #include "HelpTableUnit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,6 +77,44 @@ PHELPSUBTABLE LoadSubTable(HMODULE module, USHORT id) {
 }
 
 }  // namespace
+
+PHELPTABLE ConvertHelpTable16(ULONG address) {
+  constexpr ULONG SegmentSize = 0x10000;
+  auto* entries = static_cast<const BYTE*>(DosSelToFlat(address));
+  if (!entries) return nullptr;
+  // The entries up to the end entry, as far as the segment reaches.
+  ULONG room = (SegmentSize - LOUSHORT(address)) / HelpTableResourceEntrySize;
+  ULONG count = 0;
+  while (count < room) {
+    const BYTE* e = entries + count * HelpTableResourceEntrySize;
+    if (!ReadU16(e) && !ReadU16(e + 2) && !ReadU16(e + 4) && !ReadU16(e + 6)) break;
+    ++count;
+  }
+  auto* copy = static_cast<PHELPTABLE>(AllocateCopy((count + 1) * sizeof(HELPTABLE), count));
+  if (!copy) return nullptr;
+  for (ULONG i = 0; i < count; ++i) {
+    const BYTE* e = entries + i * HelpTableResourceEntrySize;
+    copy[i].idAppWindow = ReadU16(e);
+    copy[i].idExtPanel = ReadU16(e + 6);
+    ULONG subAddress = static_cast<ULONG>(ReadU16(e + 2)) | (static_cast<ULONG>(ReadU16(e + 4)) << 16);
+    auto* sub = static_cast<const BYTE*>(DosSelToFlat(subAddress));
+    if (!sub) continue;
+    // The subtable up to and with its end entry, within its segment.
+    ULONG limit = SegmentSize - LOUSHORT(subAddress);
+    USHORT entryWords = limit >= 2 ? ReadU16(sub) : 0;
+    ULONG size = 2;
+    if (entryWords >= 2) {
+      for (ULONG off = 2; off + 4 <= limit; off += entryWords * 2u) {
+        size = std::min(off + entryWords * 2u, limit);
+        if (!ReadU16(sub + off) && !ReadU16(sub + off + 2)) break;
+      }
+    }
+    auto* subCopy = static_cast<PHELPSUBTABLE>(AllocateCopy(size + 4, size + 4));
+    if (subCopy) std::memcpy(subCopy, sub, size);
+    copy[i].phstHelpSubTable = subCopy;
+  }
+  return copy;
+}
 
 ULONG LoadedTableCount(const HELPTABLE* table) { return table ? CopyHeaderValue(table) : 0; }
 ULONG LoadedSubTableSize(const HELPSUBTABLE* subtable) { return subtable ? CopyHeaderValue(subtable) : 0; }

@@ -12,6 +12,10 @@ constexpr ULONG HelpTableResourceEntrySize = 8;
 // Loads the table resource id of module into *table (left unchanged when the
 // resource cannot be sized or read).
 void LoadHelpTableFromResource(PHELPTABLE* table, HMODULE module, USHORT id);
+// A copy of a 16-bit caller's help table (16:16 address) and of the
+// subtables it names, in the form of a loaded table (owned by the instance);
+// 0 when the address is null. Walks stay within the 64 KiB of a segment.
+PHELPTABLE ConvertHelpTable16(ULONG address);
 // Frees a loaded table with every subtable copy; sets *table to 0.
 void FreeHelpTable(PHELPTABLE* table);
 void FreeHelpTables(HelpInstance* instance);

@@ -224,6 +224,46 @@ TEST_F(Entry16Test, CreateConvertsTheStructureAndCopiesTheCodeOnSuccessOnly) {
   EXPECT_EQ(CountLines(log(), "  Null init structure pointer, fail"), 1u);
 }
 
+TEST_F(Entry16Test, TableBy1616AddressBecomesACopyTheInstanceOwns) {
+  // A subtable at the very end of the segment, without an end entry.
+  BYTE* segment = tiled;
+  ASSERT_EQ(DosAllocMem(reinterpret_cast<PPVOID>(&segment), 0x10000, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_TILE), 0u);
+  const USHORT lastSub[] = {2, 6, 66};
+  BYTE* last = segment + 0x10000 - sizeof lastSub;
+  std::memcpy(last, lastSub, sizeof lastSub);
+  const USHORT sub[] = {2, 5, 55, 0, 0};
+  std::memcpy(tiled + 512, sub, sizeof sub);
+  BYTE* table = tiled + 256;
+  put16(table, 1000);
+  put32(table + 2, DosFlatToSel(tiled + 512));
+  put16(table + 6, 11);
+  put16(table + 8, 2000);
+  put32(table + 10, DosFlatToSel(last));
+  put16(table + 14, 22);
+  BYTE* init = tiled;
+  put32(init + HelpInit16::phtHelpTable, DosFlatToSel(table));
+  BYTE args[8];
+  put32(args, DosFlatToSel(init));
+  put32(args + 4, hab);
+  HWND handle = QHB16CreateHelpInstance(args);
+  ASSERT_NE(handle, 0u);
+  HelpInstance* instance = InstanceFromHandle(handle);
+  ASSERT_TRUE(instance->HelpTableFromResource);
+  EXPECT_EQ(LoadedTableCount(instance->HelpTable), 2u);
+  // The application's memory is not needed any more.
+  std::memset(tiled, 0xEE, 1024);
+  struct Case {
+    USHORT window, control;
+    USHORT panel;
+  } cases[] = {{1000, 5, 55}, {1000, 9, 11}, {2000, 6, 66}, {2000, 9, 22}};
+  for (const auto& c : cases) {
+    USHORT panel = 0;
+    EXPECT_EQ(FindHelpPanel(instance, c.window, c.control, 0xFFFF, &panel, HLPM_WINDOW), 1);
+    EXPECT_EQ(panel, c.panel) << c.window << "/" << c.control;
+  }
+  EXPECT_TRUE(InOrder(log(), {"    Converting pointer", "Success!"}));
+}
+
 TEST_F(Entry16Test, OtherEntriesPassTheirArgumentsOn) {
   HWND handle = create();
   BYTE args[8];
