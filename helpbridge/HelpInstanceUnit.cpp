@@ -43,6 +43,12 @@ HelpInstance* InstanceFromHandle(HWND hwnd) {
   return static_cast<HelpInstance*>(WinQueryWindowPtr(hwnd, QWP_HELPINSTANCE));
 }
 
+HelpInstance* ValidInstance(HWND hwnd) {
+  HelpInstance* instance = InstanceFromHandle(hwnd);
+  if (!instance) WriteLogLine("  Not a valid help manager window");
+  return instance;
+}
+
 HelpInstance* GetAssociatedHelpInstance(HWND hwnd) {
   WriteLogLine("  GetAssociatedHelpInstance");
   for (int slot = 0; slot < MaxHelpInstances; ++slot) {

@@ -63,6 +63,8 @@ int TakeInstanceSlot(HelpInstance* instance);
 void EmptyInstanceSlots(HelpInstance* instance);
 HelpInstance* FirstInstance();
 HelpInstance* InstanceFromHandle(HWND hwnd);
+// InstanceFromHandle for an entry point: logs a handle that is not valid.
+HelpInstance* ValidInstance(HWND hwnd);
 HelpInstance* GetAssociatedHelpInstance(HWND hwnd);
 HelpInstance* QueryHelpInstance(HWND hwnd);
 void AssociateWindow(HelpInstance* instance, HWND hwnd);

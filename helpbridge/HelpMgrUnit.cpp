@@ -113,11 +113,8 @@ BOOL APIENTRY QHB32DestroyHelpInstance(HWND hwndHelpInstance) {
   LogSeparator();
   WriteLogLine("QHB32DestroyHelpInstance");
   WriteLogLine("  Help Instance Handle: %8x", hwndHelpInstance);
-  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
-  if (!instance) {
-    WriteLogLine("  Not a valid help manager window");
-    return FALSE;
-  }
+  HelpInstance* instance = ValidInstance(hwndHelpInstance);
+  if (!instance) return FALSE;
   WriteLogLine("  Help Instance: %8lx", LogAddr(instance));
   DestroyInstance(instance);
   return TRUE;
@@ -147,11 +144,8 @@ BOOL APIENTRY QHB32AssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
     WriteLogLine("  Window Title: %s", title);
   else
     WriteLogLine("  Window Title: Blank/invalid");
-  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
-  if (!instance) {
-    WriteLogLine("  Not a valid help manager window");
-    return FALSE;
-  }
+  HelpInstance* instance = ValidInstance(hwndHelpInstance);
+  if (!instance) return FALSE;
   WriteLogLine("  Help Instance: %8lx", LogAddr(instance));
   WriteLogLine("  OK");
   AssociateWindow(instance, hwndApp);

@@ -276,11 +276,8 @@ LONG FindHelpPanel(HelpInstance* instance, USHORT windowId, USHORT controlId,
 BOOL APIENTRY QHB32LoadHelpTable(HWND hwndHelpInstance, ULONG idHelpTable, HMODULE module) {
   LogSeparator();
   WriteLogLine("QHB32LoadHelpTable");
-  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
-  if (!instance) {
-    WriteLogLine("  Not a valid help manager window");
-    return FALSE;
-  }
+  HelpInstance* instance = ValidInstance(hwndHelpInstance);
+  if (!instance) return FALSE;
   FreeHelpTables(instance);
   instance->HelpTable = nullptr;
   LoadHelpTableFromResource(&instance->HelpTable, module, LOUSHORT(idHelpTable));
@@ -293,11 +290,8 @@ BOOL APIENTRY QHB32CreateHelpTable(HWND hwndHelpInstance, PHELPTABLE helpTable) 
   WriteLogLine("QHB32CreateHelpTable");
   WriteLogLine("  Help Instance Handle: %8x", hwndHelpInstance);
   WriteLogLine("  Help Table: %8lx", LogAddr(helpTable));
-  HelpInstance* instance = InstanceFromHandle(hwndHelpInstance);
-  if (!instance) {
-    WriteLogLine("  Not a valid help manager window");
-    return FALSE;
-  }
+  HelpInstance* instance = ValidInstance(hwndHelpInstance);
+  if (!instance) return FALSE;
   WriteLogLine("  Help Instance: %8lx", LogAddr(instance));
   WriteLogLine("  Freeing existing table");
   FreeHelpTables(instance);

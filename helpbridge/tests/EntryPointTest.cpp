@@ -188,6 +188,13 @@ class Entry16Test : public InstanceTest {
   void put32(BYTE* p, ULONG v) { std::memcpy(p, &v, 4); }
   void put16(BYTE* p, USHORT v) { std::memcpy(p, &v, 2); }
   ULONG get32(const BYTE* p) { ULONG v; std::memcpy(&v, p, 4); return v; }
+  // The 16-bit create with the HELPINIT at init (in the tiled area).
+  HWND create16(BYTE* init) {
+    BYTE args[8];
+    put32(args, init ? DosFlatToSel(init) : 0);
+    put32(args + 4, hab);
+    return QHB16CreateHelpInstance(args);
+  }
   BYTE* tiled = nullptr;
 };
 
@@ -198,10 +205,7 @@ TEST_F(Entry16Test, CreateConvertsTheStructureAndCopiesTheCodeOnSuccessOnly) {
   put32(init + HelpInit16::pszHelpLibraryName, place(100, "old.hlp"));
   put32(init + HelpInit16::pszHelpWindowTitle, place(200, "Old Title"));
   put32(init + HelpInit16::phtHelpTable, 0xFFFF0000u | 100);
-  BYTE args[8];
-  put32(args, DosFlatToSel(init));
-  put32(args + 4, hab);
-  ULONG handle = QHB16CreateHelpInstance(args);
+  HWND handle = create16(init);
   ASSERT_NE(handle, 0u);
   HelpInstance* instance = InstanceFromHandle(handle);
   EXPECT_STREQ(instance->HelpLibraryNames, "old.hlp");
@@ -215,12 +219,11 @@ TEST_F(Entry16Test, CreateConvertsTheStructureAndCopiesTheCodeOnSuccessOnly) {
   // A failed create leaves the caller's code as it was.
   WinDestroyMsgQueue(hmq);
   put32(init + HelpInit16::ulReturnCode, 0xBEEF);
-  EXPECT_EQ(QHB16CreateHelpInstance(args), 0u);
+  EXPECT_EQ(create16(init), 0u);
   EXPECT_EQ(get32(init + HelpInit16::ulReturnCode), 0xBEEFu);
   hmq = WinCreateMsgQueue(hab, 0);
 
-  put32(args, 0);
-  EXPECT_EQ(QHB16CreateHelpInstance(args), 0u);
+  EXPECT_EQ(create16(nullptr), 0u);
   EXPECT_EQ(CountLines(log(), "  Null init structure pointer, fail"), 1u);
 }
 
@@ -242,10 +245,7 @@ TEST_F(Entry16Test, TableBy1616AddressBecomesACopyTheInstanceOwns) {
   put16(table + 14, 22);
   BYTE* init = tiled;
   put32(init + HelpInit16::phtHelpTable, DosFlatToSel(table));
-  BYTE args[8];
-  put32(args, DosFlatToSel(init));
-  put32(args + 4, hab);
-  HWND handle = QHB16CreateHelpInstance(args);
+  HWND handle = create16(init);
   ASSERT_NE(handle, 0u);
   HelpInstance* instance = InstanceFromHandle(handle);
   ASSERT_TRUE(instance->HelpTableFromResource);
