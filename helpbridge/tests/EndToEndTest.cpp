@@ -8,6 +8,7 @@
 
 #include "BridgeFixture.h"
 #include "doscalls.h"
+#include "pmwin.h"
 
 namespace {
 
@@ -193,8 +194,13 @@ TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
   ASSERT_TRUE(waitRequests(Panel, 1));
   ASSERT_EQ(viewerStarts().size(), 1u);
   pid_t viewer = std::stoi(viewerStarts()[0]["pid"]);
+  HWND window = 0;
+  for (auto& t : calls("Viewer"))
+    if (t.has("ready")) window = static_cast<HWND>(std::stoul(t["window"], nullptr, 16));
+  ASSERT_NE(window, 0u);
   ::kill(viewer, SIGKILL);
-  ASSERT_TRUE(os2test::waitFor([&] { return ::kill(viewer, 0) != 0; }));
+  // Gone for the running system once the process has died (reaped or not).
+  ASSERT_TRUE(os2test::waitFor([&] { return !WinIsWindow(0, window); }));
   release("C:\\STEP");
   EXPECT_EQ(os2test::waitExit(app), 0);
   ASSERT_TRUE(os2test::waitFor([&] { return viewerStarts().size() == 2; }));
