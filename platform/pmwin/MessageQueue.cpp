@@ -28,7 +28,7 @@ void ReleaseThread(void* p) {
   auto* t = static_cast<ThreadState*>(p);
   tls = t;
   if (t->queue) DestroyQueue(t->queue);
-  for (auto& [path, fd] : t->peers) ::close(fd);
+  for (auto& [key, fd] : t->peers) ::close(fd);
   if (t->replyFd >= 0) {
     ::close(t->replyFd);
     ::unlink(t->replyPath.c_str());
@@ -72,26 +72,36 @@ int BindSocket(const std::string& path) {
   return fd;
 }
 
+// Where frames go: a queue's socket (key = the HMQ) or the reply socket of a
+// thread without a queue (key with the top bit set, the pid and the tid).
+constexpr uint64_t kReplyKey = 1ull << 63;
+uint64_t ReplyKey(uint32_t pid, uint32_t tid) { return kReplyKey | (uint64_t{pid} << 32) | tid; }
+
 std::string ReplyPath(uint32_t pid, uint32_t tid) {
   char b[48];
   std::snprintf(b, sizeof b, "/pmr-%u-%u", pid, tid);
   return os2layer::RunDir() + b;
 }
 
+std::string TargetPath(uint64_t key) {
+  if (key & kReplyKey) return ReplyPath(static_cast<uint32_t>((key >> 32) & 0x7FFFFFFF), static_cast<uint32_t>(key));
+  return QueuePath(static_cast<HMQ>(key));
+}
+
 // A connected, non-blocking socket to another queue, kept per thread.
-int PeerFd(const std::string& path) {
+int PeerFd(uint64_t key) {
   ThreadState& t = Thread();
-  auto it = t.peers.find(path);
+  auto it = t.peers.find(key);
   if (it != t.peers.end()) return it->second;
   sockaddr_un a;
-  if (!FillAddr(a, path)) return -1;
+  if (!FillAddr(a, TargetPath(key))) return -1;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     ::close(fd);
     return -1;
   }
-  t.peers[path] = fd;
+  t.peers[key] = fd;
   return fd;
 }
 
@@ -111,7 +121,7 @@ QMSG ToQmsg(const Frame& f) {
   return m;
 }
 
-bool SendFrame(const std::string& path, const Frame& f);
+bool SendFrame(uint64_t key, const Frame& f);
 
 // Runs a send from another thread on this (the window's) thread and answers it.
 void DeliverSend(Queue& q, const Frame& f) {
@@ -129,7 +139,7 @@ void DeliverSend(Queue& q, const Frame& f) {
   rep.id = f.id;
   rep.pid = Pid();
   rep.tid = static_cast<uint32_t>(CurrentTid());
-  SendFrame(f.replyQueue ? QueuePath(f.replyQueue) : ReplyPath(f.pid, f.tid), rep);
+  SendFrame(f.replyQueue ? f.replyQueue : ReplyKey(f.pid, f.tid), rep);
 }
 
 void HandleFrame(Queue& q, const Frame& f, bool dispatchSends) {
@@ -184,8 +194,8 @@ void WaitForRoom(int fd) {
   if (::poll(p, q ? 2 : 1, 100) > 0 && q && (p[1].revents & POLLIN)) DrainSocket(*q, false);
 }
 
-bool SendFrame(const std::string& path, const Frame& f) {
-  int fd = PeerFd(path);
+bool SendFrame(uint64_t key, const Frame& f) {
+  int fd = PeerFd(key);
   if (fd < 0) return false;
   for (;;) {
     ssize_t n = ::send(fd, &f, sizeof f, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -199,7 +209,7 @@ bool SendFrame(const std::string& path, const Frame& f) {
   }
   // The receiving queue is gone (destroyed, or its process ended).
   ::close(fd);
-  Thread().peers.erase(path);
+  Thread().peers.erase(key);
   return false;
 }
 
@@ -454,7 +464,8 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
   WindowRecord rec;
-  bool known = Snapshot(hwnd, rec) && rec.pid != 0;
+  // An ended process needs no check here: its socket refuses the frame.
+  bool known = Snapshot(hwnd, rec, false) && rec.pid != 0;
   BOOL ok = FALSE;
   if (known) {
     ThreadState& t = Thread();
@@ -471,7 +482,7 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
       f.mp2 = reinterpret_cast<uintptr_t>(mp2);
       f.pid = Pid();
       f.tid = static_cast<uint32_t>(t.tid);
-      ok = SendFrame(QueuePath(rec.hmq), f) ? TRUE : FALSE;
+      ok = SendFrame(rec.hmq, f) ? TRUE : FALSE;
     }
   }
   if (!ok) SetError(PMERR_INVALID_HWND);
@@ -482,7 +493,7 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WindowRecord rec;
-  bool known = Snapshot(hwnd, rec) && rec.pid != 0;
+  bool known = Snapshot(hwnd, rec, false) && rec.pid != 0;
   ThreadState& t = Thread();
   if (known && t.queue && rec.hmq == t.queue->hmq) return CallWindowProc(rec.hwnd, msg, mp1, mp2);
   bool ok = false;
@@ -498,7 +509,7 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     f.id = nextSendId++;
     f.pid = Pid();
     f.tid = static_cast<uint32_t>(t.tid);
-    if (SendFrame(QueuePath(rec.hmq), f)) {
+    if (SendFrame(rec.hmq, f)) {
       auto r = WaitForReply(f.id, rec.hwnd);
       ok = r.has_value();
       result = r.value_or(0);
@@ -532,7 +543,7 @@ BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     f.mp2 = reinterpret_cast<uintptr_t>(mp2);
     f.pid = Pid();
     f.tid = static_cast<uint32_t>(t.tid);
-    ok = SendFrame(QueuePath(hmq), f) ? TRUE : FALSE;
+    ok = SendFrame(hmq, f) ? TRUE : FALSE;
   }
   if (!ok) SetError(PMERR_INVALID_HMQ);
   if (!local && os2layer::TraceOn())

@@ -84,7 +84,8 @@ WindowRecord* NewRecord();
 std::vector<HWND> ChildrenOf(HWND parent);
 
 // A copy of a live window's record taken under the lock; false when gone.
-bool Snapshot(HWND hwnd, WindowRecord& out);
+// checkProcess=false skips asking whether the owning process still lives.
+bool Snapshot(HWND hwnd, WindowRecord& out, bool checkProcess = true);
 
 // ---- Per-process state ----------------------------------------------------
 
@@ -138,7 +139,7 @@ struct ThreadState {
   Queue* queue = nullptr;
   int replyFd = -1;  // for sends from a thread without a queue
   std::string replyPath;
-  std::unordered_map<std::string, int> peers;  // connected sockets to other queues
+  std::unordered_map<uint64_t, int> peers;  // connected sockets to other queues
   std::map<uint64_t, uint64_t> replies;        // answers that came before they were awaited
 };
 

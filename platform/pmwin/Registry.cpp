@@ -165,8 +165,15 @@ std::vector<HWND> ChildrenOf(HWND parent) {
   return out;
 }
 
-bool Snapshot(HWND hwnd, WindowRecord& out) {
+bool Snapshot(HWND hwnd, WindowRecord& out, bool checkProcess) {
   RegLock lock;
+  if (!checkProcess) {
+    hwnd = RealHandle(hwnd);
+    WindowRecord* r = &Reg().rec[hwnd % kSlots];
+    if (hwnd < kFirstHandle || r->hwnd != hwnd || !r->alive) return false;
+    out = *r;
+    return true;
+  }
   WindowRecord* r = LiveRecord(hwnd);
   if (!r) return false;
   out = *r;
