@@ -1,7 +1,9 @@
 // Whole launcher runs that hand a request to a running viewer (open the
 // shared blocks, parse, look the file up, focus and post a text block),
 // against starting and ending a minimal C program the same way. The
-// launcher's own work should add little to the cost of the process start.
+// launcher's own work should add little to the cost of the process start;
+// a third run starts a program that loads the layer and does nothing, to
+// tell the layer's share of a start from the launcher's own.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -76,6 +78,19 @@ void BM_MinimalProgramStartAndEnd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MinimalProgramStartAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The start of a program built on the layer (its modules and the C++
+// runtime loaded and bound): what every program of the system pays before
+// its own work begins.
+void BM_MinimalLayerProgramStartAndEnd(benchmark::State& state) {
+  for (auto _ : state) {
+    if (RunAndWait({MINIMAL_LAYER_PROGRAM, "a.inf some topic"}) != 0) {
+      state.SkipWithError("program failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_MinimalLayerProgramStartAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,16 @@
 # Whole launcher runs that hand a request to a running viewer, against
 # starting and ending a minimal C program the same way.
 add_executable(bench_minimal_program ${CMAKE_CURRENT_SOURCE_DIR}/launcher_minimal.c)
+add_executable(bench_minimal_layer_program ${CMAKE_CURRENT_SOURCE_DIR}/launcher_minimal_layer.cpp)
+set_target_properties(bench_minimal_layer_program PROPERTIES ENABLE_EXPORTS ON)
+target_link_libraries(bench_minimal_layer_program PRIVATE doscalls pmwin pmshapi)
 add_executable(bench_launcher ${CMAKE_CURRENT_SOURCE_DIR}/bench_launcher.cpp)
 target_link_libraries(bench_launcher PRIVATE benchmark::benchmark os2testing pmwin os2headers)
 target_compile_definitions(bench_launcher PRIVATE
   OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
-  MINIMAL_PROGRAM="$<TARGET_FILE:bench_minimal_program>")
-foreach(t trampo pellora bench_minimal_program)
+  MINIMAL_PROGRAM="$<TARGET_FILE:bench_minimal_program>"
+  MINIMAL_LAYER_PROGRAM="$<TARGET_FILE:bench_minimal_layer_program>")
+foreach(t trampo pellora bench_minimal_program bench_minimal_layer_program)
   if(TARGET ${t})
     add_dependencies(bench_launcher ${t})
   endif()
