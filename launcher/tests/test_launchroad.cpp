@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedMemoryUnit.h"
 #include "ViewerMessages.h"
 #include "os2test.h"
 #include "pmwin.h"
@@ -367,6 +368,35 @@ TEST_F(LaunchRoadTest, AViewerThatIsGoneDoesNotCountAsShowingItsFiles) {
   ASSERT_EQ(focus.size(), 1u);
   EXPECT_EQ(focus[0]["hwnd"], fresh.window);
   (void)other;
+}
+
+TEST_F(LaunchRoadTest, AFullTextHeapEndsTheLauncherWithTheFatalBox) {
+  Viewer v = startViewer("a.inf");
+  // Every application and launcher shares the 16000-byte heap: fill it.
+  TSuballocatedSharedMemory heap(SHARED_TEXT_HEAP_NAME, SHARED_TEXT_HEAP_SIZE,
+                                 SHARED_TEXT_HEAP_RESERVE);
+  try {
+    for (;;) {
+      void* p = nullptr;
+      heap.Allocate(p, 8);
+    }
+  } catch (const rtl::Exception&) {
+  }
+
+  size_t from = mark();
+  EXPECT_EQ(runLauncher("a.inf topic"), 0);  // exit code 0 all the same
+  auto lines = since(from);
+  auto boxes = select(lines, "WinMessageBox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["title"], "Exception occured");
+  EXPECT_EQ(boxes[0]["text"].rfind("Exception occured: Error suballocating memory: [310] ", 0), 0u)
+      << boxes[0].raw;
+  EXPECT_NE(boxes[0].raw.find("\\nProgram is terminated.\""), std::string::npos) << boxes[0].raw;
+  // The focus change before the failed post stays; nothing was posted or started.
+  EXPECT_EQ(select(lines, "WinSetFocus").size(), 1u);
+  EXPECT_TRUE(select(lines, "WinPostMsg").empty());
+  EXPECT_TRUE(select(lines, "WinStartApp").empty());
+  (void)v;
 }
 
 TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {

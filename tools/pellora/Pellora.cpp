@@ -40,6 +40,10 @@ const QMSG* gDispatching = nullptr;
 std::string Quoted(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
+    if (c == '\n') {
+      out += "\\n";  // one event, one line
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -120,9 +124,36 @@ void StartWatchdog() {
   }).detach();
 }
 
+// Opens a shared block, trying again when it vanished between being found and
+// being opened (its last user, a launcher, ended just then).
+template <typename T>
+T* OpenShared(T* (*open)()) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return open();
+    } catch (const rtl::Exception&) {
+      if (attempt == 20) throw;
+      DosSleep(1);
+    }
+  }
+}
+
+int RunViewer();
+
 }  // namespace
 
 int main() {
+  try {
+    return RunViewer();
+  } catch (const std::exception& e) {
+    Trace(std::string("error=") + Quoted(e.what()));
+    return 1;
+  }
+}
+
+namespace {
+
+int RunViewer() {
   rtl::InitializeUnits();
   StartWatchdog();
   rtl::ShortString args(nativeOS2GetCmdLineParameter());
@@ -150,8 +181,8 @@ int main() {
   gFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, kClientClass, title, 0, 0, 0,
                               &gClient);
 
-  SharedMemory = AccessSharedMemory();
-  GlobalFilelist = new TGlobalFilelist();
+  SharedMemory = OpenShared(&AccessSharedMemory);
+  GlobalFilelist = OpenShared(+[] { return new TGlobalFilelist(); });
   AddViewerEntries(*GlobalFilelist, gClient, files);
 
   std::string shown;
@@ -174,3 +205,5 @@ int main() {
   rtl::FinalizeUnits();
   return 0;
 }
+
+}  // namespace
