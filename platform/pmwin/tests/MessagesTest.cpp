@@ -92,6 +92,20 @@ OS2TEST_CHILD(twowindows) {
   return 0;
 }
 
+// A window whose process ends while it is being asked.
+MRESULT EXPENTRY Quitter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == kAsk) ::_exit(3);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+OS2TEST_CHILD(quitter) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  Publish(args.at(0), {ObjectWindow(hab, "Quitter", Quitter)});
+  RunLoop(hab);
+  return 0;
+}
+
 // ---- threads ------------------------------------------------------------------
 
 std::atomic<pid_t> procTid{0};
@@ -184,6 +198,18 @@ TEST_F(Messages, WindowsThatAreGoneRefusePostsAndSends) {
   EXPECT_EQ(posts[2]["hwnd"], Hex(kept));
   EXPECT_EQ(posts[2]["mp1"], "0x5");
   EXPECT_EQ(posts[2]["ok"], "0");
+}
+
+TEST_F(Messages, ASendToAProcessThatEndsBeforeAnsweringReturnsZero) {
+  pid_t child = spawnChild("quitter", {file("quitter")});
+  auto h = AwaitPublished(file("quitter"));
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(WinSendMsg(h[0], kAsk, MPFROMLONG(1), nullptr), nullptr);
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+  EXPECT_EQ(waitExit(child), 3);
+  auto sends = trace("WinSendMsg");
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0]["ok"], "0");
 }
 
 TEST_F(Messages, SendsRunOnTheThreadThatOwnsTheWindow) {
