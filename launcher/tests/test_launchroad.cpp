@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -397,6 +398,53 @@ TEST_F(LaunchRoadTest, AFullTextHeapEndsTheLauncherWithTheFatalBox) {
   EXPECT_TRUE(select(lines, "WinPostMsg").empty());
   EXPECT_TRUE(select(lines, "WinStartApp").empty());
   (void)v;
+}
+
+TEST_F(LaunchRoadTest, TheStandInViewerFreesTextBlocksAndSaysGoodbye) {
+  HelpWindow help;
+  Viewer keep = startViewer("b.inf");  // keeps the list's block alive
+  Viewer v = startViewer("/hm:" + help.decimal() + " a.inf");
+
+  // A full text heap, then one block handed to the viewer.
+  TSuballocatedSharedMemory heap(SHARED_TEXT_HEAP_NAME, SHARED_TEXT_HEAP_SIZE,
+                                 SHARED_TEXT_HEAP_RESERVE);
+  void* block = nullptr;
+  try {
+    for (;;) heap.Allocate(block, 100);
+  } catch (const rtl::Exception&) {
+  }
+  ASSERT_NE(block, nullptr);
+  std::strcpy(static_cast<char*>(block), "panel \"x\"");
+  size_t from = mark();
+  ASSERT_TRUE(WinPostMsg(v.hwnd(), VM_DISPLAY_PANEL_NAME, block, MPVOID));
+  ASSERT_TRUE(os2test::waitFor([&] { return !viewerMessages(v, from).empty(); }));
+  WinSendMsg(v.hwnd(), VM_DISPLAY_PANEL, MPFROMLONG(42), MPVOID);
+  ASSERT_TRUE(os2test::waitFor([&] { return viewerMessages(v, from).size() >= 2; }));
+  auto got = viewerMessages(v, from);
+  EXPECT_EQ(got[0]["msg"], Hex(VM_DISPLAY_PANEL_NAME));
+  EXPECT_EQ(got[0]["sent"], "0");
+  EXPECT_EQ(got[0]["len"], "100");
+  EXPECT_EQ(got[0]["text"], "panel \"x\"");
+  EXPECT_EQ(got[1]["msg"], Hex(VM_DISPLAY_PANEL));
+  EXPECT_EQ(got[1]["mp1"], "0x2a");
+  EXPECT_EQ(got[1]["sent"], "1");
+  void* again = nullptr;
+  EXPECT_NO_THROW(heap.Allocate(again, 100)) << "the viewer did not free the block";
+
+  // Closed, it tells the help window and leaves the list.
+  from = mark();
+  close(v);
+  bool forgot = false;
+  for (const auto& post : select(since(from), "WinPostMsg"))
+    if (post["pid"] == v.pid && post["hwnd"] == help.hex() &&
+        post["msg"] == Hex(VM_FORGET_VIEWER))
+      forgot = true;
+  EXPECT_TRUE(forgot);
+  from = mark();
+  ASSERT_EQ(runLauncher("a.inf"), 0);
+  EXPECT_EQ(select(since(from), "WinStartApp").size(), 1u);
+  awaitNewViewer(from);
+  (void)keep;
 }
 
 TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
