@@ -34,6 +34,13 @@ LONG CopyOut(const char* s, LONG cch, PCH buf) {
   return static_cast<LONG>(n);
 }
 
+// Under RegLock: the live record, or nullptr with PMERR_INVALID_HWND.
+WindowRecord* LiveOrError(HWND hwnd) {
+  WindowRecord* r = LiveRecord(hwnd);
+  if (!r) SetError(PMERR_INVALID_HWND);
+  return r;
+}
+
 void MarkDeadInRegistry(HWND h) {
   RegLock lock;
   WindowRecord& r = Reg().rec[h % kSlots];
@@ -108,11 +115,8 @@ void ForgetPointers(LocalWindow& w, LONG index, size_t size) {
 // Registry fields reachable through the negative window-word indexes.
 bool QuerySpecial(HWND hwnd, LONG index, ULONG& out) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return false;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return false;
   switch (index) {
     case QWS_ID: out = r->id; return true;
     case QWL_STYLE: out = r->style; return true;
@@ -123,16 +127,39 @@ bool QuerySpecial(HWND hwnd, LONG index, ULONG& out) {
 
 bool SetSpecial(HWND hwnd, LONG index, ULONG value) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return false;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return false;
   switch (index) {
     case QWS_ID: r->id = value & 0xFFFF; return true;
     case QWL_STYLE: r->style = value; return true;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return false;
   }
+}
+
+// A window word (index >= 0) or a registry field (negative index).
+template <typename T>
+T QueryWord(HWND hwnd, LONG index) {
+  if (index < 0) {
+    ULONG v = 0;
+    return QuerySpecial(hwnd, index, v) ? static_cast<T>(v) : 0;
+  }
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  LocalWindow* w = LocalWords(hwnd, index, sizeof(T));
+  if (!w) return 0;
+  T v;
+  std::memcpy(&v, &w->words[index], sizeof v);
+  return v;
+}
+
+template <typename T>
+BOOL SetWord(HWND hwnd, LONG index, T value) {
+  if (index < 0) return SetSpecial(hwnd, index, value) ? TRUE : FALSE;
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  LocalWindow* w = LocalWords(hwnd, index, sizeof(T));
+  if (!w) return FALSE;
+  ForgetPointers(*w, index, sizeof(T));
+  std::memcpy(&w->words[index], &value, sizeof value);
+  return TRUE;
 }
 
 }  // namespace
@@ -276,51 +303,13 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
   return LiveRecord(hwnd) ? TRUE : FALSE;
 }
 
-ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
-  if (index < 0) {
-    ULONG v = 0;
-    return QuerySpecial(hwnd, index, v) ? v : 0;
-  }
-  std::lock_guard<std::mutex> g(Proc().mutex);
-  LocalWindow* w = LocalWords(hwnd, index, 4);
-  if (!w) return 0;
-  ULONG v;
-  std::memcpy(&v, &w->words[index], 4);
-  return v;
-}
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) { return QueryWord<ULONG>(hwnd, index); }
 
-BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
-  if (index < 0) return SetSpecial(hwnd, index, ul) ? TRUE : FALSE;
-  std::lock_guard<std::mutex> g(Proc().mutex);
-  LocalWindow* w = LocalWords(hwnd, index, 4);
-  if (!w) return FALSE;
-  ForgetPointers(*w, index, 4);
-  std::memcpy(&w->words[index], &ul, 4);
-  return TRUE;
-}
+BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) { return SetWord(hwnd, index, ul); }
 
-USHORT APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
-  if (index < 0) {
-    ULONG v = 0;
-    return QuerySpecial(hwnd, index, v) ? static_cast<USHORT>(v) : 0;
-  }
-  std::lock_guard<std::mutex> g(Proc().mutex);
-  LocalWindow* w = LocalWords(hwnd, index, 2);
-  if (!w) return 0;
-  USHORT v;
-  std::memcpy(&v, &w->words[index], 2);
-  return v;
-}
+USHORT APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) { return QueryWord<USHORT>(hwnd, index); }
 
-BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
-  if (index < 0) return SetSpecial(hwnd, index, us) ? TRUE : FALSE;
-  std::lock_guard<std::mutex> g(Proc().mutex);
-  LocalWindow* w = LocalWords(hwnd, index, 2);
-  if (!w) return FALSE;
-  ForgetPointers(*w, index, 2);
-  std::memcpy(&w->words[index], &us, 2);
-  return TRUE;
-}
+BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) { return SetWord(hwnd, index, us); }
 
 PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
   std::lock_guard<std::mutex> g(Proc().mutex);
@@ -357,32 +346,23 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return 0;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return 0;
   return static_cast<LONG>(std::strlen(RecordText(r)));
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return FALSE;
   std::snprintf(RecordText(r), kTextMax, "%s", pszText ? pszText : "");
   return TRUE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return 0;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return 0;
   switch (cmd) {
     case QW_PARENT: return r->parent;
     case QW_OWNER:
@@ -393,11 +373,8 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
   RegLock lock;
-  WindowRecord* p = LiveRecord(hwndParent);
-  if (!p) {
-    SetError(PMERR_INVALID_HWND);
-    return 0;
-  }
+  WindowRecord* p = LiveOrError(hwndParent);
+  if (!p) return 0;
   for (HWND k : ChildrenOf(p->hwnd))
     if (Reg().rec[k % kSlots].id == (id & 0xFFFF)) return k;
   return 0;
@@ -405,11 +382,8 @@ HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
 
 LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return 0;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return 0;
   return CopyOut(r->cls, cchMax, pch);
 }
 
@@ -419,21 +393,15 @@ HWND APIENTRY WinQueryObjectWindow(HWND) { return Reg().object; }
 
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return 0;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return 0;
   return r->hab;
 }
 
 BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return FALSE;
   if (ppid) *ppid = r->pid;
   if (ptid) *ptid = r->tid;
   return TRUE;
@@ -442,11 +410,8 @@ BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG, LONG, ULONG fl) {
   // No screen: only the visibility that the style shows is kept.
   RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
-    SetError(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return FALSE;
   if (fl & SWP_SHOW) r->style |= WS_VISIBLE;
   if (fl & SWP_HIDE) r->style &= ~WS_VISIBLE;
   return TRUE;

@@ -143,8 +143,8 @@ TEST_F(Messages, TenThousandPostsFromAnotherProcessArriveInOrderWhenTheReceiverI
 
 TEST_F(Messages, SendsCrossBetweenTwoProcessesWithoutDeadlock) {
   HWND mine = ObjectWindow(hab, "Answerer", Answerer);
-  pid_t child = spawnChild("asker", {file("asker")});
-  auto h = AwaitPublished(file("asker"));
+  pid_t child;
+  auto h = startPublisher("asker", child);
   ASSERT_EQ(h.size(), 1u);
   HWND theirs = h[0];
 
@@ -172,8 +172,8 @@ TEST_F(Messages, SendsCrossBetweenTwoProcessesWithoutDeadlock) {
 }
 
 TEST_F(Messages, WindowsThatAreGoneRefusePostsAndSends) {
-  pid_t child = spawnChild("twowindows", {file("two")});
-  auto h = AwaitPublished(file("two"));
+  pid_t child;
+  auto h = startPublisher("twowindows", child);
   ASSERT_EQ(h.size(), 2u);
   HWND kept = h[0], destroyed = h[1];
 
@@ -201,8 +201,8 @@ TEST_F(Messages, WindowsThatAreGoneRefusePostsAndSends) {
 }
 
 TEST_F(Messages, ASendToAProcessThatEndsBeforeAnsweringReturnsZero) {
-  pid_t child = spawnChild("quitter", {file("quitter")});
-  auto h = AwaitPublished(file("quitter"));
+  pid_t child;
+  auto h = startPublisher("quitter", child);
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(WinSendMsg(h[0], kAsk, MPFROMLONG(1), nullptr), nullptr);
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));

@@ -34,6 +34,9 @@ class PmFixture : public ::testing::Test {
     WinTerminate(hab);
   }
   std::string file(const std::string& name) const { return root->dir() + "/" + name; }
+  // Starts a child routine that publishes numbers into the file of its name
+  // (its first argument) and returns them once they are there.
+  std::vector<unsigned long> startPublisher(const std::string& child, pid_t& pid);
   std::vector<os2test::TraceLine> trace(const std::string& call) const {
     std::vector<os2test::TraceLine> out;
     for (auto& l : os2test::readTrace(root->tracePath()))
@@ -83,6 +86,11 @@ inline bool PumpUntil(HAB hab, const std::function<bool()>& pred,
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (!got) ::usleep(1000);
   }
+}
+
+inline std::vector<unsigned long> PmFixture::startPublisher(const std::string& child, pid_t& pid) {
+  pid = os2test::spawnChild(child, {file(child)});
+  return AwaitPublished(file(child));
 }
 
 // A child's message loop until WM_QUIT.

@@ -52,8 +52,8 @@ class Windows : public PmFixture {
 }  // namespace
 
 TEST_F(Windows, TreeQueriesWorkFromAnotherProcess) {
-  pid_t child = spawnChild("tree", {file("tree")});
-  auto h = AwaitPublished(file("tree"));
+  pid_t child;
+  auto h = startPublisher("tree", child);
   ASSERT_EQ(h.size(), 3u);
   HWND frame = h[0], client = h[1], object = h[2];
 
