@@ -59,38 +59,29 @@ void TearDownSystem() {
   gRoot.reset();
 }
 
-void BM_LauncherHandsRequestToRunningViewer(benchmark::State& state) {
+// Starts the program with the same argument string and waits for its end.
+void BM_StartAndEnd(benchmark::State& state, const std::string& program) {
+  const std::string path = program.empty() ? Launcher() : program;
   for (auto _ : state) {
-    if (RunAndWait({Launcher(), "a.inf some topic"}) != 0) {
-      state.SkipWithError("launcher failed");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_LauncherHandsRequestToRunningViewer)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MinimalProgramStartAndEnd(benchmark::State& state) {
-  for (auto _ : state) {
-    if (RunAndWait({MINIMAL_PROGRAM, "a.inf some topic"}) != 0) {
+    if (RunAndWait({path, "a.inf some topic"}) != 0) {
       state.SkipWithError("program failed");
       break;
     }
   }
 }
-BENCHMARK(BM_MinimalProgramStartAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The start of a program built on the layer (its modules and the C++
-// runtime loaded and bound): what every program of the system pays before
+// The launcher hands the request to the running viewer.
+BENCHMARK_CAPTURE(BM_StartAndEnd, LauncherHandsRequestToRunningViewer, std::string())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StartAndEnd, MinimalProgram, std::string(MINIMAL_PROGRAM))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// A program built on the layer (its modules and the C++ runtime loaded and
+// bound) that does nothing: what every program of the system pays before
 // its own work begins.
-void BM_MinimalLayerProgramStartAndEnd(benchmark::State& state) {
-  for (auto _ : state) {
-    if (RunAndWait({MINIMAL_LAYER_PROGRAM, "a.inf some topic"}) != 0) {
-      state.SkipWithError("program failed");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_MinimalLayerProgramStartAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_StartAndEnd, MinimalLayerProgram, std::string(MINIMAL_LAYER_PROGRAM))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -107,6 +107,18 @@ class LaunchRoadTest : public ::testing::Test {
     return out;
   }
 
+  // Waits until the viewer has reported at least n messages since the mark.
+  std::vector<TraceLine> awaitViewerMessages(const Viewer& v, size_t from, size_t n) const {
+    std::vector<TraceLine> got;
+    bool arrived = os2test::waitFor([&] {
+      got = viewerMessages(v, from);
+      return got.size() >= n;
+    });
+    EXPECT_TRUE(arrived) << "viewer " << v.pid << " reported " << got.size() << " of " << n;
+    if (!arrived) got.resize(n);
+    return got;
+  }
+
   void close(const Viewer& v) {
     if (v.window.empty() || !WinIsWindow(0, v.hwnd())) return;
     WinPostMsg(v.hwnd(), WM_CLOSE, MPVOID, MPVOID);
@@ -208,8 +220,7 @@ TEST_F(LaunchRoadTest, ARunningViewerGetsFocusSearchUsageThenTheHelpWindowIsTold
     }
 
   // The viewer got the text block with its length word and freed it.
-  ASSERT_TRUE(os2test::waitFor([&] { return viewerMessages(v, from).size() >= 2; }));
-  auto got = viewerMessages(v, from);
+  auto got = awaitViewerMessages(v, from, 2);
   EXPECT_EQ(got[0]["msg"], Hex(VM_SEARCH));
   EXPECT_EQ(got[0]["sent"], "0");
   EXPECT_EQ(got[0]["text"], "some  topic");
@@ -222,8 +233,7 @@ TEST_F(LaunchRoadTest, GlobalSearchTextAndFocusOnlyRequests) {
 
   size_t from = mark();
   ASSERT_EQ(runLauncher("/g a.inf \"two words\""), 0);
-  ASSERT_TRUE(os2test::waitFor([&] { return !viewerMessages(v, from).empty(); }));
-  auto got = viewerMessages(v, from);
+  auto got = awaitViewerMessages(v, from, 1);
   EXPECT_EQ(got[0]["msg"], Hex(VM_GLOBAL_SEARCH));
   EXPECT_EQ(got[0]["text"], "\"two words\"");  // search texts keep their quotes
 
@@ -337,8 +347,7 @@ TEST_F(LaunchRoadTest, ALongCommandLineIsCutTo255ForTheLauncherAndTheViewer) {
   // Handed to that viewer: only the first 255 characters are parsed.
   from = mark();
   ASSERT_EQ(runLauncher(args), 0);
-  ASSERT_TRUE(os2test::waitFor([&] { return !viewerMessages(v, from).empty(); }));
-  auto got = viewerMessages(v, from);
+  auto got = awaitViewerMessages(v, from, 1);
   EXPECT_EQ(got[0]["msg"], Hex(VM_SEARCH));
   std::string topic = cut.substr(6);
   topic.erase(topic.find_last_not_of(' ') + 1);
@@ -417,10 +426,9 @@ TEST_F(LaunchRoadTest, TheStandInViewerFreesTextBlocksAndSaysGoodbye) {
   std::strcpy(static_cast<char*>(block), "panel \"x\"");
   size_t from = mark();
   ASSERT_TRUE(WinPostMsg(v.hwnd(), VM_DISPLAY_PANEL_NAME, block, MPVOID));
-  ASSERT_TRUE(os2test::waitFor([&] { return !viewerMessages(v, from).empty(); }));
+  awaitViewerMessages(v, from, 1);
   WinSendMsg(v.hwnd(), VM_DISPLAY_PANEL, MPFROMLONG(42), MPVOID);
-  ASSERT_TRUE(os2test::waitFor([&] { return viewerMessages(v, from).size() >= 2; }));
-  auto got = viewerMessages(v, from);
+  auto got = awaitViewerMessages(v, from, 2);
   EXPECT_EQ(got[0]["msg"], Hex(VM_DISPLAY_PANEL_NAME));
   EXPECT_EQ(got[0]["sent"], "0");
   EXPECT_EQ(got[0]["len"], "100");
