@@ -439,6 +439,20 @@ TEST_F(LaunchRoadTest, TheStandInViewerFreesTextBlocksAndSaysGoodbye) {
   void* again = nullptr;
   EXPECT_NO_THROW(heap.Allocate(again, 100)) << "the viewer did not free the block";
 
+  // New help files: launchers now find the viewer under them.
+  std::strcpy(static_cast<char*>(again), "c.inf+'d'");
+  from = mark();
+  ASSERT_TRUE(WinPostMsg(v.hwnd(), VM_SET_HELP_FILES, again, MPVOID));
+  ASSERT_TRUE(os2test::waitFor([&] {
+    for (const auto& l : select(since(from), "Viewer"))
+      if (l["pid"] == v.pid && l.has("files") && !l.has("ready")) return true;
+    return false;
+  }));
+  ASSERT_EQ(runLauncher("d+c.inf"), 0);
+  auto focus = select(since(from), "WinSetFocus");
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(focus[0]["hwnd"], v.window);
+
   // Closed, it tells the help window and leaves the list.
   from = mark();
   close(v);

@@ -74,6 +74,35 @@ bool CarriesTextBlock(ULONG msg) {
          msg == VM_SET_HELP_FILES || msg == VM_SET_TITLE;
 }
 
+// The files of a "+"-joined list, resolved as the launcher resolves them;
+// names that resolve to no file are not shown.
+std::vector<rtl::ShortString> ResolveFiles(const rtl::ShortString& aFileList) {
+  std::vector<rtl::ShortString> files;
+  rtl::TStringList names;
+  ExpandHelpFileList(aFileList, names);
+  for (const rtl::ShortString& name : names.Items()) {
+    rtl::ShortString full = FindHelpFile(name);
+    if (!full.empty()) files.push_back(full);
+  }
+  return files;
+}
+
+// Shows these files from now on: the list says so to every launcher. The
+// trace line is "ready" for the first files, "files" for a change.
+void ShowFiles(const char* event, const std::vector<rtl::ShortString>& files) {
+  RemoveViewerEntries(*GlobalFilelist, gClient);
+  AddViewerEntries(*GlobalFilelist, gClient, files);
+  std::string shown;
+  for (const auto& f : files) shown += (shown.empty() ? "" : "+") + f.str();
+  Trace(std::string(event) + " window=" + Hex(gClient) + " files=" + Quoted(shown));
+}
+
+// Acts on the requests that change what the viewer shows.
+void ActOnText(ULONG msg, const std::string& text) {
+  if (msg == VM_SET_HELP_FILES) ShowFiles("files", ResolveFiles(text));
+  if (msg == VM_SET_TITLE) WinSetWindowText(gFrame, text.c_str());
+}
+
 // Logs one request; a text block is read within the shared text heap only,
 // then freed: the viewer owns every block posted to it.
 void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
@@ -88,6 +117,9 @@ void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
     } else {
       fields += " len=invalid";
     }
+    Trace(fields);
+    if (block.valid) ActOnText(msg, block.text);
+    return;
   }
   Trace(fields);
 }
@@ -163,16 +195,6 @@ int RunViewer() {
   params.parseCmdLine(args.str());
   if (params.helpManagerFlag) gHelpWindow = params.helpManagerWindow;
 
-  // The files, resolved as the launcher resolves them; unresolved names are
-  // not shown.
-  std::vector<rtl::ShortString> files;
-  rtl::TStringList names;
-  ExpandHelpFileList(params.getFileNames(false), names);
-  for (const rtl::ShortString& name : names.Items()) {
-    rtl::ShortString full = FindHelpFile(name);
-    if (!full.empty()) files.push_back(full);
-  }
-
   gAnchorBlock = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(gAnchorBlock, 0);
   WinRegisterClass(gAnchorBlock, kClientClass, ViewerWndProc, 0, 0);
@@ -183,11 +205,7 @@ int RunViewer() {
 
   SharedMemory = OpenShared(&AccessSharedMemory);
   GlobalFilelist = OpenShared(+[] { return new TGlobalFilelist(); });
-  AddViewerEntries(*GlobalFilelist, gClient, files);
-
-  std::string shown;
-  for (const auto& f : files) shown += (shown.empty() ? "" : "+") + f.str();
-  Trace("ready window=" + Hex(gClient) + " files=" + Quoted(shown));
+  ShowFiles("ready", ResolveFiles(params.getFileNames(false)));
   if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_VIEWER_READY, MPFROMHWND(gClient), MPVOID);
 
   QMSG qmsg;
