@@ -7,17 +7,22 @@
 #include "doscalls.h"
 
 APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem) {
-  mem->Created = TRUE;
   std::string fullName = std::string("\\SHAREMEM\\") + name;
   WriteLogLine("Full shared mem name: %s", fullName.c_str());
-  APIRET rc = DosAllocSharedMem(&mem->Base, fullName.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE);
-  if (rc == NO_ERROR) return rc;
-  WriteLogLine("  Unable to create shared mem: %d", static_cast<int>(rc));
-  if (rc == ERROR_ALREADY_EXISTS) {
+  APIRET rc = NO_ERROR;
+  // The last other user may free the block between "already exists" and the
+  // open; the name is then free again, so try creating it once more.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    mem->Created = TRUE;
+    rc = DosAllocSharedMem(&mem->Base, fullName.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc == NO_ERROR) return rc;
+    WriteLogLine("  Unable to create shared mem: %d", static_cast<int>(rc));
+    if (rc != ERROR_ALREADY_EXISTS) break;
     WriteLogLine("  - Already exists, open");
     mem->Created = FALSE;
     rc = DosGetNamedSharedMem(&mem->Base, fullName.c_str(), PAG_READ | PAG_WRITE);
     WriteLogLine("    rc = %d", static_cast<int>(rc));
+    if (rc != ERROR_FILE_NOT_FOUND) break;
   }
   if (rc != NO_ERROR) mem->Base = nullptr;
   return rc;

@@ -14,10 +14,16 @@ void TSharedMemory::CreateBlock(const ShortString& Name, ULONG Size) {
   RTL_ASSERT(Size > 0);
   FFirst = true;
   const ShortString fullName = ShortString("\\SHAREMEM\\") + Name;
-  APIRET rc = DosAllocSharedMem(&FPointer, fullName.c_str(), Size, PAG_COMMIT | PAG_READ | PAG_WRITE);
-  if (rc == ERROR_ALREADY_EXISTS) {
+  APIRET rc = NO_ERROR;
+  // The last other user may free the block between "already exists" and the
+  // open; the name is then free again, so try creating it once more.
+  for (int attempt = 0; attempt < MaxOpenAttempts; ++attempt) {
+    FFirst = true;
+    rc = DosAllocSharedMem(&FPointer, fullName.c_str(), Size, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc != ERROR_ALREADY_EXISTS) break;
     FFirst = false;
     rc = DosGetNamedSharedMem(&FPointer, fullName.c_str(), PAG_READ | PAG_WRITE);
+    if (rc != ERROR_FILE_NOT_FOUND) break;
   }
   if (rc != NO_ERROR) FPointer = nullptr;
   CheckSystemError(rc, "Error getting shared mem");

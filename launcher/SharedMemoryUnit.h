@@ -40,6 +40,8 @@ class TSharedMemory : public rtl::TObject {
   ULONG FSize = 0;
 
  protected:
+  // Rounds of create-then-open when the block vanishes in between.
+  static constexpr int MaxOpenAttempts = 10;
   TSharedMemory() = default;
   void CreateBlock(const rtl::ShortString& Name, ULONG Size);
 };

@@ -141,6 +141,18 @@ OS2TEST_CHILD(shmem_open_text_heap) {
   }
 }
 
+// Opens and frees the block "CHURN" args[0] times, as launchers that come
+// and go do; any raise fails the child.
+OS2TEST_CHILD(shmem_churn) {
+  try {
+    for (int i = 0, n = std::stoi(args[0]); i < n; ++i) TSharedMemory mem("CHURN", 4096);
+    return 0;
+  } catch (const rtl::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return 9;
+  }
+}
+
 TEST_F(SharedMemoryTest, CreatedHereOpenedThereAtTheSameAddress) {
   TSuballocatedSharedMemory mem("LIST", 64000, 4);
   ASSERT_TRUE(mem.FFirst);
@@ -261,4 +273,12 @@ TEST_F(SharedMemoryTest, StartupMutexOfAKilledProcessPassesOn) {
   EXPECT_EQ(os2test::waitExit(owner), 128 + SIGKILL);
   pid_t next = os2test::spawnChild("shmem_open_text_heap");
   EXPECT_EQ(os2test::waitExit(next, std::chrono::seconds(30)), 0);
+}
+
+// A block freed by its last other user between "already exists" and the open
+// is created afresh instead of failing with "not found".
+TEST_F(SharedMemoryTest, BlocksThatComeAndGoNeverFailToOpen) {
+  std::vector<pid_t> children;
+  for (int i = 0; i < 6; ++i) children.push_back(os2test::spawnChild("shmem_churn", {"3000"}));
+  for (pid_t c : children) EXPECT_EQ(os2test::waitExit(c, std::chrono::seconds(90)), 0);
 }
