@@ -12,7 +12,7 @@ APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* m
   APIRET rc = NO_ERROR;
   // The last other user may free the block between "already exists" and the
   // open; the name is then free again, so try creating it once more.
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     mem->Created = TRUE;
     rc = DosAllocSharedMem(&mem->Base, fullName.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (rc == NO_ERROR) return rc;

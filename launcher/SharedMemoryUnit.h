@@ -41,7 +41,7 @@ class TSharedMemory : public rtl::TObject {
 
  protected:
   // Rounds of create-then-open when the block vanishes in between.
-  static constexpr int MaxOpenAttempts = 10;
+  static constexpr int MaxOpenAttempts = 100;
   TSharedMemory() = default;
   void CreateBlock(const rtl::ShortString& Name, ULONG Size);
 };
