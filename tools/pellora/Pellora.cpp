@@ -156,20 +156,6 @@ void StartWatchdog() {
   }).detach();
 }
 
-// Opens a shared block, trying again when it vanished between being found and
-// being opened (its last user, a launcher, ended just then).
-template <typename T>
-T* OpenShared(T* (*open)()) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      return open();
-    } catch (const rtl::Exception&) {
-      if (attempt == 20) throw;
-      DosSleep(1);
-    }
-  }
-}
-
 int RunViewer();
 
 }  // namespace
@@ -203,8 +189,8 @@ int RunViewer() {
   gFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, kClientClass, title, 0, 0, 0,
                               &gClient);
 
-  SharedMemory = OpenShared(&AccessSharedMemory);
-  GlobalFilelist = OpenShared(+[] { return new TGlobalFilelist(); });
+  SharedMemory = AccessSharedMemory();
+  GlobalFilelist = new TGlobalFilelist();
   ShowFiles("ready", ResolveFiles(params.getFileNames(false)));
   if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_VIEWER_READY, MPFROMHWND(gClient), MPVOID);
 
