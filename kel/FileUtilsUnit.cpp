@@ -25,12 +25,12 @@ class HardErrorsOff {
 
 // Calls onEntry for every entry the directory search returns.
 template <typename F>
-void ForEachEntry(const rtl::ShortString& spec, ULONG attributes, F onEntry) {
+void ForEachEntry(const rtl::ShortString& pattern, ULONG attributes, F onEntry) {
   HDIR dir = HDIR_CREATE;
   FILEFINDBUF3 entry;
   std::memset(&entry, 0, sizeof entry);
   ULONG count = 1;
-  if (DosFindFirst(spec.c_str(), &dir, attributes, &entry, sizeof entry, &count, FIL_STANDARD) !=
+  if (DosFindFirst(pattern.c_str(), &dir, attributes, &entry, sizeof entry, &count, FIL_STANDARD) !=
       NO_ERROR)
     return;
   while (count > 0) {
@@ -41,10 +41,10 @@ void ForEachEntry(const rtl::ShortString& spec, ULONG attributes, F onEntry) {
   DosFindClose(dir);
 }
 
-// Whether the directory search finds anything for spec.
-bool AnyEntry(const rtl::ShortString& spec, ULONG attributes) {
+// Whether the directory search finds anything for pattern.
+bool AnyEntry(const rtl::ShortString& pattern, ULONG attributes) {
   bool found = false;
-  ForEachEntry(spec, attributes, [&](const FILEFINDBUF3&) { found = true; });
+  ForEachEntry(pattern, attributes, [&](const FILEFINDBUF3&) { found = true; });
   return found;
 }
 

@@ -107,9 +107,9 @@ bool Fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
   return count > 0;
 }
 
-APIRET Collect(const char* spec, ULONG mask, std::vector<Entry>& out) {
+APIRET Collect(const char* fileSpec, ULONG mask, std::vector<Entry>& out) {
   PlatformPath p;
-  if (APIRET rc = ParsePath(spec, p)) return rc;
+  if (APIRET rc = ParsePath(fileSpec, p)) return rc;
   if (p.comps.empty()) return ERROR_PATH_NOT_FOUND;
   std::string pattern = p.comps.back();
   p.comps.pop_back();

@@ -15,12 +15,12 @@ class FindTest : public DosTest {
     SetAttributes("C:\\F\\Ro.txt", FILE_READONLY);
   }
   // Every name a search returns, one entry per call; the code of the first call.
-  std::vector<std::string> Names(const char* spec, ULONG mask, APIRET* first = nullptr) {
+  std::vector<std::string> Names(const char* pattern, ULONG mask, APIRET* first = nullptr) {
     std::vector<std::string> out;
     FILEFINDBUF3 buf{};
     HDIR h = HDIR_CREATE;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(spec, &h, mask, &buf, sizeof buf, &count, FIL_STANDARD);
+    APIRET rc = DosFindFirst(pattern, &h, mask, &buf, sizeof buf, &count, FIL_STANDARD);
     if (first) *first = rc;
     while (rc == NO_ERROR) {
       EXPECT_EQ(count, 1u);
@@ -40,7 +40,7 @@ TEST_F(FindTest, PatternsAndAttributeMasks) {
   using V = std::vector<std::string>;
   const ULONG all = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED;
   struct Case {
-    const char* spec;
+    const char* pattern;
     ULONG mask;
     V names;
   } cases[] = {
@@ -58,7 +58,7 @@ TEST_F(FindTest, PatternsAndAttributeMasks) {
       {"C:\\F\\sub", FILE_NORMAL, V{}},
       {"C:\\*", FILE_DIRECTORY, V{"F", "OS2"}},  // a root has no "." and ".."
   };
-  for (const auto& c : cases) EXPECT_EQ(Names(c.spec, c.mask), c.names) << c.spec << " " << std::hex << c.mask;
+  for (const auto& c : cases) EXPECT_EQ(Names(c.pattern, c.mask), c.names) << c.pattern << " " << std::hex << c.mask;
 }
 
 TEST_F(FindTest, ReturnCodes) {
