@@ -161,6 +161,17 @@ TEST_F(InstanceTest, QueryClimbsFromADialogControlToItsOwnerFramesClient) {
                                      [&] { char b[32]; std::snprintf(b, sizeof b, "%8lx", LogAddr(InstanceFromHandle(handle))); return std::string(b); }()}));
 }
 
+TEST_F(InstanceTest, QueryEndsWhenOwnersFormARing) {
+  create();
+  HWND a = WinCreateWindow(HWND_DESKTOP, "TestWindow", "A", 0, 0, 0, 10, 10, 0, HWND_TOP, 81, nullptr, nullptr);
+  HWND b = WinCreateWindow(HWND_DESKTOP, "TestWindow", "B", 0, 0, 0, 10, 10, a, HWND_TOP, 82, nullptr, nullptr);
+  ASSERT_TRUE(WinSetOwner(a, b));
+  skipLog();
+  EXPECT_EQ(QHB32QueryHelpInstance(a), 0u);
+  EXPECT_TRUE(InOrder(newLog(), {"  Search by owner", "  Search stopped after " + std::to_string(MaxQuerySteps) +
+                                                           " windows: owners or parents form a ring"}));
+}
+
 TEST_F(InstanceTest, DdfEntriesReturnZeroAndLogTheirNames) {
   ULONG (*entries[])() = {DdfInitialize, DdfPara, DdfSetFormat, DdfSetTextAlign, DdfSetColor,
                           DdfInform, DdfSetFontStyle, DdfHyperText, DdfBeginList, DdfListItem,

@@ -247,6 +247,8 @@ OS2_API LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
 OS2_API BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
 OS2_API HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 OS2_API HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
+/* Owners may form any graph, rings included, as on the platform. */
+OS2_API BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 OS2_API LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
 OS2_API HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
 OS2_API HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop);

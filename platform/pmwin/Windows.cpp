@@ -371,6 +371,16 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   }
 }
 
+BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
+  RegLock lock;
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return FALSE;
+  WindowRecord* owner = nullptr;
+  if (hwndNewOwner && !(owner = LiveOrError(hwndNewOwner))) return FALSE;
+  r->owner = owner ? owner->hwnd : 0;
+  return TRUE;
+}
+
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
   RegLock lock;
   WindowRecord* p = LiveOrError(hwndParent);

@@ -81,6 +81,12 @@ TEST_F(Windows, TreeQueriesWorkFromAnotherProcess) {
   EXPECT_STREQ(buf, "Rea");
   EXPECT_TRUE(WinSetWindowText(frame, "Reader - a.hlp"));
   EXPECT_EQ(WinQueryWindowTextLength(frame), 14);
+  EXPECT_TRUE(WinSetOwner(object, client));
+  EXPECT_EQ(WinQueryWindow(object, QW_OWNER), client);
+  EXPECT_TRUE(WinSetOwner(object, 0));
+  EXPECT_EQ(WinQueryWindow(object, QW_OWNER), 0u);
+  EXPECT_FALSE(WinSetOwner(object, 0x7fffffff)) << "no such owner";
+  EXPECT_TRUE(WinSetOwner(object, frame));
 
   PID pid = 0;
   TID tid = 0;
