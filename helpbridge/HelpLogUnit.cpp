@@ -1,5 +1,6 @@
 #include "HelpLogUnit.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +14,16 @@ namespace {
 bool LogPathWorkedOut = false;
 char* LogPath = nullptr;
 
-// The text that goes with the code of a failed open.
-const char* OpenErrorText(APIRET rc) {
+// The runtime's error number for the code of a failed open.
+int OpenErrorNumber(APIRET rc) {
   switch (rc) {
-    case ERROR_FILE_NOT_FOUND: return "No such file or directory";
-    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
-    case ERROR_ACCESS_DENIED: return "Permission denied";
-    case ERROR_SHARING_VIOLATION: return "Device or resource busy";
-    case ERROR_INVALID_DRIVE: return "No such device";
-    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
-    default: return "Input/output error";
+    case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_SHARING_VIOLATION: return EBUSY;
+    case ERROR_INVALID_DRIVE: return ENODEV;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    default: return EIO;
   }
 }
 
@@ -69,7 +70,8 @@ void WriteLogLine(const char* format, ...) {
   }
   if (rc != NO_ERROR) {
     DosBeep(2000, 50);
-    std::printf("fopen failed, errno %d: %s", static_cast<int>(rc), OpenErrorText(rc));
+    int error = OpenErrorNumber(rc);
+    std::printf("fopen failed, errno %d: %s", error, std::strerror(error));
     std::fflush(stdout);
     return;
   }

@@ -53,7 +53,8 @@ TEST(HelpLog, UnopenableFileBeepsAndSaysSoOnStandardOutput) {
   ::testing::internal::CaptureStdout();
   WriteLogLine("lost");
   std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("fopen failed, errno ", 0), 0u) << out;
+  // The runtime's error number and its text, not the platform's code.
+  EXPECT_EQ(out, "fopen failed, errno 2: No such file or directory");
   bool beeped = false;
   for (auto& t : os2test::readTrace(root.tracePath())) beeped |= t.call == "DosBeep" && t["freq"] == "2000";
   EXPECT_TRUE(beeped);
