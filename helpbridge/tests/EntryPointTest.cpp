@@ -40,6 +40,36 @@ TEST_F(InstanceTest, CreateMakesTheHelpWindowAndWritesTheHeapHeader) {
                               "Success!"}));
 }
 
+TEST_F(InstanceTest, FirstInstanceMakesTheHeapALaterOneOpensItAsItIs) {
+  HelpInstance* first = InstanceFromHandle(create());
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->SharedTextHeap.Created);
+  auto* base = static_cast<BYTE*>(first->SharedTextHeap.Base);
+  for (int i = 21; i < 256; ++i) {
+    if (i >= 32 && i <= 38) continue;  // the version text
+    ASSERT_EQ(base[i], 0) << "reserved byte " << i;
+  }
+  base[200] = 0x5A;
+  std::vector<char*> blocks;
+  while (char* b = AllocateTextBlock(&first->SharedTextHeap, "x")) blocks.push_back(b);
+  ASSERT_FALSE(blocks.empty());
+  std::memset(base, 0, 64);
+  skipLog();
+
+  HelpInstance* second = InstanceFromHandle(create());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->SharedTextHeap.Created);
+  EXPECT_EQ(second->SharedTextHeap.Base, first->SharedTextHeap.Base);
+  EXPECT_EQ(base[200], 0x5A);
+  // The heap is still full: the open did not make it anew.
+  EXPECT_EQ(AllocateTextBlock(&second->SharedTextHeap, "y"), nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(base), "Pellora Help Manager");
+  EXPECT_STREQ(reinterpret_cast<const char*>(base + 32), "V1.9.1");
+  EXPECT_TRUE(InOrder(newLog(), {"  Unable to create shared mem: 183", "  - Already exists, open", "    rc = 0",
+                                 "  GetSharedMemory success", "  Suballocation initialised OK", "Success!"}));
+  for (char* b : blocks) FreeTextBlock(&first->SharedTextHeap, b);
+}
+
 TEST_F(InstanceTest, NullInitAndNullTextsDoNotCrash) {
   EXPECT_EQ(QHB32CreateHelpInstance(hab, nullptr), 0u);
   EXPECT_EQ(InstanceCount, 0);
