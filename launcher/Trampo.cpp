@@ -81,7 +81,8 @@ void LaunchRoad() {
 }
 
 void ShowFatalError(const std::string& message) {
-  std::string text = "Exception occured: " + message + "\nProgram is terminated.";
+  // The platform's line end is CR LF.
+  std::string text = "Exception occured: " + message + "\r\nProgram is terminated.";
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Exception occured", 0,
                 MB_OK | MB_ERROR | MB_MOVEABLE);
 }
