@@ -260,6 +260,8 @@ TEST_F(LaunchRoadTest, WhichRunningViewerQualifies) {
       {"a.inf+c.inf", nullptr},   // c.inf is found but shown by none
       {"missing.inf", nullptr},   // nothing found: no viewer qualifies
       {"-s", nullptr},            // no help file named
+      {"", nullptr},
+      {"/g a.inf", nullptr},      // a global search's only word is its text, not a file
       {"[PLHELP]", nullptr},      // help on help is a file name that resolves to nothing
   };
   for (const auto& c : cases) {
@@ -514,6 +516,40 @@ TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
             (std::vector<std::string>{"Log[Trampo]  Starting a new Pellora instance",
                                       "Log[Trampo]  CmdLine for Pellora exe: /hm:7 -s",
                                       "Log[Trampo]  Finished"}));
+
+  // The parsed record in full, in order: unsigned help window, signed owner.
+  const std::string log3 = root_->dir() + "/pmprintf3.log";
+  const std::string args3 =
+      "/hm:4294967295 -owner:65535 -pos:1,2,50p,4 \"-title:T x\" -lang:de -s nofile.inf some topic";
+  ASSERT_EQ(runLauncher(args3, {"PATH=C:\\NOWHERE", "PMPRINTF_LOG=" + log3,
+                                "PELLORA_DEBUG=LogStartup"}),
+            0);
+  std::vector<std::string> lines3 = os2test::readLines(log3);
+  auto parsed = std::find(lines3.begin(), lines3.end(), "Log[Startup]  Parameters parsed");
+  ASSERT_NE(parsed, lines3.end());
+  const std::vector<std::string> details = {
+      "Log[Startup]  '" + args3 + "'",
+      "Log[Startup]  isDebugEnabled: True",
+      "Log[Startup]  parsed infos:",
+      "Log[Startup]    showUsageFlag: False",
+      "Log[Startup]    searchFlag: True",
+      "Log[Startup]    fileNames(true): nofile.inf",
+      "Log[Startup]    fileNames(false): nofile.inf",
+      "Log[Startup]    parsedFileNames: nofile.inf",
+      "Log[Startup]    searchText: some topic",
+      "Log[Startup]    parsedSearchText:  some topic",
+      "Log[Startup]    globalSearchFlag: False",
+      "Log[Startup]    language: de",
+      "Log[Startup]    helpManagerFlag: True",
+      "Log[Startup]    helpManagerWindow: 4294967295",
+      "Log[Startup]    windowPositionFlag: True",
+      "Log[Startup]    windowPosition: 1, 2, 512, 50",
+      "Log[Startup]    ownerWindow: -1",
+      "Log[Startup]    windowTitle: T x",
+  };
+  ASSERT_GE(static_cast<size_t>(lines3.end() - parsed), details.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(parsed + 1, parsed + 1 + static_cast<long>(details.size())),
+            details);
   (void)v;
 }
 
