@@ -289,7 +289,8 @@ const char kDriveTable[] =
     "L hard label=MixedCase\n"
     "N network remote=\\\\SERVER\\SHARE\n"
     "M network remote=\\\\SERVERWITHALONGNAME\\SHAREWITHALONGNAME\n"
-    "R removable\n";
+    "R removable\n"
+    "S: NETWORK REMOTE=\"\\\\HOST\\MY SHARE\"\n";
 
 TEST_F(FileUtilsOnSystem, DriveKindsFromTheDriveTable) {
   WriteDriveTable(kDriveTable);
@@ -359,6 +360,8 @@ TEST_F(FileUtilsOnSystem, NetworkDrivePathFromTheLanRequester) {
   WriteDriveTable(kDriveTable);
   root.copyIn(kToolsDir + "/NETAPI32.DLL", "C:\\OS2\\DLL\\NETAPI32.DLL");
   EXPECT_EQ(QueryNetworkDrivePath(DriveLetterToNumber('N')), "\\\\SERVER\\SHARE");
+  // The share as the drive table gives it: quoted, with a blank.
+  EXPECT_EQ(QueryNetworkDrivePath(DriveLetterToNumber('S')), "\\\\HOST\\MY SHARE");
   EXPECT_EQ(QueryNetworkDrivePath(DriveLetterToNumber('C')), "");
   EXPECT_EQ(QueryNetworkDrivePath(DriveLetterToNumber('Z')), "");
   // A name that does not fit the 45-byte answer.

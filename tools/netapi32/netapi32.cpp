@@ -1,37 +1,34 @@
 // Net32UseGetInfo at level 0 for a drive letter: the remote name of a drive
-// that the running system's drive table (OS2_ROOT/drives.ini, lines
-// "<letter> network remote=\\SERVER\SHARE ...") lists as a network drive.
+// that the running system attaches as a remote drive (its file-system data,
+// as the drive table gives it).
 #include <cctype>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "doscalls.h"
 #include "netapi32.h"
 #include "os2module.h"
 
 namespace {
 
-// The remote name of a network drive of the table ("" when it is none).
+// The remote name of a network drive ("" when it is none). Asking the
+// platform keeps the table's own reading (quotes, case) in one place.
 std::string RemoteOfDrive(char letter) {
-  const char* root = std::getenv("OS2_ROOT");
-  if (root == nullptr) return "";
-  std::ifstream table(std::string(root) + "/drives.ini");
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream words(line);
-    std::string drive, kind, field, remote;
-    if (!(words >> drive >> kind)) continue;
-    if (drive.empty() || std::toupper(static_cast<unsigned char>(drive[0])) != letter) continue;
-    if (drive.size() > 2 || (drive.size() == 2 && drive[1] != ':')) continue;
-    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (kind != "network") return "";
-    while (words >> field)
-      if (field.compare(0, 7, "remote=") == 0) remote = field.substr(7);
-    return remote;
-  }
-  return "";
+  const char name[3] = {letter, ':', '\0'};
+  alignas(FSQBUFFER2) BYTE buffer[1024];
+  ULONG length = sizeof buffer;
+  if (DosQueryFSAttach(name, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buffer), &length) !=
+      NO_ERROR)
+    return "";
+  FSQBUFFER2 head{};
+  std::memcpy(&head, buffer, offsetof(FSQBUFFER2, szName));
+  if (head.iType != FSAT_REMOTEDRV || head.cbFSAData == 0) return "";
+  // Name, NUL, file-system driver name, NUL, then the data with its NUL.
+  const size_t data = offsetof(FSQBUFFER2, szName) + head.cbName + 1 + head.cbFSDName + 1;
+  if (data >= length) return "";
+  const char* text = reinterpret_cast<const char*>(buffer + data);
+  return std::string(text, strnlen(text, length - data));
 }
 
 }  // namespace
