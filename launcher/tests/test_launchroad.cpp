@@ -554,3 +554,22 @@ TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both build-level signatures are read only by the platform's version tools,
+// so nothing but the program file itself shows that they were linked in.
+TEST(LaunchRoadProgramFile, CarriesBothBuildLevelSignatures) {
+  const std::string exe = os2test::readFile(std::string(OS2_DIST_DIR) + "/Trampo.exe");
+  for (const std::string tail : {":1.1.2#@Pellora Stub", ":2.19.4#@Pellora"}) {
+    SCOPED_TRACE(tail);
+    // "@#" vendor ":" version "#@" description, NUL-terminated.
+    size_t at = exe.find(tail + '\0');
+    ASSERT_NE(at, std::string::npos);
+    size_t start = exe.rfind("@#", at);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(exe.find_first_of(std::string(":\0", 2), start + 2), at);
+  }
+}
+
+}  // namespace
