@@ -7,6 +7,7 @@
 #include "CharArrayHelpers.h"
 #include "QuotingHelpers.h"
 #include "StringUtilsUnit.h"
+#include "os2test.h"
 
 namespace {
 
@@ -147,7 +148,10 @@ TEST(NumberAndTruthTexts, AreUnsignedDecimalAndTrueFalse) {
 }
 
 TEST(MapHexDigitToInt, GivesDigitValuesAndMinusOneElsewhere) {
-  InitHexDigitMap();
+  // Filled by the unit's initialisation, as a program gets it (the other
+  // units' start-up needs a system root).
+  os2test::TempRoot root;
+  rtl::InitializeUnits();
   int digits = 0;
   for (int c = 0; c < 256; ++c)
     if (MapHexDigitToInt[c] >= 0) ++digits;
