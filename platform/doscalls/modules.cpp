@@ -27,6 +27,41 @@
 #include "os2layer.h"
 #include "os2module.h"
 
+namespace os2layer {
+
+ExeFormat ExecutableFormat(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ExeFormat::Unreadable;
+  unsigned char head[64] = {};
+  ssize_t n = ::pread(fd, head, sizeof head, 0);
+  // The platform's "new" headers: LX (this platform's own), LE and NE.
+  auto newHeader = [](const unsigned char* sig) {
+    if (sig[0] == 'L' && sig[1] == 'X') return ExeFormat::Lx;
+    if ((sig[0] == 'L' && sig[1] == 'E') || (sig[0] == 'N' && sig[1] == 'E')) return ExeFormat::OtherPlatform;
+    return ExeFormat::Other;
+  };
+  ExeFormat f = ExeFormat::Other;
+  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
+    f = ExeFormat::Elf;
+  } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
+    f = ExeFormat::Script;
+  } else if (n >= 2 && newHeader(head) != ExeFormat::Other) {
+    f = newHeader(head);
+  } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
+    // A plain DOS program unless a new header stands at e_lfanew (0x3C).
+    f = ExeFormat::OtherPlatform;
+    unsigned char sig[2] = {};
+    if (n >= 0x40) {
+      uint32_t off = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<uint32_t>(head[0x3F]) << 24;
+      if (::pread(fd, sig, 2, off) == 2 && newHeader(sig) != ExeFormat::Other) f = newHeader(sig);
+    }
+  }
+  ::close(fd);
+  return f;
+}
+
+}  // namespace os2layer
+
 namespace os2layer::dos {
 
 namespace {
@@ -103,28 +138,6 @@ Module* Find(HMODULE h) {
   if (h == kProgramModule) return &Program();
   auto it = modules.find(h);
   return it == modules.end() ? nullptr : it->second.get();
-}
-
-enum class Format { Elf, Lx, Other, Unreadable };
-
-// The first bytes decide: ELF, or LX at 0 or behind an MZ stub (e_lfanew at 0x3C).
-Format FileFormat(const std::string& host) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Format::Unreadable;
-  unsigned char head[64] = {};
-  ssize_t n = ::pread(fd, head, sizeof head, 0);
-  Format f = Format::Other;
-  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
-    f = Format::Elf;
-  } else if (n >= 2 && head[0] == 'L' && head[1] == 'X') {
-    f = Format::Lx;
-  } else if (n >= 0x40 && head[0] == 'M' && head[1] == 'Z') {
-    uint32_t off = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<uint32_t>(head[0x3F]) << 24;
-    unsigned char sig[2] = {};
-    if (::pread(fd, sig, 2, off) == 2 && sig[0] == 'L' && sig[1] == 'X') f = Format::Lx;
-  }
-  ::close(fd);
-  return f;
 }
 
 std::string LibPath() {
@@ -204,9 +217,9 @@ APIRET Load(const std::string& request, HMODULE& out) {
   auto m = std::make_unique<Module>();
   m->host = host;
   m->name = Upper(Stem(host));
-  switch (FileFormat(host)) {
-    case Format::Lx: m->lx = true; break;
-    case Format::Elf:
+  switch (ExecutableFormat(host)) {
+    case ExeFormat::Lx: m->lx = true; break;
+    case ExeFormat::Elf:
       m->dl = ::dlopen(host.c_str(), RTLD_LOCAL | RTLD_NOW);
       if (!m->dl) {
         const char* err = ::dlerror();
@@ -216,8 +229,8 @@ APIRET Load(const std::string& request, HMODULE& out) {
       }
       ReadTables(*m);
       break;
-    case Format::Unreadable: return ERROR_ACCESS_DENIED;
-    case Format::Other: return ERROR_BAD_EXE_FORMAT;
+    case ExeFormat::Unreadable: return ERROR_ACCESS_DENIED;
+    default: return ERROR_BAD_EXE_FORMAT;
   }
   HMODULE h = nextHandle++;
   m->handle = h;

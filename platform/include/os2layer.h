@@ -46,6 +46,12 @@ OS2_API std::string TraceStr(const std::string& name, const char* value); /* nam
 OS2_API std::string TraceNum(const std::string& name, long long value);   /* name=123 */
 OS2_API std::string TraceHex(const std::string& name, unsigned long long value); /* name=0x1f */
 
+/* What a file holds, from its first bytes: a host program or script, a
+ * program or module of the platform's formats (which cannot run here), or
+ * anything else. */
+enum class ExeFormat { Unreadable, Elf, Script, Lx, OtherPlatform, Other };
+OS2_API ExeFormat ExecutableFormat(const std::string& host);
+
 /* Marks/unmarks a host file as in use by this process (a loaded module or
  * a running program): other processes' opens for writing fail with 32. */
 OS2_API void MarkInUse(const std::string& host);

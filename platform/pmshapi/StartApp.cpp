@@ -40,30 +40,17 @@ std::string FindProgram(const std::string& name) {
   return host;
 }
 
-// What the file holds, from its first bytes (read with bounds checks).
+// A host program or script runs; the platform's own formats cannot run here.
 enum class Kind { Runnable, Platform, Other };
 
 Kind ProgramKind(const std::string& host) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Kind::Other;
-  unsigned char head[64] = {};
-  ssize_t n = ::pread(fd, head, sizeof head, 0);
-  Kind kind = Kind::Other;
-  auto isNewHeader = [](const unsigned char* s) {
-    return (s[0] == 'L' && (s[1] == 'X' || s[1] == 'E')) || (s[0] == 'N' && s[1] == 'E');
-  };
-  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
-    kind = Kind::Runnable;
-  } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
-    kind = Kind::Runnable;  // a script names its own interpreter; no shell of ours runs it
-  } else if (n >= 2 && isNewHeader(head)) {
-    kind = Kind::Platform;
-  } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
-    // Any program of the platform's formats (LX, LE, NE, plain DOS) cannot run here.
-    kind = Kind::Platform;
+  switch (os2layer::ExecutableFormat(host)) {
+    case os2layer::ExeFormat::Elf:
+    case os2layer::ExeFormat::Script: return Kind::Runnable;
+    case os2layer::ExeFormat::Lx:
+    case os2layer::ExeFormat::OtherPlatform: return Kind::Platform;
+    default: return Kind::Other;
   }
-  ::close(fd);
-  return kind;
 }
 
 // The environment block "NAME=value\0...\0\0", or the process's own. The
