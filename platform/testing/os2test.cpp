@@ -94,7 +94,13 @@ TraceLine parseTraceLine(const std::string& line) {
     if (i < line.size() && line[i] == '"') {
       ++i;
       while (i < line.size() && line[i] != '"') {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          // Writers keep an event on one line by writing a line break as \n.
+          ++i;
+          value += line[i] == 'n' ? '\n' : line[i];
+          ++i;
+          continue;
+        }
         value += line[i++];
       }
       ++i;

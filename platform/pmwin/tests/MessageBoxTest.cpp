@@ -48,6 +48,13 @@ TEST_F(MessageBoxes, WithoutAScriptTheDefaultButtonAnswers) {
   EXPECT_EQ(l["style"], "0x4020");
   EXPECT_EQ(l["id"], "3");
   EXPECT_EQ(l["answer"], "1");
+
+  // A text of several lines stays one trace line and reads back whole.
+  WinMessageBox(HWND_DESKTOP, 0, "Error 2:\r\nfile \"x\\n\" not found", "Two lines", 0, MB_OK);
+  lines = trace("WinMessageBox");
+  ASSERT_EQ(lines.size(), std::size(cases) + 2);
+  EXPECT_EQ(lines.back()["text"], "Error 2:\r\nfile \"x\\n\" not found");
+  EXPECT_EQ(lines.back()["title"], "Two lines");
 }
 
 TEST_F(MessageBoxes, ScriptedAnswersAreTakenInOrderByEveryProcess) {
