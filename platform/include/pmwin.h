@@ -275,4 +275,10 @@ OS2_API LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
 OS2_END_DECLS
 
+/* The rest of the window manager, one header per area. */
+#include "pmwin_paint.h"
+#include "pmwin_input.h"
+#include "pmwin_controls.h"
+#include "pmwin_pointer.h"
+
 #endif
