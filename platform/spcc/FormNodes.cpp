@@ -366,6 +366,7 @@ class TextParser {
     }
     enum { Props, Blocks, Children } part = Props;
     for (;;) {
+      SkipSpace();
       std::string word = PeekIdent();
       if (word.empty()) Fail("property, 'resource', 'object' or 'end' expected");
       if (detail::EqualsNoCase(word, "end")) {
