@@ -553,6 +553,10 @@ class TClassBuilder {
     return p;
   }
 
+  void Inert(std::initializer_list<const char*> names) {
+    for (const char* n : names) Inert(std::string(n));
+  }
+
   // A base class's published property that this class does not publish.
   void Unpublish(const std::string& name) { Add(name, TPropKind::Hidden); }
 
