@@ -156,6 +156,27 @@ void TStringList::AddStrings(const TStringList& source) {
   for (size_t i = 0; i < s.size(); ++i) AddObject(s[i], o[i]);
 }
 
+std::string TStringList::Text() const {
+  std::string out;
+  for (const auto& s : strings_) {
+    out += s.str();
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TStringList::SetText(std::string_view text) {
+  Clear();
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    size_t j = i;
+    while (j < n && text[j] != '\r' && text[j] != '\n') ++j;
+    Add(ShortString(text.substr(i, j - i)));
+    if (j < n) j += (text[j] == '\r' && j + 1 < n && text[j + 1] == '\n') ? 2 : 1;
+    i = j;
+  }
+}
+
 // ---- TList ----------------------------------------------------------------
 
 size_t TList::Checked(int i) const {

@@ -165,6 +165,13 @@ class TStringList : public TObject {
 
   int Compare(std::string_view a, std::string_view b) const;
 
+  // The lines joined, each followed by CR LF.
+  std::string Text() const;
+  // Replaces the lines: the text split at CR LF, LF or CR; a last line
+  // without a line break counts, an empty text gives no lines. Each line
+  // is cut to 255 characters.
+  void SetText(std::string_view text);
+
  private:
   size_t Checked(int i) const;
   std::vector<ShortString> strings_;

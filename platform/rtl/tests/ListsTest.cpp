@@ -132,6 +132,31 @@ TEST(StringList, AssignCopiesStringsAndObjectsUnderTheTargetsOwnRules) {
   EXPECT_EQ(plain.Count(), 6);
 }
 
+TEST(StringList, TextSplitsAtEveryLineBreakKindAndJoinsWithCrLf) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n", {"a"}},
+      {"a\n\nb\r", {"a", "", "b"}},
+      {"a\rb\n\r\nc", {"a", "b", "", "c"}},
+  };
+  for (const auto& c : cases) {
+    TStringList l;
+    l.Add("old");
+    l.SetText(c.text);
+    EXPECT_EQ(Strings(l), c.lines) << c.text;
+  }
+  TStringList l;
+  l.SetText(std::string(300, 'x') + "\nshort");
+  EXPECT_EQ(l[0].length(), 255u);
+  EXPECT_EQ(l.Text(), std::string(255, 'x') + "\r\nshort\r\n");
+}
+
 TEST(List, IndexedAccessRemoveMoveAndErrors) {
   rtl::TList l;
   Obj a(1), b(2), c(3);

@@ -277,7 +277,7 @@ class TComponent : public TPersistent {
   virtual void SetParentComponent(TComponent* Value) {}
 
   const ShortString& Name() const { return name_; }
-  void SetName(const ShortString& Value);
+  virtual void SetName(const ShortString& Value);
   // False when the component's name came from its class's defaults and not
   // from a form resource or a caller: the writer then leaves it out.
   bool NameStored() const { return nameStored_; }
