@@ -121,8 +121,10 @@ TEST(Component, FreeNotificationRunsBothWaysAndLeavesNoDanglingReference) {
     gLog.clear();
     TLinked* a = MakeLinked(nullptr, "A");
     TLinked* b = MakeLinked(nullptr, "B");
-    a->SetPartner(b);  // A refers to B
-    b->SetPartner(a);  // and B back to A
+    // One request, as the file-system controls make it: A refers to B and
+    // asks to be notified; B's back reference to A is a plain field.
+    a->SetPartner(b);
+    b->Partner = a;
     TLinked* gone = freeFirst ? a : b;
     TLinked* kept = freeFirst ? b : a;
     gone->Free();
