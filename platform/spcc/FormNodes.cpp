@@ -623,29 +623,63 @@ std::string PrintFormText(const TFormNode& root) {
 
 // ---- The font block ---------------------------------------------------------------
 
+const uint8_t* TBlockReader::Take(uint32_t count) {
+  if (count > Left())
+    throw EResourceError("Damaged block: " + std::to_string(count) + " bytes wanted, " + std::to_string(Left()) +
+                         " left");
+  const uint8_t* r = p_ + pos_;
+  pos_ += count;
+  return r;
+}
+
+uint8_t TBlockReader::ReadByte() { return *Take(1); }
+
+uint32_t TBlockReader::ReadLong() {
+  const uint8_t* b = Take(4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+ShortString TBlockReader::ReadShortString() {
+  uint8_t len = ReadByte();
+  const uint8_t* b = Take(len);
+  return ShortString(std::string_view(reinterpret_cast<const char*>(b), len));
+}
+
+void TBlockReader::ReadBytes(void* out, uint32_t count) {
+  const uint8_t* b = Take(count);
+  if (count) std::memcpy(out, b, count);
+}
+
+void TBlockWriter::WriteLong(uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void TBlockWriter::WriteShortString(const ShortString& s) {
+  WriteByte(static_cast<uint8_t>(s.length()));
+  WriteBytes(s.c_str(), static_cast<uint32_t>(s.length()));
+}
+
+void TBlockWriter::WriteBytes(const void* data, uint32_t count) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  if (count) bytes_.insert(bytes_.end(), b, b + count);
+}
+
 std::vector<uint8_t> EncodeFontBlock(const TFontBlock& font) {
-  std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  u32(static_cast<uint32_t>(font.PointSize));
-  u32(font.Attributes);
-  out.push_back(static_cast<uint8_t>(font.FaceName.length()));
-  out.insert(out.end(), font.FaceName.str().begin(), font.FaceName.str().end());
-  return out;
+  TBlockWriter w;
+  w.WriteInt(font.PointSize);
+  w.WriteLong(font.Attributes);
+  w.WriteShortString(font.FaceName);
+  return w.Bytes();
 }
 
 TFontBlock DecodeFontBlock(const void* data, uint32_t size) {
-  const uint8_t* b = static_cast<const uint8_t*>(data);
-  if (!b || size < 9 || size != 9u + b[8]) throw EResourceError("Damaged font block");
-  auto u32 = [&](int at) {
-    return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-           (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-  };
+  TBlockReader r(data, size);
   TFontBlock f;
-  f.PointSize = static_cast<int32_t>(u32(0));
-  f.Attributes = u32(4);
-  f.FaceName = std::string_view(reinterpret_cast<const char*>(b + 9), b[8]);
+  f.PointSize = r.ReadInt();
+  f.Attributes = r.ReadLong();
+  f.FaceName = r.ReadShortString();
+  if (!r.AtEnd()) throw EResourceError("Damaged font block: " + std::to_string(r.Left()) + " bytes too many");
   return f;
 }
 

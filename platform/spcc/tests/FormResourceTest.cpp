@@ -392,4 +392,38 @@ TEST(FontBlock, EncodeDecodeAndLengthChecks) {
   EXPECT_THROW(DecodeFontBlock(nullptr, 0), EResourceError);
 }
 
+TEST(BlockReader, ARecordBlockRoundTripsAndAShortBlockIsAnError) {
+  // A record of the header sections' kind: a 255-character text makes it
+  // 23 + 255 bytes.
+  TBlockWriter w;
+  w.WriteLong(1);
+  w.WriteShortString(std::string(300, 't'));
+  for (int32_t v : {1, 100, 0, 10000}) w.WriteInt(v);
+  w.WriteBool(true);
+  w.WriteBool(false);
+  w.WriteInt(2);
+  EXPECT_EQ(w.Bytes().size(), 4u + 278u);
+
+  TBlockReader r(w.Bytes().data(), static_cast<uint32_t>(w.Bytes().size()));
+  EXPECT_EQ(r.ReadLong(), 1u);
+  EXPECT_EQ(r.ReadShortString(), std::string(255, 't'));
+  EXPECT_EQ(r.ReadInt(), 1);
+  EXPECT_EQ(r.ReadInt(), 100);
+  EXPECT_EQ(r.ReadInt(), 0);
+  EXPECT_EQ(r.ReadInt(), 10000);
+  EXPECT_TRUE(r.ReadBool());
+  EXPECT_FALSE(r.ReadBool());
+  EXPECT_EQ(r.ReadInt(), 2);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_THROW(r.ReadByte(), EResourceError);
+
+  // A count that promises more than the block holds.
+  std::vector<uint8_t> cut(w.Bytes().begin(), w.Bytes().begin() + 100);
+  TBlockReader s(cut.data(), static_cast<uint32_t>(cut.size()));
+  s.ReadLong();
+  EXPECT_THROW(s.ReadShortString(), EResourceError);
+  TBlockReader none(nullptr, 10);
+  EXPECT_THROW(none.ReadByte(), EResourceError);
+}
+
 }  // namespace

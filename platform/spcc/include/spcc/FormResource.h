@@ -110,6 +110,49 @@ struct TFormResourceRegistrar {
   }
 };
 
+// Reading a named block's bytes as a class wrote them: every read is
+// checked against the block and a short block raises EResourceError, so a
+// class's ReadSCUResource never reads outside what it was handed.
+// Integers are little-endian.
+class TBlockReader {
+ public:
+  TBlockReader(const void* data, uint32_t size) : p_(static_cast<const uint8_t*>(data)), n_(data ? size : 0) {}
+  uint8_t ReadByte();
+  uint32_t ReadLong();
+  int32_t ReadInt() { return static_cast<int32_t>(ReadLong()); }
+  bool ReadBool() { return ReadByte() != 0; }
+  // A length byte and that many characters.
+  ShortString ReadShortString();
+  void ReadBytes(void* out, uint32_t count);
+  uint32_t Left() const { return n_ - pos_; }
+  bool AtEnd() const { return pos_ == n_; }
+
+ private:
+  const uint8_t* Take(uint32_t count);
+  const uint8_t* p_;
+  uint32_t n_;
+  uint32_t pos_ = 0;
+};
+
+// Writing a named block: the counterpart of TBlockReader.
+class TBlockWriter {
+ public:
+  void WriteByte(uint8_t v) { bytes_.push_back(v); }
+  void WriteLong(uint32_t v);
+  void WriteInt(int32_t v) { WriteLong(static_cast<uint32_t>(v)); }
+  void WriteBool(bool v) { WriteByte(v ? 1 : 0); }
+  void WriteShortString(const ShortString& s);
+  void WriteBytes(const void* data, uint32_t count);
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // Hands the bytes to the form writer as the block Name.
+  bool WriteTo(TResourceStream& Stream, const ShortString& Name) const {
+    return Stream.NewResourceEntry(Name, bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
 // The "rnFont" block of a control: point size (32-bit), attributes
 // (32-bit, TFontAttribute bits), face name (length byte and characters).
 inline constexpr const char* rnFont = "rnFont";
