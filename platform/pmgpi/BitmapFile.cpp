@@ -45,7 +45,7 @@ bool IsPictureType(uint16_t t) {
 // One BITMAPFILEHEADER(2) at `off`: its info header, colour table and bits.
 // The size of the header with its table goes to *headerEnd.
 ReadResult ReadOne(const Reader& r, size_t off, uint16_t& type, int32_t& xHot, int32_t& yHot, Picture& pic,
-                   size_t* headerEnd) {
+                   size_t* headerEnd, bool isMask) {
   uint16_t usType, hx, hy;
   uint32_t offBits, cbFix;
   if (!r.U16(off, usType) || !r.U16(off + 6, hx) || !r.U16(off + 8, hy) || !r.U32(off + 10, offBits))
@@ -97,6 +97,8 @@ ReadResult ReadOne(const Reader& r, size_t off, uint16_t& type, int32_t& xHot, i
     table += static_cast<size_t>(n) * entrySize;
   }
   if (headerEnd) *headerEnd = table;
+  // A mask's bits matter, not the colours its table happens to give them.
+  if (isMask && bits == 1) palette = {0x000000, 0xFFFFFF};
 
   uint64_t need = RowBytes(cx, bits) * cy;
   if (!r.Has(offBits, 0) || need > r.Size() - offBits) return ReadResult::InvalidData;
@@ -112,7 +114,10 @@ ReadResult ReadOne(const Reader& r, size_t off, uint16_t& type, int32_t& xHot, i
 // A single picture (no array header) at `off`.
 ReadResult ReadEntry(const Reader& r, size_t off, PictureEntry& e) {
   size_t end = 0;
-  ReadResult rr = ReadOne(r, off, e.type, e.xHotspot, e.yHotspot, e.image, &end);
+  uint16_t t = 0;
+  r.U16(off, t);
+  bool pointerLike = t == BFT_ICON || t == BFT_POINTER || t == BFT_COLORICON || t == BFT_COLORPOINTER;
+  ReadResult rr = ReadOne(r, off, e.type, e.xHotspot, e.yHotspot, e.image, &end, pointerLike);
   if (rr != ReadResult::Ok) return rr;
   if (e.type == BFT_ICON || e.type == BFT_POINTER || e.type == BFT_COLORICON || e.type == BFT_COLORPOINTER) {
     // The mask holds the AND half on top of the XOR half.
@@ -122,7 +127,7 @@ ReadResult ReadEntry(const Reader& r, size_t off, PictureEntry& e) {
     // The colour picture's file header follows the mask's header and table.
     uint16_t t2;
     int32_t hx2, hy2;
-    rr = ReadOne(r, end, t2, hx2, hy2, e.color, nullptr);
+    rr = ReadOne(r, end, t2, hx2, hy2, e.color, nullptr, false);
     if (rr != ReadResult::Ok) return rr;
     if (e.color.cx != e.image.cx || e.color.cy * 2 != e.image.cy) return ReadResult::InvalidData;
   }
