@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <strings.h>
@@ -130,7 +131,15 @@ FontFile FindFile(const std::string& family, bool bold, bool italic) {
     out.synthItalic = italic;
     return cache[key] = out;
   }
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  static FcConfig* config = [] {
+    FcConfig* c = FcInitLoadConfigAndFonts();
+    // Fontconfig keeps caches of its own; hand them back at exit.
+    std::atexit([] {
+      FcConfigDestroy(config);
+      FcFini();
+    });
+    return c;
+  }();
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -181,17 +190,23 @@ FontInstance* MakeInstance(const std::string& faceName, LONG faceIndex, const st
   if (it != inst.end()) return it->second.get();
   FontFile file = FindFile(family, style & FATTR_SEL_BOLD, style & FATTR_SEL_ITALIC);
   if (file.path.empty() || !Library()) return nullptr;
-  FT_Face face = nullptr;
-  if (FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0) return nullptr;
-  if (FT_Set_Char_Size(face, 0, pixelSize26 * 72 / kDpi, kDpi, kDpi) != 0) {
-    FT_Done_Face(face);
+  // One face per font file, one size object per instance.
+  static std::map<std::pair<std::string, int>, FT_Face> faces;
+  FT_Face& face = faces[{file.path, file.index}];
+  if (!face && FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0) {
+    face = nullptr;
     return nullptr;
   }
-  if (file.synthItalic) {
-    FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};
-    FT_Set_Transform(face, &shear, nullptr);
+  FT_Size size = nullptr;
+  if (FT_New_Size(face, &size) != 0) return nullptr;
+  FT_Activate_Size(size);
+  if (FT_Set_Char_Size(face, 0, pixelSize26 * 72 / kDpi, kDpi, kDpi) != 0) {
+    FT_Done_Size(size);
+    return nullptr;
   }
   auto f = std::make_unique<FontInstance>();
+  f->ftSize = size;
+  f->synthItalic = file.synthItalic;
   f->face = faceName;
   f->faceIndex = faceIndex;
   f->style = static_cast<USHORT>(style & (FATTR_SEL_BOLD | FATTR_SEL_ITALIC));
@@ -242,6 +257,9 @@ const Glyph& FontInstance::GetGlyph(unsigned char ch) {
   if (it != glyphs.end()) return it->second;
   Glyph& g = glyphs[ch];
   FT_Face face = static_cast<FT_Face>(ftFace);
+  FT_Activate_Size(static_cast<FT_Size>(ftSize));
+  FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};
+  FT_Set_Transform(face, synthItalic ? &shear : nullptr, nullptr);
   unsigned code = ch < 0x80 ? ch : kCp850High[ch - 0x80];
   FT_UInt gi = FT_Get_Char_Index(face, code);
   if (FT_Load_Glyph(face, gi, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;

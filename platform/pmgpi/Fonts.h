@@ -35,8 +35,10 @@ struct FontInstance {
   FontMetricsPx m;
   // Thread-safe: renders on first use, then hands out the cached glyph.
   const Glyph& GetGlyph(unsigned char ch);
-  void* ftFace = nullptr;  // FT_Face
+  void* ftFace = nullptr;  // FT_Face, shared by the instances of one font file
+  void* ftSize = nullptr;  // FT_Size, this instance's
   bool synthBold = false;
+  bool synthItalic = false;
   std::unordered_map<unsigned, Glyph> glyphs;
 };
 

@@ -176,12 +176,14 @@ TEST(Text, RunningSystemAddsAndRemovesFaces) {
                      "# faces of this system\n"
                      "WarpSans Combined = DejaVu Sans\n"
                      "Helv =\n"
-                     "Nowhere = No Such Family Installed\n");
+                     "Nowhere = No Such Family Installed\n"
+                     "Plain Sans = /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n");
   FATTRS fat{};
   EXPECT_TRUE(GpiLayerResolveFontName("9.WarpSans Combined", &fat));
   EXPECT_FALSE(GpiLayerResolveFontName("8.Helv", &fat));
   EXPECT_FALSE(GpiLayerResolveFontName("8.Nowhere", &fat));  // fontconfig's nearest family does not stand in
   EXPECT_TRUE(GpiLayerResolveFontName("8.Helvetica", &fat));
+  EXPECT_TRUE(GpiLayerResolveFontName("10.Plain Sans.Bold", &fat));  // a font file of its own, made bold
   LONG n = 0;
   EXPECT_EQ(GpiQueryFonts(NULLHANDLE, QF_PUBLIC, "Helv", &n, sizeof(FONTMETRICS), nullptr), 0);
 }
