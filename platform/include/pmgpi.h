@@ -337,9 +337,10 @@ OS2_API BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm);
 OS2_API HBITMAP APIENTRY GpiSetBitmap(HPS hps, HBITMAP hbm);
 OS2_API BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData);
 OS2_API BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData);
-/* Rows of the bitmap selected in hps, in the format of pbmi (24 or 32 bits
- * per pel; 1 bit per pel with the table's two colours). Returns the rows
- * moved, GPI_ALTERROR on failure. */
+/* Rows of the bitmap selected in hps, in the format of pbmi: 24 or 32 bits
+ * per pel, or 1 bit per pel (0 for black, 1 for any other colour; the
+ * table after the header is written black, white). Returns the rows moved,
+ * GPI_ALTERROR on failure. */
 OS2_API LONG APIENTRY GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi);
 OS2_API LONG APIENTRY GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi);
 /* From the module's RT_BITMAP resource (the platform's bitmap file format). */

@@ -209,4 +209,40 @@ TEST(Bitmaps, CreateWithColourTableQueryAndSelect) {
   DevCloseDC(hdc);
 }
 
+TEST(Bitmaps, RowsSetAndQueriedAsOneBitPerPel) {
+  HDC hdc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+  SIZEL page{0, 0};
+  HPS hps = GpiCreatePS(0, hdc, &page, PU_PELS | GPIA_ASSOC);
+  BITMAPINFOHEADER2 h{};
+  h.cbFix = sizeof h;
+  h.cx = 10;
+  h.cy = 2;
+  h.cPlanes = 1;
+  h.cBitCount = 1;
+  HBITMAP hbm = GpiCreateBitmap(hps, &h, 0, nullptr, nullptr);
+  GpiSetBitmap(hps, hbm);
+  struct {
+    BITMAPINFOHEADER2 h;
+    RGB2 t[2];
+  } info{h, {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
+  BYTE in[8] = {0xA5, 0x40, 0, 0, 0x01, 0x80, 0, 0};  // 10 pels a row, padded to 4 bytes
+  EXPECT_EQ(GpiSetBitmapBits(hps, 0, 2, in, reinterpret_cast<PBITMAPINFO2>(&info)), 2);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  POINTL p0{0, 0}, p1{1, 0}, p9{9, 0}, q8{8, 1};
+  EXPECT_EQ(GpiQueryPel(hps, &p0), 0xFFFFFF);
+  EXPECT_EQ(GpiQueryPel(hps, &p1), 0x000000);
+  EXPECT_EQ(GpiQueryPel(hps, &p9), 0xFFFFFF);
+  EXPECT_EQ(GpiQueryPel(hps, &q8), 0xFFFFFF);
+  BYTE out[8] = {};
+  EXPECT_EQ(GpiQueryBitmapBits(hps, 0, 2, out, reinterpret_cast<PBITMAPINFO2>(&info)), 2);
+  EXPECT_EQ(std::vector<BYTE>(out, out + 8), std::vector<BYTE>(in, in + 8));
+  // Rows past the bitmap are not moved.
+  EXPECT_EQ(GpiSetBitmapBits(hps, 1, 5, in, reinterpret_cast<PBITMAPINFO2>(&info)), 1);
+  GpiSetBitmap(hps, NULLHANDLE);
+  EXPECT_EQ(GpiSetBitmapBits(hps, 0, 2, in, reinterpret_cast<PBITMAPINFO2>(&info)), GPI_ALTERROR);
+  GpiDeleteBitmap(hbm);
+  GpiDestroyPS(hps);
+  DevCloseDC(hdc);
+}
+
 }  // namespace

@@ -77,6 +77,8 @@ TEST(Pointer, SystemSetIsDrawnPicturesOf32By32) {
 }
 
 TEST(Pointer, LoadedFromResourceDrawsThroughItsMaskInEachMode) {
+  // The layout the platform's tools write: such a pointer has 874 bytes.
+  EXPECT_EQ(kPointerFile.size(), 874u);
   HPOINTER h = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 7);
   ASSERT_NE(h, NULLHANDLE);
   POINTERINFO pi{};
