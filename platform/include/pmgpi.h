@@ -184,8 +184,8 @@ OS2_API BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint);
 OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint);
 OS2_API LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints);
 /* A box with the current position and the point as opposite corners, both
- * corners inclusive. Rounded corners are not drawn (lHRound, lVRound
- * ignored). GPI_OK / GPI_ERROR. */
+ * corners inclusive. lHRound, lVRound (both above 1): the full axes of the
+ * ellipse whose quarters round the corners. GPI_OK / GPI_ERROR. */
 OS2_API LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound);
 /* The first polygon starts at the current position, each further one at
  * its first point; every polygon closes itself. Boundaries belong to the

@@ -264,3 +264,35 @@ TEST(Regions, CombineAndQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Draw, RoundedBoxCutsItsCornersSymmetrically) {
+  Canvas f(9, 7);
+  GpiSetColor(f.hps, kInk);
+  POINTL a{0, 0}, b{8, 6};
+  GpiMove(f.hps, &a);
+  EXPECT_EQ(GpiBox(f.hps, DRO_FILL, &b, 8, 6), GPI_OK);
+  EXPECT_EQ(f.picture(kInk),
+            "..#####..\n"
+            ".#######.\n"
+            "#########\n"
+            "#########\n"
+            "#########\n"
+            ".#######.\n"
+            "..#####..\n");
+  Canvas o(9, 7);
+  GpiSetColor(o.hps, kInk);
+  GpiMove(o.hps, &a);
+  GpiBox(o.hps, DRO_OUTLINE, &b, 8, 6);
+  EXPECT_EQ(o.picture(kInk),
+            "..#####..\n"
+            ".#.....#.\n"
+            "#.......#\n"
+            "#.......#\n"
+            "#.......#\n"
+            ".#.....#.\n"
+            "..#####..\n");
+}
+
+}  // namespace
