@@ -65,6 +65,8 @@ OS2_API HDC APIENTRY GpiQueryDevice(HPS hps);
 #define GRES_SEGMENTS 0x0002L
 #define GRES_ALL 0x0004L
 OS2_API BOOL APIENTRY GpiResetPS(HPS hps, ULONG flOptions);
+/* Fills everything the PS may draw on with colour index CLR_BACKGROUND. */
+OS2_API BOOL APIENTRY GpiErase(HPS hps);
 
 /* ---- Colours ----------------------------------------------------------- */
 
@@ -519,6 +521,12 @@ OS2_API LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCH pchString);
 /* The box of the text relative to its start point on the baseline. */
 OS2_API BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints);
 OS2_API LONG APIENTRY GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG alData);
+/* Where each character starts, relative to the start point, and where the
+ * string ends (lCount + 1 points); alXincrements, when given, overrides
+ * the advances. */
+#define CHS_VECTOR 0x0001L
+OS2_API BOOL APIENTRY GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCH pchString,
+                                            PLONG alXincrements, PPOINTL aptlPositions);
 
 /* A font given by the platform's "size.face" string ("8.Helv",
  * "9.WarpSans", "10.System Proportional", also "8.Helv.Bold",

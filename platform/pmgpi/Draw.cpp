@@ -301,6 +301,18 @@ LONG APIENTRY GpiPolygons(HPS hps, ULONG ulCount, PPOLYGON paplgn, ULONG flOptio
   return GPI_OK;
 }
 
+BOOL APIENTRY GpiErase(HPS hps) {
+  Ps* ps = GetPs(hps);
+  if (!ps) return FALSE;
+  // The background index even in an RGB colour table.
+  bool rgb = ps->rgbMode;
+  ps->rgbMode = false;
+  ULONG back = ColorToRgb(*ps, CLR_BACKGROUND, true);
+  ps->rgbMode = rgb;
+  for (const auto& r : ps->clip) FillRect(*ps, r.xLeft, r.yBottom, r.xRight, r.yTop, back, FM_OVERPAINT);
+  return TRUE;
+}
+
 LONG APIENTRY GpiSetPel(HPS hps, PPOINTL pptlPoint) {
   Ps* ps = GetPs(hps);
   if (!ps || !pptlPoint) return GPI_ERROR;

@@ -99,4 +99,20 @@ LONG APIENTRY GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG al
   return TRUE;
 }
 
+BOOL APIENTRY GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCH pchString, PLONG alXincrements,
+                                    PPOINTL aptlPositions) {
+  Ps* ps = GetPs(hps);
+  if (!ps || lCount < 0 || (lCount && !pchString) || !aptlPositions) return FALSE;
+  bool vector = (flOptions & CHS_VECTOR) && alXincrements;
+  FontInstance* f = vector ? nullptr : CurrentFont(*ps);
+  if (!vector && !f) return FALSE;
+  LONG x = 0;
+  for (LONG i = 0; i < lCount; ++i) {
+    aptlPositions[i] = POINTL{x, 0};
+    x += vector ? alXincrements[i] : f->GetGlyph(static_cast<unsigned char>(pchString[i])).advance;
+  }
+  aptlPositions[lCount] = POINTL{x, 0};
+  return TRUE;
+}
+
 }  // extern "C"

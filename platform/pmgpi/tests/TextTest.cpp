@@ -201,4 +201,48 @@ TEST(Text, DefaultFontDrawsWithoutAnyLogicalFont) {
   EXPECT_GT(Ink(c, kInk).count, 0);
 }
 
+TEST(Text, CharacterPositionsAndOutlineFontsSizedByTheCharacterBox) {
+  Canvas c(10, 10);
+  ASSERT_EQ(UseFont(c.hps, "10.Courier"), FONT_MATCH);
+  char t[] = "Wil";
+  POINTL pos[4];
+  ASSERT_TRUE(GpiQueryCharStringPos(c.hps, 0, 3, t, nullptr, pos));
+  LONG w[256];
+  GpiQueryWidthTable(c.hps, 0, 256, w);
+  EXPECT_EQ(pos[0].x, 0);
+  EXPECT_EQ(pos[1].x, w['W']);
+  EXPECT_EQ(pos[3].x, w['W'] + w['i'] + w['l']);
+  EXPECT_EQ(w['W'], w['i']);  // a fixed-pitch face
+  LONG inc[] = {5, 6, 7};
+  GpiQueryCharStringPos(c.hps, CHS_VECTOR, 3, t, inc, pos);
+  EXPECT_EQ(pos[3].x, 18);
+
+  FATTRS fat{};
+  fat.usRecordLength = sizeof fat;
+  std::strcpy(fat.szFacename, "Helv");
+  fat.fsFontUse = FATTR_FONTUSE_OUTLINE;
+  ASSERT_EQ(GpiCreateLogFont(c.hps, nullptr, 2, &fat), FONT_MATCH);
+  GpiSetCharSet(c.hps, 2);
+  FONTMETRICS small{}, large{};
+  SIZEF box{MAKEFIXED(20, 0), MAKEFIXED(20, 0)};
+  GpiSetCharBox(c.hps, &box);
+  GpiQueryFontMetrics(c.hps, sizeof small, &small);
+  EXPECT_EQ(small.lEmHeight, 20);
+  box.cy = MAKEFIXED(40, 0);
+  GpiSetCharBox(c.hps, &box);
+  GpiQueryFontMetrics(c.hps, sizeof large, &large);
+  EXPECT_EQ(large.lEmHeight, 40);
+  EXPECT_GT(large.lMaxBaselineExt, small.lMaxBaselineExt);
+}
+
+TEST(Draw, EraseFillsWithTheBackgroundIndex) {
+  Canvas c(3, 2, 0x123456);
+  EXPECT_TRUE(GpiErase(c.hps));
+  EXPECT_EQ(std::count(c.pels.begin(), c.pels.end(), 0xFFFFFFu), 6);
+  LONG pale[] = {CLR_BACKGROUND, 0xCCCCCC};
+  GpiCreateLogColorTable(c.hps, 0, LCOLF_INDRGB, 0, 2, pale);
+  GpiErase(c.hps);
+  EXPECT_EQ(c.at(2, 1), 0xCCCCCCu);
+}
+
 }  // namespace
