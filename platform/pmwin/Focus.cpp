@@ -27,29 +27,17 @@ void NotifyFocus(HWND hwnd, HWND other, bool gaining) {
 
 using namespace pmwin;
 
-HWND APIENTRY WinQueryFocus(HWND) {
-  RegLock lock;
-  HWND f = Reg().focus;
-  if (f && !LiveRecord(f)) Reg().focus = f = 0;
-  return f;
-}
+HWND APIENTRY WinQueryFocus(HWND) { return reg::Focus(); }
 
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
   HWND old = 0, now = 0;
-  bool ok = true;
-  {
-    RegLock lock;
-    old = Reg().focus;
-    if (old && !LiveRecord(old)) old = 0;
-    // The desktop (or no window) as the new focus: no window has the focus.
-    if (hwndNewFocus && RealHandle(hwndNewFocus) != Reg().desktop) {
-      WindowRecord* r = LiveRecord(hwndNewFocus);
-      ok = r != nullptr;
-      if (ok) now = r->hwnd;
-    }
-    if (ok) Reg().focus = now;
+  // The desktop (or no window) as the new focus: no window has the focus.
+  if (hwndNewFocus && reg::Real(hwndNewFocus) != reg::Desktop()) now = hwndNewFocus;
+  bool ok = reg::SetFocus(now, &old);
+  if (!ok) {
+    now = 0;
+    SetError(PMERR_INVALID_HWND);
   }
-  if (!ok) SetError(PMERR_INVALID_HWND);
   if (os2layer::TraceOn())
     os2layer::Trace("WinSetFocus", HexField("hwnd", hwndNewFocus) + " " + HexField("previous", old) +
                                        " " + os2layer::TraceNum("ok", ok));

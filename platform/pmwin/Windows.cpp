@@ -34,29 +34,17 @@ LONG CopyOut(const char* s, LONG cch, PCH buf) {
   return static_cast<LONG>(n);
 }
 
-// Under RegLock: the live record, or nullptr with PMERR_INVALID_HWND.
-WindowRecord* LiveOrError(HWND hwnd) {
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) SetError(PMERR_INVALID_HWND);
-  return r;
-}
-
-void MarkDeadInRegistry(HWND h) {
-  RegLock lock;
-  WindowRecord& r = Reg().rec[h % kSlots];
-  if (r.hwnd == h) r.alive = 0;
-  if (Reg().focus == h) Reg().focus = 0;
+// A live window's record, or false with PMERR_INVALID_HWND.
+bool GetOrError(HWND hwnd, reg::Window& w) {
+  if (reg::Get(hwnd, w)) return true;
+  SetError(PMERR_INVALID_HWND);
+  return false;
 }
 
 // A subtree that belongs to another process: it can only be marked dead.
 void MarkSubtreeDead(HWND h) {
-  std::vector<HWND> kids;
-  {
-    RegLock lock;
-    kids = ChildrenOf(h);
-  }
-  for (HWND k : kids) MarkSubtreeDead(k);
-  MarkDeadInRegistry(h);
+  for (HWND k : reg::Children(h)) MarkSubtreeDead(k);
+  reg::Kill(h);
 }
 
 // WM_DESTROY goes to the window first, then its children are destroyed; the
@@ -71,32 +59,26 @@ void DestroyTree(HWND h) {
     }
   }
   CallWindowProc(h, WM_DESTROY, nullptr, nullptr);
-  std::vector<HWND> kids;
-  {
-    RegLock lock;
-    kids = ChildrenOf(h);
-  }
-  for (HWND k : kids) {
+  for (HWND k : reg::Children(h)) {
     if (LocalProc(k))
       DestroyTree(k);
     else
       MarkSubtreeDead(k);
   }
-  MarkDeadInRegistry(h);
+  reg::Kill(h);
   DropLocalWindow(h);
 }
 
 // The local window's words for a window of this process; nullptr otherwise.
 // Called with Proc().mutex held (so the error is recorded in place).
 LocalWindow* LocalWords(HWND hwnd, LONG index, size_t size) {
-  ERRORID& error = Proc().errors[Thread().hab];
-  auto it = Proc().windows.find(RealHandle(hwnd));
+  auto it = Proc().windows.find(reg::Real(hwnd));
   if (it == Proc().windows.end()) {
-    error = PMERR_INVALID_HWND;
+    SetError(PMERR_INVALID_HWND);
     return nullptr;
   }
   if (index < 0 || static_cast<size_t>(index) + size > it->second.words.size()) {
-    error = PMERR_PARAMETER_OUT_OF_RANGE;
+    SetError(PMERR_PARAMETER_OUT_OF_RANGE);
     return nullptr;
   }
   return &it->second;
@@ -114,26 +96,25 @@ void ForgetPointers(LocalWindow& w, LONG index, size_t size) {
 
 // Registry fields reachable through the negative window-word indexes.
 bool QuerySpecial(HWND hwnd, LONG index, ULONG& out) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return false;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return false;
   switch (index) {
-    case QWS_ID: out = r->id; return true;
-    case QWL_STYLE: out = r->style; return true;
-    case QWL_HMQ: out = r->hmq; return true;
+    case QWS_ID: out = r.id; return true;
+    case QWL_STYLE: out = r.style; return true;
+    case QWL_HMQ: out = r.hmq; return true;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return false;
   }
 }
 
 bool SetSpecial(HWND hwnd, LONG index, ULONG value) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return false;
+  bool ok;
   switch (index) {
-    case QWS_ID: r->id = value & 0xFFFF; return true;
-    case QWL_STYLE: r->style = value; return true;
+    case QWS_ID: ok = reg::SetId(hwnd, value); break;
+    case QWL_STYLE: ok = reg::SetStyle(hwnd, ~0u, value); break;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return false;
   }
+  if (!ok) SetError(PMERR_INVALID_HWND);
+  return ok;
 }
 
 // A window word (index >= 0) or a registry field (negative index).
@@ -191,7 +172,7 @@ using namespace pmwin;
 
 BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                                ULONG cbWindowData) {
-  if (!pszClassName || !*pszClassName || std::strlen(pszClassName) >= kClassMax || !pfnWndProc ||
+  if (!pszClassName || !*pszClassName || std::strlen(pszClassName) >= reg::kClassMax || !pfnWndProc ||
       cbWindowData > kMaxWindowData) {
     SetError(PMERR_PARAMETER_OUT_OF_RANGE);
     return FALSE;
@@ -202,7 +183,7 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
 }
 
 HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG,
-                              LONG, LONG, LONG, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData,
+                              LONG, LONG, LONG, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                               PVOID) {
   ThreadState& t = Thread();
   if (!t.queue) {
@@ -214,38 +195,27 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     std::lock_guard<std::mutex> g(Proc().mutex);
     auto it = pszClass ? Classes().find(pszClass) : Classes().end();
     if (it == Classes().end()) {
-      Proc().errors[t.hab] = PMERR_INVALID_PARAMETER;
+      SetError(PMERR_INVALID_PARAMETER);
       return 0;
     }
     ci = it->second;
   }
-  HWND hwnd;
-  {
-    RegLock lock;
-    WindowRecord* parent = LiveRecord(hwndParent);
-    WindowRecord* owner = hwndOwner ? LiveRecord(hwndOwner) : nullptr;
-    if (!parent || (hwndOwner && !owner)) {
-      SetError(PMERR_INVALID_HWND);
-      return 0;
-    }
-    WindowRecord* r = NewRecord();
-    if (!r) {
-      SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-      return 0;
-    }
-    r->pid = Pid();
-    r->tid = static_cast<uint32_t>(t.tid);
-    r->hmq = t.queue->hmq;
-    r->hab = t.hab;
-    r->parent = parent->hwnd;
-    r->owner = owner ? owner->hwnd : 0;
-    r->id = id & 0xFFFF;
-    r->style = flStyle;
-    std::snprintf(r->cls, sizeof r->cls, "%s", pszClass);
-    std::snprintf(RecordText(r), kTextMax, "%s", pszName ? pszName : "");
-    r->alive = 1;
-    hwnd = r->hwnd;
+  reg::Window rec;
+  rec.pid = Pid();
+  rec.tid = static_cast<uint32_t>(t.tid);
+  rec.hmq = t.queue->hmq;
+  rec.hab = t.hab;
+  rec.parent = reg::Real(hwndParent);
+  rec.owner = hwndOwner;
+  rec.id = id;
+  rec.style = flStyle;
+  std::snprintf(rec.cls, sizeof rec.cls, "%s", pszClass);
+  ERRORID error = 0;
+  if (!reg::Create(rec, pszName, hwndInsertBehind, error)) {
+    SetError(error);
+    return 0;
   }
+  HWND hwnd = rec.hwnd;
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
     LocalWindow& w = Proc().windows[hwnd];
@@ -282,8 +252,8 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG, PCSZ ps
 }
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
-  WindowRecord rec;
-  if (!Snapshot(hwnd, rec) || rec.pid != Pid()) {
+  reg::Window rec;
+  if (!reg::Get(hwnd, rec) || rec.pid != Pid()) {
     SetError(PMERR_INVALID_HWND);
     return FALSE;
   }
@@ -298,10 +268,7 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
   return nullptr;
 }
 
-BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
-  RegLock lock;
-  return LiveRecord(hwnd) ? TRUE : FALSE;
-}
+BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) { return reg::IsLive(hwnd) ? TRUE : FALSE; }
 
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) { return QueryWord<ULONG>(hwnd, index); }
 
@@ -334,95 +301,78 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
-  RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
+  std::string text;
+  if (!reg::GetText(hwnd, text)) {
     SetError(PMERR_INVALID_HWND);
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = '\0';
     return 0;
   }
-  return CopyOut(RecordText(r), cchBufferMax, pchBuffer);
+  return CopyOut(text.c_str(), cchBufferMax, pchBuffer);
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return static_cast<LONG>(std::strlen(RecordText(r)));
+  std::string text;
+  if (!reg::GetText(hwnd, text)) {
+    SetError(PMERR_INVALID_HWND);
+    return 0;
+  }
+  return static_cast<LONG>(text.size());
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  std::snprintf(RecordText(r), kTextMax, "%s", pszText ? pszText : "");
-  return TRUE;
+  if (reg::SetText(hwnd, pszText)) return TRUE;
+  SetError(PMERR_INVALID_HWND);
+  return FALSE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  switch (cmd) {
-    case QW_PARENT: return r->parent;
-    case QW_OWNER:
-    case QW_FRAMEOWNER: return r->owner;
-    default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return 0;
-  }
+  HWND out = 0;
+  ERRORID error = 0;
+  if (!reg::Relative(hwnd, cmd, out, error)) SetError(error);
+  return out;
 }
 
 BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  WindowRecord* owner = nullptr;
-  if (hwndNewOwner && !(owner = LiveOrError(hwndNewOwner))) return FALSE;
-  r->owner = owner ? owner->hwnd : 0;
-  return TRUE;
+  if (reg::SetOwner(hwnd, hwndNewOwner)) return TRUE;
+  SetError(PMERR_INVALID_HWND);
+  return FALSE;
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
-  RegLock lock;
-  WindowRecord* p = LiveOrError(hwndParent);
-  if (!p) return 0;
-  for (HWND k : ChildrenOf(p->hwnd))
-    if (Reg().rec[k % kSlots].id == (id & 0xFFFF)) return k;
-  return 0;
+  HWND found = 0;
+  if (!reg::ChildWithId(hwndParent, id, found)) SetError(PMERR_INVALID_HWND);
+  return found;
 }
 
 LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return CopyOut(r->cls, cchMax, pch);
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return 0;
+  return CopyOut(r.cls, cchMax, pch);
 }
 
-HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) { return Reg().desktop; }
+HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) { return reg::Desktop(); }
 
-HWND APIENTRY WinQueryObjectWindow(HWND) { return Reg().object; }
+HWND APIENTRY WinQueryObjectWindow(HWND) { return reg::ObjectWindow(); }
 
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return r->hab;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return 0;
+  return r.hab;
 }
 
 BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  if (ppid) *ppid = r->pid;
-  if (ptid) *ptid = r->tid;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return FALSE;
+  if (ppid) *ppid = r.pid;
+  if (ptid) *ptid = r.tid;
   return TRUE;
 }
 
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG, LONG, ULONG fl) {
   // No screen: only the visibility that the style shows is kept.
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  if (fl & SWP_SHOW) r->style |= WS_VISIBLE;
-  if (fl & SWP_HIDE) r->style &= ~WS_VISIBLE;
-  return TRUE;
+  ULONG bits = (fl & SWP_SHOW) ? WS_VISIBLE : 0;
+  ULONG mask = (fl & (SWP_SHOW | SWP_HIDE)) ? WS_VISIBLE : 0;
+  if (reg::SetStyle(hwnd, mask, bits)) return TRUE;
+  SetError(PMERR_INVALID_HWND);
+  return FALSE;
 }
