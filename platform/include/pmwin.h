@@ -195,8 +195,17 @@ typedef VOID(EXPENTRY* PFNSENDMSGHOOK)(HAB hab, PSMHSTRUCT psmh, BOOL fInterTask
 #define MBID_ERROR 0xffff
 
 /* System values */
+#define SV_CXSIZEBORDER 4
+#define SV_CYSIZEBORDER 5
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21
+#define SV_CXBORDER 26
+#define SV_CYBORDER 27
+#define SV_CXDLGFRAME 28
+#define SV_CYDLGFRAME 29
+#define SV_CYTITLEBAR 30
+#define SV_CXMINMAXBUTTON 33
+#define SV_CYMINMAXBUTTON 34
 
 /* Errors from WinGetLastError (severity in the high word, code in the low). */
 #define PMERR_INVALID_HWND 0x1001

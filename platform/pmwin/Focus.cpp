@@ -23,13 +23,7 @@ void NotifyFocus(HWND hwnd, HWND other, bool gaining) {
 
 }  // namespace
 
-}  // namespace pmwin
-
-using namespace pmwin;
-
-HWND APIENTRY WinQueryFocus(HWND) { return reg::Focus(); }
-
-BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
+bool ChangeFocus(HWND hwndNewFocus, bool trace) {
   HWND old = 0, now = 0;
   // The desktop (or no window) as the new focus: no window has the focus.
   if (hwndNewFocus && reg::Real(hwndNewFocus) != reg::Desktop()) now = hwndNewFocus;
@@ -38,12 +32,24 @@ BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
     now = 0;
     SetError(PMERR_INVALID_HWND);
   }
-  if (os2layer::TraceOn())
+  if (trace && os2layer::TraceOn())
     os2layer::Trace("WinSetFocus", HexField("hwnd", hwndNewFocus) + " " + HexField("previous", old) +
                                        " " + os2layer::TraceNum("ok", ok));
   if (ok && old != now) {
+    // The focus window's top-level window becomes the active one.
+    if (now) Activate(now);
     NotifyFocus(old, now, false);
     NotifyFocus(now, old, true);
   }
-  return ok ? TRUE : FALSE;
+  return ok;
+}
+
+}  // namespace pmwin
+
+using namespace pmwin;
+
+HWND APIENTRY WinQueryFocus(HWND) { return reg::Focus(); }
+
+BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
+  return ChangeFocus(hwndNewFocus, true) ? TRUE : FALSE;
 }

@@ -6,7 +6,9 @@
 namespace pmwin {
 
 bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
-  return false;
+  // WM_PAINT stays due until the window validates its update region, so
+  // taking it (remove) and peeking at it are the same here.
+  return PaintMessage(q, out, filter, first, last);
 }
 
 }  // namespace pmwin

@@ -16,6 +16,7 @@
 
 #include "pmwin.h"
 #include "pmwinlayer.h"
+#include "Region.h"
 #include "Registry.h"
 
 namespace pmwin {
@@ -38,6 +39,9 @@ struct LocalWindow {
   HMQ hmq = 0;
   pid_t tid = 0;
   bool destroying = false;
+  ULONG classStyle = 0;
+  // The part that needs painting, in window coordinates (Paint.cpp).
+  Region update;
   // The window words as the platform has them (cbWindowData bytes); a
   // pointer stored with WinSetWindowPtr is also kept whole beside its word,
   // since a host pointer does not fit in 32 bits.
@@ -126,6 +130,48 @@ void RaiseSendHooks(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool interTask
 // caller, a message the layer makes up (WM_PAINT for a window with an update
 // region ...) matching the filter; remove=false leaves it to be made again.
 bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+
+// Tells a window of this process: called at once on the window's own
+// thread, posted from any other (so that no change waits for a queue that
+// is not being read); a window of another process gets a post.
+void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Geometry (Geometry.cpp): a window's origin in desktop coordinates; the
+// rectangle of a window in its own coordinates (the screen for the desktop).
+bool DesktopOrigin(HWND hwnd, POINTL& out);
+// Makes a top-level window (or the top-level ancestor of a window) the
+// active one, with WM_ACTIVATE to both windows concerned.
+bool Activate(HWND hwnd);
+
+// Painting (Paint.cpp): what a change of geometry or visibility leaves to
+// be painted. `before` and `after` are the window's records around it.
+void Repaint(const reg::Window& before, const reg::Window& after, bool visibleBefore, bool visibleAfter);
+void DropPaintState(HWND hwnd);
+// WM_PAINT for the first window of the queue (parents first) that needs
+// painting and matches the filter.
+bool PaintMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last);
+Region UpdateRegionOf(HWND hwnd);
+// The visible part of a window (its own coordinates), without its children
+// when clipChildren and it has WS_CLIPCHILDREN.
+Region VisibleRegionOf(HWND hwnd, bool clipChildren);
+
+// Frame metrics (also answered by WinQuerySysValue).
+constexpr LONG kSizeBorder = 4;
+constexpr LONG kDlgBorder = 3;
+constexpr LONG kThinBorder = 1;
+constexpr LONG kTitleBarHeight = 20;  // also the width of the title row's buttons
+
+// The frame class (Frame.cpp) and its controls.
+MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// True when a frame of this process that was never placed is being shown
+// (it is then centred); a move places it.
+bool FrameWantsCentring(HWND frame, ULONG fl, bool showing);
+
+// WinSetFocus; trace=false when the layer itself moves the focus (a frame
+// activated gives it to its client): only a program's call has a line.
+bool ChangeFocus(HWND hwnd, bool trace);
 
 // Forgets a dead window's local part (its words and procedure).
 void DropLocalWindow(HWND hwnd);

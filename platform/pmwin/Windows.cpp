@@ -19,7 +19,12 @@ constexpr ULONG kMaxWindowData = 4096;
 std::map<std::string, ClassInfo>& Classes() {
   auto& c = Proc().classes;
   if (c.empty()) {
-    for (const char* name : {"#1", "#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
+    for (const char* name : {"#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
+    // Frames clip their controls (they paint only their border) and hear
+    // when they move; the title bar and the frame's buttons are its own.
+    c["#1"] = ClassInfo{FrameWndProc, CS_MOVENOTIFY | CS_CLIPCHILDREN, 8};
+    c["#9"] = ClassInfo{TitleBarWndProc, 0, 8};
+    c["#4"] = ClassInfo{FrameButtonWndProc, 0, 8};
   }
   return c;
 }
@@ -182,9 +187,9 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
   return TRUE;
 }
 
-HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG,
-                              LONG, LONG, LONG, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
-                              PVOID) {
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
+                              LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+                              PVOID pCtlData, PVOID pPresParams) {
   ThreadState& t = Thread();
   if (!t.queue) {
     SetError(PMERR_NO_MSG_QUEUE);
@@ -208,7 +213,12 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   rec.parent = reg::Real(hwndParent);
   rec.owner = hwndOwner;
   rec.id = id;
-  rec.style = flStyle;
+  // The class's clipping styles become the window's.
+  rec.style = flStyle | (ci.style & (CS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+  rec.x = x;
+  rec.y = y;
+  rec.cx = cx < 0 ? 0 : cx;
+  rec.cy = cy < 0 ? 0 : cy;
   std::snprintf(rec.cls, sizeof rec.cls, "%s", pszClass);
   ERRORID error = 0;
   if (!reg::Create(rec, pszName, hwndInsertBehind, error)) {
@@ -223,32 +233,28 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     w.proc = ci.proc;
     w.hmq = t.queue->hmq;
     w.tid = t.tid;
+    w.classStyle = ci.style;
     w.words.assign(ci.cbWindowData, 0);
   }
   // A non-zero answer to WM_CREATE refuses the window.
-  if (CallWindowProc(hwnd, WM_CREATE, pCtlData, nullptr)) {
+  CREATESTRUCT cs{pPresParams, pCtlData, id,        hwndInsertBehind, rec.owner, rec.cy, rec.cx,
+                  rec.y,       rec.x,    rec.style, pszName,          pszClass,  rec.parent};
+  if (CallWindowProc(hwnd, WM_CREATE, pCtlData, MPFROMP(&cs))) {
     DestroyTree(hwnd);
     SetError(PMERR_INVALID_PARAMETER);
     return 0;
   }
-  return hwnd;
-}
-
-HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG, PCSZ pszClientClass,
-                                 PCSZ pszTitle, ULONG styleClient, HMODULE, ULONG idResources,
-                                 PHWND phwndClient) {
-  if (phwndClient) *phwndClient = 0;
-  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle, 0, 0, 0, 0, 0, HWND_TOP,
-                               idResources, nullptr, nullptr);
-  if (!frame || !pszClientClass || !*pszClientClass) return frame;
-  HWND client = WinCreateWindow(frame, pszClientClass, "", styleClient, 0, 0, 0, 0, frame, HWND_TOP,
-                                FID_CLIENT, nullptr, nullptr);
-  if (!client) {
-    WinDestroyWindow(frame);
-    return 0;
+  // A window made with a size hears of it as the platform tells it: the
+  // position is offered for adjustment (no WM_SIZE follows creation).
+  if (rec.cx || rec.cy) {
+    SWP swp{SWP_MOVE | SWP_SIZE, rec.cy, rec.cx, rec.y, rec.x, hwndInsertBehind, hwnd, 0, 0};
+    CallWindowProc(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), nullptr);
+    if (swp.x != rec.x || swp.y != rec.y || swp.cx != rec.cx || swp.cy != rec.cy)
+      reg::SetPos(hwnd, swp.x, swp.y, swp.cx < 0 ? 0 : swp.cx, swp.cy < 0 ? 0 : swp.cy);
   }
-  if (phwndClient) *phwndClient = client;
-  return frame;
+  reg::Window now;
+  if (reg::Get(hwnd, now) && WinIsWindowVisible(hwnd)) Repaint(now, now, false, true);
+  return hwnd;
 }
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
@@ -257,14 +263,32 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
     SetError(PMERR_INVALID_HWND);
     return FALSE;
   }
+  bool visible = WinIsWindowVisible(rec.hwnd);
   DestroyTree(rec.hwnd);
+  // What it covered shows again.
+  if (visible) Repaint(rec, rec, true, false);
   return TRUE;
 }
 
-MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
-  // Closing a window ends its queue's message loop, as the platform's frame
-  // does for an application's main window.
-  if (msg == WM_CLOSE) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CLOSE:
+      // Closing a window ends its queue's message loop, as the platform's
+      // frame does for an application's main window.
+      WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+      break;
+    case WM_PAINT:
+      // Nothing drawn: the window is valid again, so WM_PAINT stops.
+      WinValidateRect(hwnd, nullptr, FALSE);
+      break;
+    case WM_SYSCOMMAND:
+      // A frame's client hands system commands to its frame.
+      if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_CLIENT)
+        return WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
+      break;
+    default:
+      break;
+  }
   return nullptr;
 }
 
@@ -320,9 +344,19 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  if (reg::SetText(hwnd, pszText)) return TRUE;
-  SetError(PMERR_INVALID_HWND);
-  return FALSE;
+  if (!reg::SetText(hwnd, pszText)) {
+    SetError(PMERR_INVALID_HWND);
+    return FALSE;
+  }
+  // A frame's text is its title: the title bar shows it.
+  reg::Window w;
+  if (reg::Get(hwnd, w) && std::strcmp(w.cls, "#1") == 0) {
+    HWND title = 0;
+    if (reg::ChildWithId(w.hwnd, FID_TITLEBAR, title) && title) WinInvalidateRect(title, nullptr, FALSE);
+  } else {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  }
+  return TRUE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
@@ -368,11 +402,3 @@ BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
   return TRUE;
 }
 
-BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG, LONG, ULONG fl) {
-  // No screen: only the visibility that the style shows is kept.
-  ULONG bits = (fl & SWP_SHOW) ? WS_VISIBLE : 0;
-  ULONG mask = (fl & (SWP_SHOW | SWP_HIDE)) ? WS_VISIBLE : 0;
-  if (reg::SetStyle(hwnd, mask, bits)) return TRUE;
-  SetError(PMERR_INVALID_HWND);
-  return FALSE;
-}
