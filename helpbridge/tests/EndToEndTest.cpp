@@ -188,7 +188,7 @@ TEST_F(EndToEnd, ExportTableByNameAndOrdinal) {
   EXPECT_EQ(CountLines(log(), "DdfText"), 1u);
 }
 
-TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
+TEST_F(EndToEnd, ARequestThatFindsItsViewerDeadStartsANewOneAndReachesIt) {
   pid_t app = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer", "waitfile=C:\\STEP",
                        "send=0x222,42", "send=0x222,43", "waitviewer", "end"});
   ASSERT_TRUE(waitRequests(Panel, 1));
@@ -204,10 +204,16 @@ TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
   release("C:\\STEP");
   EXPECT_EQ(os2test::waitExit(app), 0);
   ASSERT_TRUE(os2test::waitFor([&] { return viewerStarts().size() == 2; }));
-  ASSERT_TRUE(waitRequests(Panel, 2));
-  EXPECT_EQ(viewerRequests(Panel)[1]["mp1"], "0x2b");  // 42 was lost with the dead viewer, 43 started a new one
-  EXPECT_TRUE(InOrder(log(), {"  WinPostMsg failed", "  Viewer window gone, forgetting viewer",
-                              "  Resource ID: 43", "  Queueing message"}));
+  ASSERT_TRUE(waitRequests(Panel, 3));
+  // 42 found the viewer dead, started a new one and was queued for it; 43 followed it.
+  auto panels = viewerRequests(Panel);
+  EXPECT_EQ(panels[1]["mp1"], "0x2a");
+  EXPECT_EQ(panels[2]["mp1"], "0x2b");
+  EXPECT_EQ(panels[1]["pid"], viewerStarts()[1]["pid"]);
+  EXPECT_TRUE(InOrder(log(), {"  Resource ID: 42", "  WinPostMsg failed", "  Viewer window gone, forgetting viewer",
+                              "Launching: view.exe /hm:" + std::to_string(helpWindows()[0]) + " app.hlp",
+                              "PostViewerMessage: 4399", "  Queueing message", "  Resource ID: 43",
+                              "  Queueing message"}));
 }
 
 }  // namespace

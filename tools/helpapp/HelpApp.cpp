@@ -103,6 +103,13 @@ MPARAM Param(const std::string& text) {
   return MPFROMP(static_cast<uintptr_t>(std::strtoull(text.c_str(), nullptr, 0)));
 }
 
+void PressF1() {
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  USHORT id = WinQueryWindowUShort(focus, QWS_ID);
+  Say("F1 on window " + std::to_string(id));
+  WinSendMsg(focus, WM_HELP, MPFROM2SHORT(id, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+}
+
 bool NeedInstance() {
   if (!Instance) Say("no help instance");
   return Instance != 0;
@@ -140,11 +147,23 @@ bool Run(const std::string& word, bool& end) {
     if (!control) return Say("no control " + value), false;
     WinSetFocus(HWND_DESKTOP, control);
   } else if (key == "f1") {
-    // As F1 does: the layer's help request to the focus window.
-    HWND focus = WinQueryFocus(HWND_DESKTOP);
-    USHORT id = WinQueryWindowUShort(focus, QWS_ID);
-    Say("F1 on window " + std::to_string(id));
-    WinSendMsg(focus, WM_HELP, MPFROM2SHORT(id, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+    // As F1 does: the layer's help request to the focus window (N times).
+    long times = value.empty() ? 1 : std::strtol(value.c_str(), nullptr, 0);
+    for (long i = 0; i < times; ++i) PressF1();
+  } else if (key == "f1untilviewer") {
+    // A user who gets no help presses F1 again, every 100 ms, until the
+    // instance's viewer has announced itself (at most MS, default 20000).
+    if (!NeedInstance()) return false;
+    long ms = value.empty() ? 20000 : std::strtol(value.c_str(), nullptr, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      PressF1();
+      if (PumpUntil([] { return Record() && Record()->ViewerWindow != 0; }, 100)) break;
+      if (std::chrono::steady_clock::now() >= deadline) return Say("no viewer announced itself"), false;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "viewer window 0x%x", Record()->ViewerWindow);
+    Say(text);
   } else if (key == "send") {
     if (!NeedInstance()) return false;
     std::string rest = value;
