@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -236,7 +237,9 @@ int RunViewer() {
   if (params.helpManagerFlag) gHelpWindow = params.helpManagerWindow;
 
   gAnchorBlock = WinInitialize(0);
-  HMQ queue = WinCreateMsgQueue(gAnchorBlock, 0);
+  // PELLORA_STANDIN_QUEUE: the size of its message queue (the platform's default otherwise).
+  const char* queueSize = std::getenv("PELLORA_STANDIN_QUEUE");
+  HMQ queue = WinCreateMsgQueue(gAnchorBlock, queueSize ? std::atoi(queueSize) : 0);
   WinRegisterClass(gAnchorBlock, kClientClass, ViewerWndProc, 0, 0);
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
   const char* title = params.windowTitle.empty() ? "Help Viewer" : params.windowTitle.c_str();
