@@ -526,6 +526,7 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
   // An ended process needs no check here: its port says so.
   bool known = Snapshot(hwnd, rec, false) && rec.pid != 0;
   BOOL ok = FALSE;
+  bool gone = false;
   const char* refused = nullptr;
   if (known) {
     ThreadState& t = Thread();
@@ -545,10 +546,10 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
       f.tid = static_cast<uint32_t>(t.tid);
       Delivery d = Deliver(rec.hmq, f, nullptr, true);
       ok = d == Delivery::Ok;
-      known = d != Delivery::Gone;
+      gone = d == Delivery::Gone;
     }
   }
-  if (!known) SetError(PMERR_INVALID_HWND);
+  if (!known || gone) SetError(PMERR_INVALID_HWND);
   if (trace && (!known || rec.pid != Pid()) && os2layer::TraceOn())
     os2layer::Trace("WinPostMsg", MsgFields(hwnd, msg, mp1, mp2) + " " + os2layer::TraceNum("ok", ok) + Refused(refused));
   return ok;
