@@ -1,5 +1,23 @@
 # Helpers that give Linux targets the platform's file names and places.
 
+# os2_fast_start(<target>): link options for what the system starts for every
+# help request (programs, modules and the layer library). The C++ runtime is
+# linked in, each copy private to its object (--exclude-libs), because loading
+# and binding the shared libstdc++, libm and libgcc_s costs more than a whole
+# minimal process start. The sanitizer and fuzz builds keep the shared
+# runtime: their own run-time libraries replace its allocation routines.
+function(os2_fast_start target)
+  get_target_property(type ${target} TYPE)
+  target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed)
+  if(type STREQUAL "SHARED_LIBRARY")
+    # References inside the object bind at link time, not at every start.
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  endif()
+  if(NOT OS2_SANITIZE AND NOT OS2_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+  endif()
+endfunction()
+
 # os2_program(<target> <FileName.exe> DIST|TOOLS <sources...>)
 function(os2_program target filename where)
   add_executable(${target} ${ARGN})
@@ -10,9 +28,18 @@ function(os2_program target filename where)
   endif()
   get_filename_component(base ${filename} NAME_WE)
   get_filename_component(ext ${filename} EXT)
-  # Programs export their symbols so the layer finds their resource table.
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${base} SUFFIX "${ext}"
-    RUNTIME_OUTPUT_DIRECTORY ${dir} ENABLE_EXPORTS ON)
+    RUNTIME_OUTPUT_DIRECTORY ${dir})
+  os2_program_exports(${target})
+  os2_fast_start(${target})
+endfunction()
+
+# os2_program_exports(<target>): a program exports its module tables
+# (os2module.h) so that the layer finds its resources, and nothing else: a
+# program's whole symbol table would make every symbol lookup of the loader
+# look at it, and would offer its own C++ runtime to the modules it loads.
+function(os2_program_exports target)
+  target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=Os2Module*")
 endfunction()
 
 # os2_module(<target> <NAME.DLL> DIST|TOOLS <sources...>): a module the layer
@@ -28,6 +55,7 @@ function(os2_module target filename where)
   get_filename_component(ext ${filename} EXT)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX "${ext}"
     LIBRARY_OUTPUT_DIRECTORY ${dir})
+  os2_fast_start(${target})
 endfunction()
 
 # os2_test(<target> <sources...>): one test program per folder, each test case
