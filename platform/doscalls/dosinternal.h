@@ -33,6 +33,9 @@ DriveInfo QueryDrive(char letter);
 ULONG LogicalDriveMap();
 // Host folder of a drive ("" when the letter has no folder).
 std::string DriveFolder(char letter);
+// Inside a LookupScope: the scope's record of a drive's folder ("" not looked
+// up yet, "-" none), else nullptr (paths.cpp).
+std::string* ScopedDriveFolder(char letter);
 
 // ---- Paths (paths.cpp) ----------------------------------------------------
 // A platform path taken apart: a drive letter, or 0 for a host path written
@@ -72,6 +75,17 @@ bool SameText(const std::string& a, const std::string& b);
 bool ValidName(const std::string& name);
 // Whether a folder is the current folder of its drive in this process.
 bool IsCurrentDir(const PlatformPath& p);
+// Folder listings and drive folders looked up while a scope is open on the
+// thread are kept until the outermost scope of the thread ends: one call of
+// the layer that resolves several paths lists each folder once. Only calls
+// that change nothing on disk open a scope.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+};
 // Platform path search along a ";" list (the current folder first when asked).
 APIRET SearchAlong(const std::string& list, const std::string& file, bool curDirFirst,
                    Resolved& found);
@@ -102,6 +116,11 @@ bool MarksHeldOnPath(const std::string& host, unsigned marks);
 bool TakeMarks(int fd, unsigned marks);
 
 // ---- Files (files.cpp) -------------------------------------------------------
+// The whole of a small host file (the layer's own tables, /proc entries),
+// read without the stream library; false when it cannot be read.
+bool ReadHostFile(const std::string& host, std::string& out);
+// The lines of a text without their "\n" (a "\r" before it stays).
+std::vector<std::string> Lines(const std::string& text);
 // Attribute bits of a host entry (read-only from the owner-write bit, the
 // others from the user.os2.attr extended attribute).
 ULONG HostAttributes(const std::string& host, const struct stat& st);

@@ -16,7 +16,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,24 +139,29 @@ Module* Find(HMODULE h) {
   return it == modules.end() ? nullptr : it->second.get();
 }
 
-std::string LibPath() {
-  char boot = BootDrive();
-  std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
-  std::string config;
-  if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR) return fallback;
-  std::ifstream in(config);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t b = line.find_first_not_of(" \t");
-    if (b == std::string::npos) continue;
-    line = line.substr(b);
-    if (line.size() >= 8 && SameText(line.substr(0, 8), "LIBPATH=")) {
-      std::string v = line.substr(8);
-      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
-      return v;
+// LIBPATH of the boot drive's CONFIG.SYS, read once per process (at its first
+// module search), as the platform reads it once at boot.
+const std::string& LibPath() {
+  static const std::string& path = *new std::string([] {
+    char boot = BootDrive();
+    std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
+    std::string config, text;
+    if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR ||
+        !ReadHostFile(config, text))
+      return fallback;
+    for (std::string line : Lines(text)) {
+      size_t b = line.find_first_not_of(" \t");
+      if (b == std::string::npos) continue;
+      line = line.substr(b);
+      if (line.size() >= 8 && SameText(line.substr(0, 8), "LIBPATH=")) {
+        std::string v = line.substr(8);
+        while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+        return v;
+      }
     }
-  }
-  return fallback;
+    return fallback;
+  }());
+  return path;
 }
 
 void TermNext() {
@@ -182,6 +186,7 @@ void CopyName(PSZ buf, ULONG cb, const std::string& name) {
 }
 
 APIRET Load(const std::string& request, HMODULE& out) {
+  LookupScope scope;
   bool byPath = request.find_first_of("\\/:") != std::string::npos;
   std::lock_guard<std::recursive_mutex> lock(modMutex);
   if (!byPath) {

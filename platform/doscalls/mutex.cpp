@@ -55,10 +55,7 @@ struct Mutex {
 
   ~Mutex() {
     if (m) ::munmap(m, kMutexBytes);
-    if (fd >= 0) {
-      DirLock dirLock(SemDir());
-      DropHold(fd, file);
-    }
+    if (fd >= 0) DropHold(fd, file);
   }
 };
 
@@ -132,7 +129,7 @@ OS2_API APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAtt
     mx->fd = CreateObject(mx->file, mx->canon, kMutexBytes, [&](int fd, ObjectHeader&) {
       mx->m = MapMutex(fd);
       return mx->m ? InitMutex(mx->m) : ERROR_NOT_ENOUGH_MEMORY;
-    }, &rc);
+    }, &rc, true);
     if (mx->fd < 0) return rc;
   } else {
     mx->m = MapMutex(-1);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "doscalls.h"
@@ -124,21 +125,58 @@ bool ValidName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// What the thread's open lookup scopes have found so far.
+struct ScopeCache {
+  int depth = 0;
+  std::map<std::string, std::vector<std::string>> listings;  // host folder -> entry names
+  std::array<std::string, 26> driveFolders;
+};
+thread_local ScopeCache tScope;
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+}  // namespace
+
+LookupScope::LookupScope() { ++tScope.depth; }
+
+LookupScope::~LookupScope() {
+  if (--tScope.depth == 0) {
+    tScope.listings.clear();
+    tScope.driveFolders = {};
+  }
+}
+
+std::string* ScopedDriveFolder(char letter) {
+  if (tScope.depth == 0 || letter < 'A' || letter > 'Z') return nullptr;
+  return &tScope.driveFolders[letter - 'A'];
+}
+
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
   struct stat st {};
   if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
-  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    if (SameText(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
+  // Not under that name: the entry whose name differs only in case.
+  std::vector<std::string> own;
+  const std::vector<std::string>* names = &own;
+  if (tScope.depth > 0) {
+    auto it = tScope.listings.find(folder);
+    if (it == tScope.listings.end()) it = tScope.listings.emplace(folder, ListFolder(folder)).first;
+    names = &it->second;
+  } else {
+    own = ListFolder(folder);
   }
-  ::closedir(d);
-  return found;
+  for (const std::string& n : *names)
+    if (SameText(n, name)) return n;
+  return std::nullopt;
 }
 
 APIRET ParsePath(const char* path, PlatformPath& out) {
@@ -289,6 +327,7 @@ namespace os2layer {
 using namespace dos;
 
 APIRET FullPlatformPath(const char* path, std::string& full) {
+  LookupScope scope;
   Resolved r;
   PlatformPath p;
   if (APIRET rc = ParsePath(path, p)) return rc;
@@ -302,6 +341,7 @@ APIRET FullPlatformPath(const char* path, std::string& full) {
 }
 
 APIRET HostPath(const char* path, std::string& host) {
+  LookupScope scope;
   Resolved r;
   if (APIRET rc = ResolvePath(path, r)) return rc;
   host = r.host;
@@ -311,6 +351,7 @@ APIRET HostPath(const char* path, std::string& host) {
 std::string PlatformPathOfHost(const std::string& host) { return DrivePathOfHost(host); }
 
 std::string SearchList(const std::string& list, const std::string& file) {
+  LookupScope scope;
   Resolved r;
   if (SearchAlong(list, file, false, r) != NO_ERROR) return "";
   return r.host;
@@ -411,6 +452,7 @@ APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, 
   } else if (pszPathOrName) {
     list = pszPathOrName;
   }
+  LookupScope scope;
   Resolved r;
   if (APIRET rc = SearchAlong(list, pszFilename, (flag & SEARCH_CUR_DIRECTORY) != 0, r)) return rc;
   if (cbBuf < r.platform.size() + 1) return ERROR_BUFFER_OVERFLOW;

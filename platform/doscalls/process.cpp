@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "doscalls.h"
@@ -41,8 +39,8 @@ __attribute__((constructor)) void MarkProgramInUse() {
 // The argument string: the arguments joined by blanks (the layer's program
 // start passes it as one argument, which then comes through unchanged).
 std::string ArgumentString() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  ReadHostFile("/proc/self/cmdline", all);
   std::string args;
   size_t start = all.find('\0');
   bool first = true;

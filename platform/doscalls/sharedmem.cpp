@@ -104,29 +104,54 @@ std::string ObjectFile(const std::string& dir, const std::string& canon) {
   return dir + "/" + enc;
 }
 
-DirLock::DirLock(const std::string& dir) {
-  fd_ = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+// A folder's lock file as this process keeps it open; the mutex lets one
+// thread at a time hold it (flock does not tell threads of one process apart).
+struct FolderLock {
+  std::mutex threads;
+  int fd = -1;
+  pid_t owner = 0;  // the process that opened fd (a forked child opens its own)
+};
+
+namespace {
+
+FolderLock& LockOf(const std::string& dir) {
+  static std::mutex tableLock;
+  static auto* locks = new std::map<std::string, FolderLock>;  // in use until the end
+  std::lock_guard<std::mutex> lock(tableLock);
+  return (*locks)[dir];
+}
+
+}  // namespace
+
+DirLock::DirLock(const std::string& dir) : lock_(LockOf(dir)) {
+  lock_.threads.lock();
+  pid_t self = ::getpid();
+  if (lock_.fd >= 0 && lock_.owner != self) {
+    ::close(lock_.fd);  // inherited: shared with the parent, so it would not exclude it
+    lock_.fd = -1;
+  }
+  if (lock_.fd < 0) {
+    lock_.fd = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    lock_.owner = self;
+  }
+  if (lock_.fd >= 0) {
+    while (::flock(lock_.fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
 }
 
 DirLock::~DirLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (lock_.fd >= 0) ::flock(lock_.fd, LOCK_UN);
+  lock_.threads.unlock();
 }
 
 int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header) {
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
   ObjectHeader h;
-  if (OfdLock(fd, F_WRLCK) || !ReadHeader(fd, h) || (!canon.empty() && canon != h.name)) {
-    // Nobody holds it (its users are gone), or it is not an object of ours.
-    if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
-    ::close(fd);
-    return -1;
-  }
-  if (!OfdLock(fd, F_RDLCK)) {
+  // Nobody holds it (its users are gone), or it is not an object of ours.
+  if (OfdLock(fd, F_WRLCK) || !ReadHeader(fd, h) || (!canon.empty() && canon != h.name) ||
+      !OfdLock(fd, F_RDLCK)) {
     ::close(fd);
     return -1;
   }
@@ -134,18 +159,52 @@ int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* he
   return fd;
 }
 
-int CreateObject(const std::string& file, const std::string& canon, size_t payload,
-                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc) {
-  // Built under a temporary name and renamed when complete, so a creator that
-  // dies half-way leaves nothing that a lookup would take for the object.
-  std::string tmp = file + ".tmp";
-  *rc = ERROR_NOT_ENOUGH_MEMORY;
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+// Takes over the dead object file of that name: the descriptor, holding the
+// write lock, or -1 when there is no file or someone holds it.
+int TakeOverDead(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
+  if (!OfdLock(fd, F_WRLCK)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int CreateObject(const std::string& file, const std::string& canon, size_t payload,
+                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc,
+                 bool initSetsPayload) {
+  *rc = ERROR_NOT_ENOUGH_MEMORY;
+  const off_t size = static_cast<off_t>(kHeaderBytes + payload);
   ObjectHeader h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   std::memcpy(h.name, canon.data(), std::min(canon.size(), kMaxNameLength));
-  if (::ftruncate(fd, static_cast<off_t>(kHeaderBytes + payload)) != 0 || !OfdLock(fd, F_RDLCK)) {
+  // A dead file of the name is built over in place, under its name: no other
+  // process looks while the folder lock is held, and one whose creator died
+  // half-way is dead again. Its old bytes go unless init writes them all.
+  if (int fd = TakeOverDead(file); fd >= 0) {
+    struct stat st {};
+    bool sized = initSetsPayload && ::fstat(fd, &st) == 0 && st.st_size == size;
+    bool ok = sized || (::ftruncate(fd, 0) == 0 && ::ftruncate(fd, size) == 0);
+    if (ok) *rc = init(fd, h);
+    if (ok && *rc == NO_ERROR &&
+        (::pwrite(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(fd, F_RDLCK))) {
+      *rc = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (*rc == NO_ERROR) return fd;
+    ::close(fd);
+    return -1;
+  }
+  // A new file is built under a temporary name and renamed when complete (it
+  // may also replace a live file whose header names another object).
+  std::string tmp = file + ".tmp";
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, size) != 0 || !OfdLock(fd, F_RDLCK)) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return -1;
@@ -163,10 +222,7 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
   return fd;
 }
 
-void DropHold(int fd, const std::string& file) {
-  if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
-  ::close(fd);
-}
+void DropHold(int fd, const std::string&) { ::close(fd); }
 
 void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn) {
   DIR* d = ::opendir(dir.c_str());
@@ -395,10 +451,8 @@ OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
   MemObject& m = it->second;
   if (--m.uses > 0) return NO_ERROR;
   ::munmap(pb, m.length);
-  if (m.shared) {
-    DirLock dirLock(ShmDir());
-    DropHold(m.fd, m.file);
-  }
+  // A drop needs no folder lock: closing the descriptor gives the hold up at once.
+  if (m.shared) DropHold(m.fd, m.file);
   objects.erase(it);
   return NO_ERROR;
 }
