@@ -64,8 +64,9 @@ APIRET ResolvePath(const char* path, Resolved& out);
 
 // The platform form of a path: "X:\A\B", "X:\" for a root, "\\HOST\..." for host paths.
 std::string JoinPlatform(const PlatformPath& p);
-// The platform name of any host path: inside a drive "X:\...", else "\\HOST\...".
-std::string PlatformNameOfHost(const std::string& host);
+// The platform name of any host path: inside a drive "X:\...", else
+// "\\HOST\...". A host path known to be canonical is not resolved again.
+std::string PlatformNameOfHost(const std::string& host, bool canonical = false);
 // An existing entry of a host folder whose name equals `name` without regard
 // to case (the exact name first); nullopt when there is none.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name);

@@ -374,7 +374,8 @@ APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN*
 APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
   Module* m = Find(hmod);
   if (!m) return ERROR_INVALID_HANDLE;
-  std::string name = PlatformNameOfHost(m->host);
+  // The program's path comes from the kernel, a module's from realpath.
+  std::string name = PlatformNameOfHost(m->host, true);
   if (!pch || cbName < name.size() + 1) return ERROR_BUFFER_OVERFLOW;
   std::memcpy(pch, name.c_str(), name.size() + 1);
   return NO_ERROR;

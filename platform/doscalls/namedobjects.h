@@ -70,7 +70,8 @@ class DirLock {
 // into *header when given; a header that does not carry canon (a damaged
 // file) also counts as none.
 int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header);
-// Creates an object with `payload` bytes behind the header and takes a hold:
+// Creates an object with `payload` bytes behind the header and takes a hold,
+// unless a live object of that file exists (then -1 with *exists true):
 // init(fd, header) fills the header's address and size and sets up the
 // payload before the object becomes visible under its name. The payload
 // reads as zeros unless `initSetsPayload` (init then writes all of it).
@@ -78,7 +79,7 @@ int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* he
 // ERROR_NOT_ENOUGH_MEMORY).
 int CreateObject(const std::string& file, const std::string& canon, size_t payload,
                  const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc,
-                 bool initSetsPayload = false);
+                 bool* exists, bool initSetsPayload = false);
 // Gives a hold up; after the last user's drop the object is dead.
 void DropHold(int fd, const std::string& file);
 // Calls fn for the header of every live object in the folder.

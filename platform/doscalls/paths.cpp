@@ -80,25 +80,29 @@ std::string Canonical(const std::string& host) {
 }
 
 // "X:\..." for a host path inside a drive folder, "" otherwise.
-std::string DrivePathOfHost(const std::string& host) {
+// A host path already in canonical form (realpath, /proc/self/exe) is taken
+// as it is.
+std::string DrivePathOfHost(const std::string& host, bool canonical = false) {
   static const std::string drives = Canonical(RootDir() + "/drives");
   std::string abs = host;
   if (abs.empty()) return "";
-  if (abs[0] != '/') {
+  if (!canonical && abs[0] != '/') {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) return "";
     abs = std::string(cwd) + "/" + abs;
   }
   // Canonical form of the longest existing head, so that symbolic links in
   // the root's own path do not hide it.
-  std::string head = abs, tail;
-  while (!head.empty() && ::access(head.c_str(), F_OK) != 0) {
-    size_t slash = head.rfind('/');
-    if (slash == std::string::npos || slash == 0) break;
-    tail = head.substr(slash) + tail;
-    head = head.substr(0, slash);
+  if (!canonical) {
+    std::string head = abs, tail;
+    while (!head.empty() && ::access(head.c_str(), F_OK) != 0) {
+      size_t slash = head.rfind('/');
+      if (slash == std::string::npos || slash == 0) break;
+      tail = head.substr(slash) + tail;
+      head = head.substr(0, slash);
+    }
+    abs = Canonical(head) + tail;
   }
-  abs = Canonical(head) + tail;
   if (abs.compare(0, drives.size() + 1, drives + "/") != 0) return "";
   std::string rest = abs.substr(drives.size() + 1);
   size_t slash = rest.find('/');
@@ -271,11 +275,11 @@ APIRET ResolvePath(const char* path, Resolved& out) {
   return Resolve(p, out);
 }
 
-std::string PlatformNameOfHost(const std::string& host) {
-  std::string p = DrivePathOfHost(host);
+std::string PlatformNameOfHost(const std::string& host, bool canonical) {
+  std::string p = DrivePathOfHost(host, canonical);
   if (!p.empty()) return p;
   std::string out = std::string("\\\\") + kHostServer;
-  for (char c : Canonical(host)) out += c == '/' ? '\\' : c;
+  for (char c : canonical ? host : Canonical(host)) out += c == '/' ? '\\' : c;
   return out;
 }
 

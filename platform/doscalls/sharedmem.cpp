@@ -11,6 +11,7 @@
 // discarded with its file when its last user frees it or, when its users
 // died, by the next process that looks it up.
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -109,14 +111,21 @@ std::string ObjectFile(const std::string& dir, const std::string& canon) {
 struct FolderLock {
   std::mutex threads;
   int fd = -1;
-  pid_t owner = 0;  // the process that opened fd (a forked child opens its own)
+  unsigned generation = 0;  // of the process that opened fd (a forked child opens its own)
 };
 
 namespace {
 
+// Counts the forks that this process came out of.
+std::atomic<unsigned> processGeneration{0};
+
 FolderLock& LockOf(const std::string& dir) {
   static std::mutex tableLock;
   static auto* locks = new std::map<std::string, FolderLock>;  // in use until the end
+  static const bool watching = [] {
+    return ::pthread_atfork(nullptr, nullptr, [] { ++processGeneration; }) == 0;
+  }();
+  (void)watching;
   std::lock_guard<std::mutex> lock(tableLock);
   return (*locks)[dir];
 }
@@ -125,14 +134,14 @@ FolderLock& LockOf(const std::string& dir) {
 
 DirLock::DirLock(const std::string& dir) : lock_(LockOf(dir)) {
   lock_.threads.lock();
-  pid_t self = ::getpid();
-  if (lock_.fd >= 0 && lock_.owner != self) {
+  unsigned generation = processGeneration.load();
+  if (lock_.fd >= 0 && lock_.generation != generation) {
     ::close(lock_.fd);  // inherited: shared with the parent, so it would not exclude it
     lock_.fd = -1;
   }
   if (lock_.fd < 0) {
     lock_.fd = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    lock_.owner = self;
+    lock_.generation = generation;
   }
   if (lock_.fd >= 0) {
     while (::flock(lock_.fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -161,42 +170,47 @@ int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* he
 
 namespace {
 
-// Takes over the dead object file of that name: the descriptor, holding the
-// write lock, or -1 when there is no file or someone holds it.
-int TakeOverDead(const std::string& file) {
+// The object file of that name as a creation finds it: the descriptor of a
+// dead file, holding the write lock, to be taken over; or -1, with *live
+// set when a live object of ours has it (a live file with a damaged header
+// is replaced).
+int ClaimFile(const std::string& file, bool* live) {
+  *live = false;
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (!OfdLock(fd, F_WRLCK)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (OfdLock(fd, F_WRLCK)) return fd;
+  ObjectHeader h;
+  *live = ReadHeader(fd, h);
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace
 
 int CreateObject(const std::string& file, const std::string& canon, size_t payload,
                  const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc,
-                 bool initSetsPayload) {
+                 bool* exists, bool initSetsPayload) {
   *rc = ERROR_NOT_ENOUGH_MEMORY;
   const off_t size = static_cast<off_t>(kHeaderBytes + payload);
   ObjectHeader h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   std::memcpy(h.name, canon.data(), std::min(canon.size(), kMaxNameLength));
+  int dead = ClaimFile(file, exists);
+  if (*exists) return -1;
   // A dead file of the name is built over in place, under its name: no other
   // process looks while the folder lock is held, and one whose creator died
   // half-way is dead again. Its old bytes go unless init writes them all.
-  if (int fd = TakeOverDead(file); fd >= 0) {
+  if (dead >= 0) {
     struct stat st {};
-    bool sized = initSetsPayload && ::fstat(fd, &st) == 0 && st.st_size == size;
-    bool ok = sized || (::ftruncate(fd, 0) == 0 && ::ftruncate(fd, size) == 0);
-    if (ok) *rc = init(fd, h);
+    bool sized = initSetsPayload && ::fstat(dead, &st) == 0 && st.st_size == size;
+    bool ok = sized || (::ftruncate(dead, 0) == 0 && ::ftruncate(dead, size) == 0);
+    if (ok) *rc = init(dead, h);
     if (ok && *rc == NO_ERROR &&
-        (::pwrite(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(fd, F_RDLCK))) {
+        (::pwrite(dead, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(dead, F_RDLCK))) {
       *rc = ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (*rc == NO_ERROR) return fd;
-    ::close(fd);
+    if (*rc == NO_ERROR) return dead;
+    ::close(dead);
     return -1;
   }
   // A new file is built under a temporary name and renamed when complete (it
@@ -384,21 +398,18 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
   const std::string& dir = ShmDir();
   std::string file = ObjectFile(dir, canon);
   DirLock dirLock(dir);
-  int existing = OpenLive(file, "", nullptr);
-  if (existing >= 0) {
-    ::close(existing);
-    return ERROR_ALREADY_EXISTS;
-  }
   size_t length = PageRound(cb);
   int prot = Protection(flag);
   uintptr_t address = 0;
   APIRET rc = NO_ERROR;
+  bool exists = false;
   int fd = CreateObject(file, canon, length, [&](int f, ObjectHeader& h) {
     APIRET r = PlaceNewBlock(dir, f, length, prot, address);
     h.address = address;
     h.size = cb;
     return r;
-  }, &rc);
+  }, &rc, &exists);
+  if (exists) return ERROR_ALREADY_EXISTS;
   if (fd < 0) {
     if (address) ::munmap(reinterpret_cast<void*>(address), length);
     return rc;
