@@ -11,8 +11,8 @@
 // discarded with its file when its last user frees it or, when its users
 // died, by the next process that looks it up.
 #include <dirent.h>
-#include <pthread.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -202,8 +202,14 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
   // half-way is dead again. Its old bytes go unless init writes them all.
   if (dead >= 0) {
     struct stat st {};
-    bool sized = initSetsPayload && ::fstat(dead, &st) == 0 && st.st_size == size;
-    bool ok = sized || (::ftruncate(dead, 0) == 0 && ::ftruncate(dead, size) == 0);
+    bool ok = ::fstat(dead, &st) == 0 && (st.st_size == size || ::ftruncate(dead, size) == 0);
+    // The old bytes go by punching them out, not by truncating the file to
+    // nothing: the file system flushes a file truncated to zero length.
+    if (ok && !initSetsPayload && payload > 0 &&
+        ::fallocate(dead, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(kHeaderBytes),
+                    static_cast<off_t>(payload)) != 0) {
+      ok = ::ftruncate(dead, static_cast<off_t>(kHeaderBytes)) == 0 && ::ftruncate(dead, size) == 0;
+    }
     if (ok) *rc = init(dead, h);
     if (ok && *rc == NO_ERROR &&
         (::pwrite(dead, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(dead, F_RDLCK))) {
