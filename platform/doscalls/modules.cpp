@@ -186,7 +186,6 @@ void CopyName(PSZ buf, ULONG cb, const std::string& name) {
 }
 
 APIRET Load(const std::string& request, HMODULE& out) {
-  LookupScope scope;
   bool byPath = request.find_first_of("\\/:") != std::string::npos;
   std::lock_guard<std::recursive_mutex> lock(modMutex);
   if (!byPath) {
@@ -201,6 +200,9 @@ APIRET Load(const std::string& request, HMODULE& out) {
   }
   std::string host;
   if (byPath) {
+    // Only the search shares listings: the module's start routine, run
+    // further down, may change folders.
+    LookupScope scope;
     Resolved r;
     if (ResolvePath(request.c_str(), r) != NO_ERROR || !r.exists || S_ISDIR(r.st.st_mode))
       return ERROR_MOD_NOT_FOUND;
@@ -387,6 +389,7 @@ APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
   std::string host;
   bool byPath = request.find_first_of("\\/:") != std::string::npos;
   if (byPath) {
+    LookupScope scope;
     Resolved r;
     if (ResolvePath(pszModname, r) != NO_ERROR || !r.exists) return ERROR_MOD_NOT_FOUND;
     char real[PATH_MAX];
