@@ -68,8 +68,11 @@ std::string JoinPlatform(const PlatformPath& p);
 // "\\HOST\...". A host path known to be canonical is not resolved again.
 std::string PlatformNameOfHost(const std::string& host, bool canonical = false);
 // An existing entry of a host folder whose name equals `name` without regard
-// to case (the exact name first); nullopt when there is none.
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& name);
+// to case (the exact name first); nullopt when there is none. With `found`,
+// the entry's status when the exact name was found and is no symbolic link
+// (else found->st_nlink is 0).
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name,
+                                     struct stat* found = nullptr);
 // Case-insensitive (ASCII) equality.
 bool SameText(const std::string& a, const std::string& b);
 // Characters the platform's file systems do not accept in a name.

@@ -103,10 +103,10 @@ std::string DriveFolder(char letter) {
   if (known && !known->empty()) return *known == "-" ? "" : *known;
   std::string drives = RootDir() + "/drives";
   std::string folder;
-  if (auto name = FindEntry(drives, std::string(1, static_cast<char>(std::tolower(letter))))) {
-    struct stat st {};
+  struct stat st {};
+  if (auto name = FindEntry(drives, std::string(1, static_cast<char>(std::tolower(letter))), &st)) {
     folder = drives + "/" + *name;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder.clear();
+    if ((st.st_nlink == 0 && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) folder.clear();
   }
   if (known) *known = folder.empty() ? "-" : folder;
   return folder;

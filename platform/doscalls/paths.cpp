@@ -164,10 +164,14 @@ std::string* ScopedDriveFolder(char letter) {
   return &tScope.driveFolders[letter - 'A'];
 }
 
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name, struct stat* found) {
+  if (found) found->st_nlink = 0;
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
   struct stat st {};
-  if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  if (::lstat((folder + "/" + name).c_str(), &st) == 0) {
+    if (found && !S_ISLNK(st.st_mode)) *found = st;  // what stat would say too
+    return name;
+  }
   // Not under that name: the entry whose name differs only in case.
   std::vector<std::string> own;
   const std::vector<std::string>* names = &own;
@@ -248,24 +252,33 @@ APIRET Resolve(const PlatformPath& p, Resolved& out) {
     if (host.empty()) return ERROR_PATH_NOT_FOUND;
   }
   out.actual.drive = p.drive;
+  // What the search learnt of each entry (st_nlink 0: nothing, ask stat).
+  struct stat st {};
+  bool missing = false;
   for (size_t k = 0; k < p.comps.size(); ++k) {
     bool last = k + 1 == p.comps.size();
-    auto name = FindEntry(host, p.comps[k]);
+    auto name = FindEntry(host, p.comps[k], &st);
     if (!name) {
       if (!last) return ERROR_PATH_NOT_FOUND;
       name = p.comps[k];
+      missing = true;
     }
     host += "/" + *name;
     out.actual.comps.push_back(*name);
-    if (!last) {
-      struct stat st {};
-      if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-    }
+    if (!last && ((st.st_nlink == 0 && ::stat(host.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)))
+      return ERROR_PATH_NOT_FOUND;
   }
   if (host.empty()) host = "/";
   out.host = host;
   out.platform = JoinPlatform(out.actual);
-  out.exists = ::stat(host.c_str(), &out.st) == 0;
+  if (missing) {
+    out.exists = false;
+  } else if (!p.comps.empty() && st.st_nlink != 0) {
+    out.st = st;
+    out.exists = true;
+  } else {
+    out.exists = ::stat(host.c_str(), &out.st) == 0;
+  }
   return NO_ERROR;
 }
 
