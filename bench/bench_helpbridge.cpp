@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HelpInstanceUnit.h"
 #include "doscalls.h"
@@ -233,9 +235,54 @@ void BM_F1ToPanel_Cold(benchmark::State& state) {
   }
 }
 
+// Starts the program and waits for its end, in milliseconds (-1 when it failed).
+double TimedStart(const char* program) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = os2test::spawn({program});
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A cold F1 and two starts of the minimal layer program (the launcher and
+// the viewer are two programs of the layer), in turn within one iteration so
+// that both see the same machine load; the medians and their ratio are the
+// counters (goal: at most 1.3).
+void BM_F1ToPanel_ColdAgainstTwoLayerStarts(benchmark::State& state) {
+  std::vector<double> cold, twoStarts;
+  for (auto _ : state) {
+    HWND instance = NewInstance(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    bool arrived = F1ToPanel();
+    auto end = std::chrono::steady_clock::now();
+    DestroyHelpInstance(instance);  // closes that viewer
+    double first = TimedStart(MINIMAL_LAYER_PROGRAM);
+    double second = TimedStart(MINIMAL_LAYER_PROGRAM);
+    if (!arrived || first < 0 || second < 0) {
+      state.SkipWithError("the panel request did not arrive, or the minimal program failed");
+      return;
+    }
+    cold.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    twoStarts.push_back(first + second);
+  }
+  double c = Median(cold), t = Median(twoStarts);
+  state.counters["cold_f1_ms"] = c;
+  state.counters["two_layer_starts_ms"] = t;
+  state.counters["ratio"] = t > 0 ? c / t : 0;
+  state.counters["goal"] = 1.3;
+}
+
 BENCHMARK(BM_F1ToPanel_ViewerKnown)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_F1KnownAgainstPostRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_F1ToPanel_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_F1ToPanel_ColdAgainstTwoLayerStarts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
 
