@@ -139,13 +139,14 @@ TEST_F(InstanceTest, ActiveWindowAndKeysHelp) {
                               "  Window Title: Test App", "  OK", "  Keys help topic: 321"}));
 }
 
-TEST_F(InstanceTest, QueueHoldsAHundredSentInOrderOnReadyThenPostsAtOnce) {
+TEST_F(InstanceTest, QueueHoldsAHundredPostedInOrderOnReadyThenPostsAtOnce) {
   HelpInstance* instance = started(create());
   for (ULONG panel = 1; panel <= 101; ++panel) PostViewerMessage(instance, VM_DISPLAY_PANEL, panel, 0);
   EXPECT_EQ(instance->PendingCount, 100);
   EXPECT_EQ(CountLines(log(), "    Out of queue space!"), 1u);
 
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 100u);
   for (ULONG i = 0; i < 100; ++i) EXPECT_EQ(got[i].mp1, i + 1);
@@ -173,6 +174,7 @@ TEST_F(InstanceTest, SecondAnnouncementDuringFlushSendsNothingTwice) {
   ReadyAgainTarget = instance->HelpWindow;
   OnViewerMessage() = AnnounceAgain;
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 3u);
   for (ULONG i = 0; i < 3; ++i) EXPECT_EQ(got[i].mp1, i + 1);
@@ -189,6 +191,7 @@ TEST_F(InstanceTest, ForgetKeepsRequestsButDropsAQueuedClose) {
   EXPECT_EQ(instance->PendingCount, 2);
   instance->ViewerStarted = TRUE;  // the next viewer
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].msg, static_cast<ULONG>(VM_DISPLAY_PANEL));
