@@ -435,6 +435,12 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
   for (;;) {
     RunDeferredSends(*q);
     if (Take(*q, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+    int waitMs = -1;
+    if (LayerMessage(*q, hwndFilter, first, last, waitMs)) continue;
+    if (waitMs >= 0) {
+      pollfd p{q->fd, POLLIN, 0};
+      if (::poll(&p, 1, waitMs) <= 0) continue;  // time for the layer's own messages
+    }
     Frame f;
     if (!ReadFrame(q->fd, f, 0)) {
       SetError(PMERR_DOS_ERROR);
@@ -450,7 +456,10 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
   RunDeferredSends(*q);
   DrainSocket(*q, true);
   RunDeferredSends(*q);
-  return Take(*q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0);
+  int waitMs = -1;
+  while (!Take(*q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0))
+    if (!LayerMessage(*q, hwndFilter, first, last, waitMs)) return FALSE;
+  return TRUE;
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

@@ -177,6 +177,38 @@ std::string QueuePath(HMQ hmq);
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 
+// ---- Messages the message loop makes itself ----------------------------------
+
+// Called by WinGetMsg and WinPeekMsg on the queue's own thread when nothing
+// posted matches the caller's filter. Makes at most one message the layer
+// itself produces, in the platform's order: input waiting to be routed
+// (routed now, so that a capture set while handling the previous message
+// counts), then WM_TIMER; what it makes goes into the queue's list (or to
+// the queue of the window it is for) and the answer is true. Otherwise false,
+// with waitMs set to how long the loop may sleep before asking again (-1:
+// until something arrives).
+bool LayerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs);
+
+// The steps of LayerMessage (Input.cpp, Timers.cpp).
+bool RouteInput(Queue& q);
+bool TimerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs);
+
+// WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
+// owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers
+// from the window text; WM_QUERYDLGCODE 0. True when `msg` is one of these.
+bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result);
+
+// Whether a window and every parent up to the desktop are visible and
+// enabled: only such a window gets input.
+bool ReceivesInput(HWND hwnd);
+// The top-level window (a child of the desktop or of the object window)
+// that holds hwnd; 0 for none.
+HWND TopLevelOf(HWND hwnd);
+// The dialog manager's keys (Dialogs.cpp) for a dialog window or a frame
+// acting as one: true when the key was used. `dialog`: a real dialog, where
+// Esc without a cancel button still gives WM_COMMAND DID_CANCEL.
+bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog);
+
 // Trace helpers shared by the module's files.
 std::string HexField(const char* name, unsigned long long v);
 std::string MsgFields(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -291,7 +291,9 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MRESULT input = nullptr;
+  if (DefInputProc(hwnd, msg, mp1, mp2, input)) return input;
   // Closing a window ends its queue's message loop, as the platform's frame
   // does for an application's main window.
   if (msg == WM_CLOSE) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
