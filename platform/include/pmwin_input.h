@@ -143,13 +143,6 @@ OS2_API BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 /* Moves the pointer, which the window under it sees as WM_MOUSEMOVE. */
 OS2_API BOOL APIENTRY WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 
-/* Activation: the active window is the top-level window that holds the
- * focus. Activating one sends WM_ACTIVATE (mp1 TRUE or FALSE, mp2 the
- * window) to the windows concerned and gives the focus back to the window
- * inside it that last had it. */
-OS2_API HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
-OS2_API BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
-
 /* Timers: WM_TIMER (mp1 = the id) is made by the message loop of the
  * window's queue when nothing else waits, in the order the timers fall due;
  * never by another thread. With no window the queue of the calling thread

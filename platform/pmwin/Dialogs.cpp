@@ -153,9 +153,18 @@ bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog) {
     case VK_TAB:
     case VK_BACKTAB: {
       bool back = vk == VK_BACKTAB || (fs & KC_SHIFT);
-      HWND next = WinEnumDlgItem(dlg, cur, cur ? (back ? EDI_PREVTABITEM : EDI_NEXTTABITEM)
-                                               : (back ? EDI_LASTTABITEM : EDI_FIRSTTABITEM));
-      return focusTo(next ? CheckedRadio(Items(dlg), next) : 0);
+      std::vector<HWND> items = Items(dlg);
+      HWND from = cur, next = 0;
+      // A radio group is entered at its checked button, so going back from
+      // that button past the group's tab stop must not land on it again.
+      for (size_t n = 0; n <= items.size(); ++n) {
+        HWND stop = WinEnumDlgItem(dlg, from, from ? (back ? EDI_PREVTABITEM : EDI_NEXTTABITEM)
+                                                   : (back ? EDI_LASTTABITEM : EDI_FIRSTTABITEM));
+        next = stop ? CheckedRadio(items, stop) : 0;
+        if (!next || next != cur || !cur) break;
+        from = stop;
+      }
+      return focusTo(next);
     }
     case VK_LEFT:
     case VK_UP:

@@ -156,12 +156,19 @@ void Inject(const RawEvent& e) {
 
 HWND Desktop() { return WinQueryDesktopWindow(0, 0); }
 
+// HWND_DESKTOP and HWND_OBJECT as the real handles; others unchanged.
+HWND Real(HWND hwnd) {
+  if (hwnd == HWND_DESKTOP) return Desktop();
+  if (hwnd == HWND_OBJECT) return WinQueryObjectWindow(Desktop());
+  return hwnd;
+}
+
 // WM_CHAR that a window leaves to WinDefWindowProc climbs the owners; the
 // bound stops owners that form a ring.
 thread_local int charDepth = 0;
 
 bool HasMnemonic(HWND hwnd, USHORT ch) {
-  char text[kTextMax];
+  char text[512];
   WinQueryWindowText(hwnd, sizeof text, text);
   const char* tilde = std::strchr(text, '~');
   return ch && tilde && tilde[1] &&
@@ -185,7 +192,7 @@ bool ReceivesInput(HWND hwnd) {
 HWND TopLevelOf(HWND hwnd) {
   HWND desktop = Desktop();
   HWND object = WinQueryObjectWindow(desktop);
-  hwnd = RealHandle(hwnd);
+  hwnd = Real(hwnd);
   if (hwnd == desktop || hwnd == object) return 0;
   for (HWND w = hwnd; w;) {
     HWND parent = WinQueryWindow(w, QW_PARENT);
@@ -215,14 +222,14 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
   switch (msg) {
     case WM_CHAR: {
       result = MRFROMLONG(FALSE);
-      char cls[kClassMax] = "";
+      char cls[64] = "";
       WinQueryClassName(hwnd, sizeof cls, cls);
       // A frame holds controls as a dialog does: it gets the dialog keys.
       if (std::strcmp(cls, "#1") == 0) {
         result = MRFROMLONG(DialogChar(hwnd, mp1, mp2, false) ? TRUE : FALSE);
         return true;
       }
-      if (TopLevelOf(hwnd) == RealHandle(hwnd) || charDepth >= 16) return true;
+      if (TopLevelOf(hwnd) == Real(hwnd) || charDepth >= 16) return true;
       HWND owner = WinQueryWindow(hwnd, QW_OWNER);
       if (owner) {
         ++charDepth;
@@ -256,7 +263,7 @@ void pmwinlayer::InjectKey(USHORT vk, USHORT ch, ULONG flags, ULONG time) {
 }
 
 BOOL APIENTRY WinSetCapture(HWND, HWND hwnd) {
-  hwnd = RealHandle(hwnd);
+  hwnd = Real(hwnd);
   if (hwnd == Desktop()) hwnd = 0;  // the desktop as capture releases it
   if (hwnd && !WinIsWindow(0, hwnd)) {
     SetError(PMERR_INVALID_HWND);

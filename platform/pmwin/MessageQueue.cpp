@@ -435,11 +435,12 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
   for (;;) {
     RunDeferredSends(*q);
     if (Take(*q, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
-    int waitMs = -1;
-    if (LayerMessage(*q, hwndFilter, first, last, waitMs)) continue;
+    if (RouteInput(*q)) continue;
+    if (IdleMessage(*q, pqmsg, hwndFilter, first, last, true)) return TRUE;
+    int waitMs = IdleWait(*q, hwndFilter, first, last);
     if (waitMs >= 0) {
       pollfd p{q->fd, POLLIN, 0};
-      if (::poll(&p, 1, waitMs) <= 0) continue;  // time for the layer's own messages
+      if (::poll(&p, 1, waitMs) <= 0) continue;  // time for a timer
     }
     Frame f;
     if (!ReadFrame(q->fd, f, 0)) {
@@ -456,10 +457,11 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
   RunDeferredSends(*q);
   DrainSocket(*q, true);
   RunDeferredSends(*q);
-  int waitMs = -1;
-  while (!Take(*q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0))
-    if (!LayerMessage(*q, hwndFilter, first, last, waitMs)) return FALSE;
-  return TRUE;
+  bool remove = (fl & PM_REMOVE) != 0;
+  do {
+    if (Take(*q, pqmsg, hwndFilter, first, last, remove)) return TRUE;
+  } while (RouteInput(*q));
+  return IdleMessage(*q, pqmsg, hwndFilter, first, last, remove);
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

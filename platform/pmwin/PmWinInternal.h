@@ -177,21 +177,27 @@ std::string QueuePath(HMQ hmq);
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 
-// ---- Messages the message loop makes itself ----------------------------------
+// The message loop's idle point: when the queue holds nothing for the
+// caller, a message the layer makes up (WM_TIMER ...) matching the filter;
+// remove=false leaves it to be made again.
+bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
 
-// Called by WinGetMsg and WinPeekMsg on the queue's own thread when nothing
-// posted matches the caller's filter. Makes at most one message the layer
-// itself produces, in the platform's order: input waiting to be routed
-// (routed now, so that a capture set while handling the previous message
-// counts), then WM_TIMER; what it makes goes into the queue's list (or to
-// the queue of the window it is for) and the answer is true. Otherwise false,
-// with waitMs set to how long the loop may sleep before asking again (-1:
-// until something arrives).
-bool LayerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs);
+// ---- Input and timers in the message loop ------------------------------------
 
-// The steps of LayerMessage (Input.cpp, Timers.cpp).
+// Routes one input event waiting for this process (Input.cpp), when nothing
+// posted is left for the caller: into the queue's list when it is for one of
+// the queue's windows, else posted to the window's queue. Routing when the
+// loop reads, not when the event came, lets a capture or focus set while
+// handling one event decide where the next goes. True when one was routed.
 bool RouteInput(Queue& q);
-bool TimerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs);
+// WM_TIMER for the timer of this queue that fell due first, matching the
+// filter (Timers.cpp); one step of IdleMessage. remove=false leaves the
+// timer due.
+bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// How long the loop may sleep before IdleMessage has something (the next
+// timer); -1: until something arrives.
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
 // owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers

@@ -62,13 +62,14 @@ bool InFilter(HWND hwnd, HWND filter, ULONG first, ULONG last) {
 
 }  // namespace
 
-bool TimerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs) {
-  TimerTable& t = Timers();
-  std::unique_lock<std::mutex> g(t.mutex);
-  auto it = t.byQueue.find(q.hmq);
-  if (it == t.byQueue.end()) return false;
+namespace {
+
+// Under the table's lock: the timer of the queue that falls due first among
+// those the filter lets through; a timer of a window that is gone goes with it.
+Timer* NextTimer(TimerTable& t, HMQ hmq, HWND filter, ULONG first, ULONG last) {
+  auto it = t.byQueue.find(hmq);
+  if (it == t.byQueue.end()) return nullptr;
   auto& list = it->second;
-  // A timer of a window that is gone goes with it.
   list.erase(std::remove_if(list.begin(), list.end(), [](const Timer& x) { return x.hwnd && !LocalProc(x.hwnd); }),
              list.end());
   Timer* next = nullptr;
@@ -76,21 +77,35 @@ bool TimerMessage(Queue& q, HWND filter, ULONG first, ULONG last, int& waitMs) {
     if (!InFilter(x.hwnd, filter, first, last)) continue;
     if (!next || x.due < next->due || (x.due == next->due && x.seq < next->seq)) next = &x;
   }
-  if (!next) return false;
+  return next;
+}
+
+}  // namespace
+
+bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
+  TimerTable& t = Timers();
+  std::lock_guard<std::mutex> g(t.mutex);
+  Timer* next = NextTimer(t, q.hmq, filter, first, last);
   uint64_t now = NowMs();
-  if (next->due > now) {
-    waitMs = static_cast<int>(std::min<uint64_t>(next->due - now, 60000));
-    return false;
+  if (!next || next->due > now) return false;
+  if (out) *out = QMSG{next->hwnd, WM_TIMER, MPFROMSHORT(next->id), nullptr, static_cast<ULONG>(now), {0, 0}, 0};
+  if (remove) {
+    // The next turn counts from when this one was due; a loop that fell
+    // behind gets one message, not a burst of the missed ones.
+    next->due += next->timeout;
+    if (next->due <= now) next->due = now + next->timeout;
+    next->seq = t.nextSeq++;
   }
-  QMSG m{next->hwnd, WM_TIMER, MPFROMSHORT(next->id), nullptr, static_cast<ULONG>(now), {0, 0}, 0};
-  // The next turn counts from when this one was due; a loop that fell
-  // behind gets one message, not a burst of the missed ones.
-  next->due += next->timeout;
-  if (next->due <= now) next->due = now + next->timeout;
-  next->seq = t.nextSeq++;
-  g.unlock();
-  q.posted.push_back(m);
   return true;
+}
+
+int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last) {
+  TimerTable& t = Timers();
+  std::lock_guard<std::mutex> g(t.mutex);
+  Timer* next = NextTimer(t, q.hmq, filter, first, last);
+  if (!next) return -1;
+  uint64_t now = NowMs();
+  return next->due <= now ? 0 : static_cast<int>(std::min<uint64_t>(next->due - now, 60000));
 }
 
 }  // namespace pmwin

@@ -130,35 +130,4 @@ TEST_F(Keyboard, UnusedKeysClimbTheOwners) {
   EXPECT_LE(Only(WM_CHAR).size(), 40u);
 }
 
-TEST_F(Keyboard, FocusInAnotherTopLevelWindowActivatesIt) {
-  HWND one = make(0), two = make(0);
-  HWND a = make(one), b = make(two), b2 = make(two);
-  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, a));
-  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), one);
-  Log().clear();
-  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(a, WM_SETFOCUS, b, FALSE), E(one, WM_ACTIVATE, FALSE, one),
-                                       E(two, WM_ACTIVATE, TRUE, two), E(b, WM_SETFOCUS, a, TRUE)}));
-  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), two);
-
-  Log().clear();
-  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b2));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(b, WM_SETFOCUS, b2, FALSE), E(b2, WM_SETFOCUS, b, TRUE)}))
-      << "within one top-level window: no activation";
-
-  // Activating a top-level window gives the focus back to the window in it
-  // that had it last.
-  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, one));
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
-  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, two));
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b2);
-  Log().clear();
-  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, two));
-  EXPECT_TRUE(Log().empty()) << "already active";
-  WinDestroyWindow(a);
-  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, one));
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), one) << "the window that had the focus is gone";
-  EXPECT_FALSE(WinSetActiveWindow(HWND_DESKTOP, a));
-}
-
 }  // namespace
