@@ -1,7 +1,12 @@
-// The dialog manager's keys: Tab order, arrows in a group, Enter, Esc and
-// mnemonics, in a dialog (WinDefDlgProc) and in a frame acting as one. The
+// Dialogs: the dialog manager's keys (Tab order, arrows in a group, Enter,
+// Esc and mnemonics) in a dialog (WinDefDlgProc) and in a frame acting as
+// one, and the modal loop of WinProcessDlg. The
 // controls here are small stand-ins that answer as the platform's do
 // (WM_QUERYDLGCODE, BM_CLICK giving WM_COMMAND or choosing a radio button).
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "InputSequence.h"
 #include "pmwinlayer.h"
 
@@ -31,6 +36,16 @@ class DialogKeys : public SequenceFixture {
     HWND d = top ? top : make(0);
     Behaviours()[d] = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
       if (msg == WM_COMMAND) return true;
+      r = WinDefDlgProc(h, msg, mp1, mp2);
+      return true;
+    };
+    return d;
+  }
+  // A dialog for WinProcessDlg: hidden until the loop shows it, owned by
+  // `owner`, WinDefDlgProc for everything (so a command ends it).
+  HWND modalDialog(HWND owner, PCSZ title = "Question") {
+    HWND d = make(0, 0, 0, title, owner);
+    Behaviours()[d] = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
       r = WinDefDlgProc(h, msg, mp1, mp2);
       return true;
     };
@@ -184,6 +199,179 @@ TEST_F(DialogKeys, AFrameWithControlsInItsClientActsAsADialog) {
   Log().clear();
   key(VK_ESC);
   EXPECT_TRUE(Log().empty()) << "a frame with no cancel button makes no command of Esc";
+}
+
+// ---- The modal loop ------------------------------------------------------------
+
+constexpr ULONG kAnswer = WM_USER + 7;
+constexpr ULONG kKick = WM_USER + 8;
+
+OS2TEST_CHILD(answerer) {
+  WinInitialize(0);
+  WinSendMsg(std::stoul(args.at(0)), kAnswer, MPFROMLONG(42), nullptr);
+  return 0;
+}
+
+bool Disabled(HWND hwnd) { return (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_DISABLED) != 0; }
+bool Shown(HWND hwnd) { return (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_VISIBLE) != 0; }
+
+class ModalLoop : public DialogKeys {
+ protected:
+  void SetUp() override {
+    DialogKeys::SetUp();
+    Watched().insert({WM_TIMER, kAnswer});
+    main = make(0, WS_VISIBLE, 0, "Main");
+    mainControl = control(main, kEntry, "");
+    // A loop that never ends would hang the test: WM_QUIT ends every loop
+    // (and fails the test) after the time-out.
+    watchdog = std::thread([this] {
+      std::unique_lock<std::mutex> lock(watchMutex);
+      if (!watchEnd.wait_for(lock, std::chrono::seconds(20), [this] { return finished; }))
+        WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr);
+    });
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      finished = true;
+    }
+    watchEnd.notify_all();
+    watchdog.join();
+    DialogKeys::TearDown();
+  }
+  HWND main = 0, mainControl = 0;
+  std::thread watchdog;
+  std::mutex watchMutex;
+  std::condition_variable watchEnd;
+  bool finished = false;
+};
+
+// Keys given before the loop starts reach the dialog inside it: Enter
+// presses the default button, whose command ends the loop with its id; the
+// owner is disabled only while the loop runs.
+TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
+  HWND d = modalDialog(main);
+  HWND entry = control(d, kEntry, "");
+  HWND ok = control(d, kDefault, "~OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP, DID_OK);
+  HWND cancel = control(d, kPush, "Cancel", WS_VISIBLE | WS_TABSTOP, DID_CANCEL);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, mainControl));
+  struct Seen {
+    bool ownerDisabled, dialogShown;
+    HWND focus;
+  };
+  std::vector<Seen> seen;
+  auto inner = Behaviours()[ok];
+  for (HWND b : {ok, cancel}) {
+    Behaviours()[b] = [&seen, main = main, d, inner](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
+      if (msg == BM_CLICK) seen.push_back({Disabled(main), Shown(d), WinQueryFocus(HWND_DESKTOP)});
+      return inner(h, msg, mp1, mp2, r);
+    };
+  }
+  InjectKey(VK_NEWLINE, 0);
+  EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_OK));
+  EXPECT_FALSE(Disabled(main));
+  EXPECT_FALSE(Shown(d));
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  EXPECT_TRUE(focus == main || WinQueryWindow(focus, QW_PARENT) == main) << "the owner has the focus again";
+
+  InjectKey(VK_ESC, 0);
+  EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_CANCEL)) << "the same dialog again, Esc this time";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].ownerDisabled);
+  EXPECT_TRUE(seen[0].dialogShown);
+  EXPECT_EQ(seen[0].focus, entry) << "the loop gives the focus to the dialog's first tab stop";
+  EXPECT_TRUE(seen[1].ownerDisabled);
+  EXPECT_FALSE(Disabled(main));
+  EXPECT_EQ(Log(), (std::vector<Entry>{E(ok, BM_CLICK), E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))),
+                                       E(cancel, BM_CLICK), E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE)))}));
+  auto lines = trace("WinProcessDlg");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["title"], "Question");
+  EXPECT_EQ(lines[0]["result"], "0x1");
+  EXPECT_EQ(lines[1]["result"], "0x2");
+}
+
+// Inside the loop a timer of the (disabled) owner fires, and a send from
+// another process, started by that timer, is answered and ends the dialog.
+TEST_F(ModalLoop, TimersAndSendsFromOtherProcessesKeepFlowingInside) {
+  HWND d = modalDialog(main);
+  pid_t child = 0;
+  Behaviours()[main] = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM, MRESULT&) {
+    if (msg == WM_TIMER) {
+      WinStopTimer(hab, h, SHORT1FROMMP(mp1));
+      EXPECT_TRUE(Disabled(main));
+      child = os2test::spawnChild("answerer", {std::to_string(d)});
+    }
+    return false;
+  };
+  Behaviours()[d] = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
+    if (msg == kAnswer) WinDismissDlg(h, LONGFROMMP(mp1));
+    r = WinDefDlgProc(h, msg, mp1, mp2);
+    return true;
+  };
+  ASSERT_EQ(WinStartTimer(hab, main, 1, 10), 1u);
+  EXPECT_EQ(WinProcessDlg(d), 42u);
+  EXPECT_EQ(os2test::waitExit(child), 0);
+  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_TIMER, 1), E(d, kAnswer, 42)}));
+}
+
+// A dialog opened from inside another: each loop disables its own owner;
+// WM_QUIT ends both loops with DID_ERROR and still reaches the program's
+// own loop.
+TEST_F(ModalLoop, NestedLoopsEndWithTheProgramAndEnableTheirOwnersAgain) {
+  HWND outer = modalDialog(main, "Outer"), inner = modalDialog(outer, "Inner");
+  ULONG innerResult = 0;
+  bool outerDisabled = false, mainDisabled = false;
+  Behaviours()[outer] = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
+    if (msg == kKick) {
+      WinPostMsg(inner, kKick, nullptr, nullptr);
+      Behaviours()[inner] = [&](HWND h2, ULONG m2, MPARAM a, MPARAM b, MRESULT& r2) {
+        if (m2 == kKick) {
+          outerDisabled = Disabled(outer);
+          mainDisabled = Disabled(main);
+          WinPostMsg(h2, WM_QUIT, nullptr, nullptr);
+        }
+        r2 = WinDefDlgProc(h2, m2, a, b);
+        return true;
+      };
+      innerResult = WinProcessDlg(inner);
+      return true;
+    }
+    r = WinDefDlgProc(h, msg, mp1, mp2);
+    return true;
+  };
+  WinPostMsg(outer, kKick, nullptr, nullptr);
+  EXPECT_EQ(WinProcessDlg(outer), static_cast<ULONG>(DID_ERROR));
+  EXPECT_EQ(innerResult, static_cast<ULONG>(DID_ERROR));
+  EXPECT_TRUE(outerDisabled) << "the inner dialog's owner";
+  EXPECT_TRUE(mainDisabled) << "still, from the outer loop";
+  EXPECT_FALSE(Disabled(main));
+  EXPECT_FALSE(Disabled(outer));
+  QMSG q;
+  EXPECT_FALSE(WinGetMsg(hab, &q, 0, 0, 0)) << "WM_QUIT is left for the program's loop";
+  EXPECT_EQ(q.msg, static_cast<ULONG>(WM_QUIT));
+}
+
+TEST_F(ModalLoop, ADialogThatGoesAwayEndsItsLoop) {
+  HWND d = modalDialog(main);
+  Behaviours()[d] = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
+    if (msg == kKick) WinDestroyWindow(h);
+    r = WinDefDlgProc(h, msg, mp1, mp2);
+    return true;
+  };
+  WinPostMsg(d, kKick, nullptr, nullptr);
+  EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_ERROR));
+  EXPECT_FALSE(Disabled(main));
+
+  EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_ERROR));
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+  EXPECT_FALSE(WinDismissDlg(d, 1));
+  // Dismissed outside its loop, a dialog is only hidden.
+  HWND modeless = modalDialog(main);
+  WinSetWindowPos(modeless, 0, 0, 0, 0, 0, SWP_SHOW);
+  EXPECT_TRUE(WinDismissDlg(modeless, 5));
+  EXPECT_FALSE(Shown(modeless));
+  EXPECT_TRUE(WinIsWindow(hab, modeless));
 }
 
 }  // namespace
