@@ -6,6 +6,10 @@
 namespace pmwin {
 
 bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
+  // The platform's order: painting before timers. WM_PAINT stays due until
+  // the window validates its update region, so taking it (remove) and
+  // peeking at it are the same here.
+  if (PaintMessage(q, out, filter, first, last)) return true;
   return TimerMessage(q, out, filter, first, last, remove);
 }
 

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,13 @@ struct InputState {
   POINTL pointer{0, 0};
   HWND capture = 0;
   std::set<ULONG> keysDown;  // keys held, for KC_PREVDOWN
+  // The last press that could begin a double click (button 0: none).
+  struct {
+    int button = 0;
+    HWND hwnd = 0;
+    ULONG time = 0;
+    POINTL at{0, 0};
+  } press;
 };
 
 InputState& Input() {
@@ -135,6 +143,66 @@ void RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
   Deliver(q, target, WM_CHAR, MPFROMSH2CH(fs, 1, scan), MPFROM2SHORT(ch, vk), e.time, pointer);
 }
 
+const ULONG kDown[] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
+const ULONG kUp[] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
+const ULONG kDblClk[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
+
+HWND Desktop();
+
+void RouteMouse(Queue& q, const RawEvent& e) {
+  POINTL at{e.x, e.y};
+  HWND capture = WinQueryCapture(HWND_DESKTOP);
+  {
+    InputState& s = Input();
+    std::lock_guard<std::mutex> g(s.mutex);
+    s.pointer = at;
+  }
+  HWND target = capture;
+  if (!target) {
+    POINTL p = at;
+    target = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
+    if (target == Desktop()) target = 0;
+  }
+  // A disabled window under the pointer covers what lies behind it: the
+  // event goes nowhere.
+  if (!target || !ReceivesInput(target)) return;
+  ULONG msg = WM_MOUSEMOVE;
+  if (e.button >= 1 && e.button <= 3) {
+    int b = e.button - 1;
+    msg = e.down ? kDown[b] : kUp[b];
+    if (e.down) {
+      // A second press of the same button on the same window, soon enough
+      // and near enough, is a double click; a third press starts afresh.
+      InputState& s = Input();
+      std::lock_guard<std::mutex> g(s.mutex);
+      auto& last = s.press;
+      bool dbl = last.button == e.button && last.hwnd == target &&
+                 e.time - last.time <= static_cast<ULONG>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) &&
+                 std::labs(at.x - last.at.x) <= WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK) &&
+                 std::labs(at.y - last.at.y) <= WinQuerySysValue(HWND_DESKTOP, SV_CYDBLCLK);
+      if (dbl) {
+        msg = kDblClk[b];
+        last.button = 0;
+      } else {
+        last.button = e.button;
+        last.hwnd = target;
+        last.time = e.time;
+        last.at = at;
+      }
+    }
+    // A press activates the top-level window it lands in.
+    if (e.down) {
+      HWND top = TopLevelOf(target);
+      if (top && WinQueryActiveWindow(HWND_DESKTOP) != top) WinSetActiveWindow(HWND_DESKTOP, top);
+    }
+  }
+  POINTL local = at;
+  WinMapWindowPoints(Desktop(), target, &local, 1);
+  MPARAM mp1 = MPFROM2SHORT(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
+  MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.flags & (KC_SHIFT | KC_CTRL | KC_ALT));
+  Deliver(q, target, msg, mp1, mp2, e.time, at);
+}
+
 // Wakes the loops of this process, for input given by a thread that runs none.
 void WakeLoops() {
   std::vector<HMQ> queues;
@@ -214,7 +282,10 @@ bool RouteInput(Queue& q) {
     s.raw.pop_front();
     pointer = s.pointer;
   }
-  if (!e.mouse) RouteKey(q, e, pointer);
+  if (e.mouse)
+    RouteMouse(q, e);
+  else
+    RouteKey(q, e, pointer);
   return true;
 }
 
@@ -253,6 +324,18 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
 
 using namespace pmwin;
 
+void pmwinlayer::InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags, ULONG time) {
+  RawEvent e;
+  e.mouse = true;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  e.down = down;
+  e.flags = flags;
+  e.time = time ? time : ClockMs();
+  Inject(e);
+}
+
 void pmwinlayer::InjectKey(USHORT vk, USHORT ch, ULONG flags, ULONG time) {
   RawEvent e;
   e.vk = vk;
@@ -289,6 +372,16 @@ HWND APIENTRY WinQueryCapture(HWND) {
     return 0;
   }
   return h;
+}
+
+BOOL APIENTRY WinSetPointerPos(HWND, LONG x, LONG y) {
+  {
+    InputState& s = Input();
+    std::lock_guard<std::mutex> g(s.mutex);
+    s.pointer = POINTL{x, y};
+  }
+  pmwinlayer::InjectMouse(x, y, 0, false);
+  return TRUE;
 }
 
 BOOL APIENTRY WinQueryPointerPos(HWND, PPOINTL pptl) {

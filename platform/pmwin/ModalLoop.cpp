@@ -26,15 +26,6 @@ struct ModalState {
 std::mutex modalMutex;
 std::map<HWND, ModalState*> modal;
 
-void Show(HWND hwnd, bool show) { WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, show ? SWP_SHOW : SWP_HIDE); }
-
-// Enables or disables a window; answers whether it was enabled before.
-bool SetEnabled(HWND hwnd, bool enable) {
-  ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-  WinSetWindowULong(hwnd, QWL_STYLE, enable ? style & ~WS_DISABLED : style | WS_DISABLED);
-  return !(style & WS_DISABLED);
-}
-
 void TraceAnswer(HWND dlg, ULONG result) {
   if (!os2layer::TraceOn()) return;
   char title[512] = "";
@@ -70,10 +61,12 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     modal[hwndDlg] = &state;
   }
   HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
-  bool ownerWasEnabled = owner && SetEnabled(owner, false);
-  Show(hwndDlg, true);
-  HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (TopLevelOf(focus) != TopLevelOf(hwndDlg)) {
+  bool ownerWasEnabled = owner && WinIsWindowEnabled(owner);
+  if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
+  // Where the focus was, to give it back when the dialog is done.
+  HWND before = WinQueryFocus(HWND_DESKTOP);
+  WinShowWindow(hwndDlg, TRUE);
+  if (TopLevelOf(WinQueryFocus(HWND_DESKTOP)) != TopLevelOf(hwndDlg)) {
     HWND first = WinEnumDlgItem(hwndDlg, 0, EDI_FIRSTTABITEM);
     WinSetFocus(HWND_DESKTOP, first ? first : hwndDlg);
   }
@@ -92,9 +85,13 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     modal.erase(hwndDlg);
   }
   if (ownerWasEnabled && WinIsWindow(t.hab, owner)) {
-    SetEnabled(owner, true);
-    if (TopLevelOf(WinQueryFocus(HWND_DESKTOP)) == TopLevelOf(hwndDlg) || !WinQueryFocus(HWND_DESKTOP))
-      WinSetFocus(HWND_DESKTOP, owner);
+    WinEnableWindow(owner, TRUE);
+    // The focus goes back where it was when the dialog took it away.
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (!focus || TopLevelOf(focus) == TopLevelOf(hwndDlg)) {
+      bool back = before && TopLevelOf(before) == TopLevelOf(owner) && ReceivesInput(before);
+      WinSetFocus(HWND_DESKTOP, back ? before : owner);
+    }
   }
   ULONG result = state.done ? state.result : DID_ERROR;
   TraceAnswer(hwndDlg, result);
@@ -116,7 +113,7 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
       inLoop = true;
     }
   }
-  Show(hwndDlg, false);
+  WinShowWindow(hwndDlg, FALSE);
   // Dismissed from another thread: the loop may be asleep waiting for a message.
   if (inLoop) PostMsg(hwndDlg, WM_NULL, nullptr, nullptr, false);
   return TRUE;

@@ -219,7 +219,7 @@ class ModalLoop : public DialogKeys {
  protected:
   void SetUp() override {
     DialogKeys::SetUp();
-    Watched().insert({WM_TIMER, kAnswer});
+    Watched().insert({WM_TIMER, kAnswer, WM_ENABLE});
     main = make(0, WS_VISIBLE, 0, "Main");
     mainControl = control(main, kEntry, "");
     // A loop that never ends would hang the test: WM_QUIT ends every loop
@@ -271,8 +271,8 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_OK));
   EXPECT_FALSE(Disabled(main));
   EXPECT_FALSE(Shown(d));
-  HWND focus = WinQueryFocus(HWND_DESKTOP);
-  EXPECT_TRUE(focus == main || WinQueryWindow(focus, QW_PARENT) == main) << "the owner has the focus again";
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), mainControl) << "the focus is back where it was";
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
 
   InjectKey(VK_ESC, 0);
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_CANCEL)) << "the same dialog again, Esc this time";
@@ -282,8 +282,10 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
   EXPECT_EQ(seen[0].focus, entry) << "the loop gives the focus to the dialog's first tab stop";
   EXPECT_TRUE(seen[1].ownerDisabled);
   EXPECT_FALSE(Disabled(main));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(ok, BM_CLICK), E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))),
-                                       E(cancel, BM_CLICK), E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE)))}));
+  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_ENABLE, FALSE), E(ok, BM_CLICK),
+                                       E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE),
+                                       E(main, WM_ENABLE, FALSE), E(cancel, BM_CLICK),
+                                       E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE)}));
   auto lines = trace("WinProcessDlg");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["title"], "Question");
@@ -312,7 +314,8 @@ TEST_F(ModalLoop, TimersAndSendsFromOtherProcessesKeepFlowingInside) {
   ASSERT_EQ(WinStartTimer(hab, main, 1, 10), 1u);
   EXPECT_EQ(WinProcessDlg(d), 42u);
   EXPECT_EQ(os2test::waitExit(child), 0);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_TIMER, 1), E(d, kAnswer, 42)}));
+  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_ENABLE, FALSE), E(main, WM_TIMER, 1), E(d, kAnswer, 42),
+                                       E(main, WM_ENABLE, TRUE)}));
 }
 
 // A dialog opened from inside another: each loop disables its own owner;

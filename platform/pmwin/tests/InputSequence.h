@@ -103,6 +103,11 @@ class SequenceFixture : public pmtest::PmFixture {
     return WinCreateWindow(parent ? parent : HWND_DESKTOP, "Recorder", text, style, 0, 0, 100, 100,
                            owner ? owner : parent, HWND_BOTTOM, id, nullptr, nullptr);
   }
+  // A recording window at a place in its parent.
+  HWND makeAt(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE) {
+    return WinCreateWindow(parent ? parent : HWND_DESKTOP, "Recorder", "", style, x, y, cx, cy,
+                           parent, HWND_BOTTOM, 0, nullptr, nullptr);
+  }
   // Dispatches until `pred` holds (false after the time-out).
   bool pumpUntil(const std::function<bool()>& pred) { return pmtest::PumpUntil(hab, pred); }
   // Dispatches everything that is waiting, including input waiting to be routed.
