@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Controls.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 
@@ -14,15 +15,21 @@ namespace {
 
 constexpr ULONG kMaxWindowData = 4096;
 
-// The platform's predefined classes are registered in every process; they
-// have no behaviour of their own here beyond the default procedure.
+// The platform's predefined classes are registered in every process: the
+// frame and the standard controls.
 std::map<std::string, ClassInfo>& Classes() {
   auto& c = Proc().classes;
   if (c.empty()) {
-    for (const char* name : {"#1", "#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
+    c["#1"] = ClassInfo{WinDefWindowProc, 0, 8};
+    for (const auto& sc : controls::StandardClasses())
+      c[sc.name] = ClassInfo{sc.proc, 0, controls::kWindowData};
   }
   return c;
 }
+
+// Window text of a window of this process goes through its procedure
+// (WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS), so a control keeps its own.
+bool IsLocalWindow(HWND hwnd) { return LocalProc(RealHandle(hwnd)) != nullptr; }
 
 // Copies a text into a caller's buffer of cch characters (NUL included);
 // returns the number of characters copied.
@@ -291,10 +298,41 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
+namespace {
+
+// The registry keeps the text every process sees.
+MRESULT DefaultWindowParams(HWND hwnd, ULONG msg, WNDPARAMS* wp) {
+  if (!wp) return MRFROMLONG(FALSE);
+  RegLock lock;
+  WindowRecord* r = LiveOrError(hwnd);
+  if (!r) return MRFROMLONG(FALSE);
+  char* text = RecordText(r);
+  if (msg == WM_SETWINDOWPARAMS) {
+    if (wp->fsStatus & WPM_TEXT) {
+      size_t n = wp->pszText ? strnlen(wp->pszText, wp->cchText) : 0;
+      n = std::min<size_t>(n, kTextMax - 1);
+      std::memcpy(text, wp->pszText ? wp->pszText : "", n);
+      text[n] = '\0';
+    }
+    return MRFROMLONG(TRUE);
+  }
+  if (wp->fsStatus & WPM_TEXT)
+    wp->cchText = static_cast<ULONG>(CopyOut(text, static_cast<LONG>(wp->cchText), wp->pszText));
+  else if (wp->fsStatus & WPM_CCHTEXT)
+    wp->cchText = static_cast<ULONG>(std::strlen(text));
+  if (wp->fsStatus & WPM_CBCTLDATA) wp->cbCtlData = 0;
+  if (wp->fsStatus & WPM_CBPRESPARAMS) wp->cbPresParams = 0;
+  return MRFROMLONG(TRUE);
+}
+
+}  // namespace
+
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
   // Closing a window ends its queue's message loop, as the platform's frame
   // does for an application's main window.
   if (msg == WM_CLOSE) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+  if (msg == WM_SETWINDOWPARAMS || msg == WM_QUERYWINDOWPARAMS)
+    return DefaultWindowParams(hwnd, msg, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1)));
   return nullptr;
 }
 
@@ -334,6 +372,15 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  if (IsLocalWindow(hwnd)) {
+    if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = '\0';
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT;
+    wp.cchText = pchBuffer && cchBufferMax > 0 ? static_cast<ULONG>(cchBufferMax) : 0;
+    wp.pszText = pchBuffer;
+    if (!WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr)) return 0;
+    return static_cast<LONG>(wp.cchText);
+  }
   RegLock lock;
   WindowRecord* r = LiveRecord(hwnd);
   if (!r) {
@@ -345,6 +392,12 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+  if (IsLocalWindow(hwnd)) {
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_CCHTEXT;
+    if (!WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr)) return 0;
+    return static_cast<LONG>(wp.cchText);
+  }
   RegLock lock;
   WindowRecord* r = LiveOrError(hwnd);
   if (!r) return 0;
@@ -352,6 +405,13 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  if (IsLocalWindow(hwnd)) {
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT;
+    wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
+    wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
+    return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, &wp, nullptr) ? TRUE : FALSE;
+  }
   RegLock lock;
   WindowRecord* r = LiveOrError(hwnd);
   if (!r) return FALSE;

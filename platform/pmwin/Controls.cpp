@@ -1,0 +1,230 @@
+// What the standard control classes share (see Controls.h).
+#include "Controls.h"
+
+#include "PmWinInternal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+#include "pmgpi.h"
+
+namespace pmwin::controls {
+
+const std::vector<StandardClass>& StandardClasses() {
+  static const std::vector<StandardClass> classes = {
+      {"#2", ComboBoxProc},  {"#3", ButtonProc},  {"#5", StaticProc},
+      {"#6", EntryFieldProc}, {"#7", ListBoxProc}, {"#8", ScrollBarProc},
+      {"#10", MultiLineEditProc},
+  };
+  return classes;
+}
+
+USHORT ControlId(HWND hwnd) { return WinQueryWindowUShort(hwnd, QWS_ID); }
+
+ULONG ControlStyle(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+
+bool HasStyle(HWND hwnd, ULONG bits) { return (ControlStyle(hwnd) & bits) == bits; }
+
+std::vector<HWND> DialogOrder(HWND parent) {
+  RegLock lock;
+  return ChildrenOf(parent);
+}
+
+std::vector<HWND> GroupOf(HWND hwnd) {
+  std::vector<HWND> all = DialogOrder(WinQueryWindow(hwnd, QW_PARENT));
+  auto me = std::find(all.begin(), all.end(), hwnd);
+  if (me == all.end()) return {hwnd};
+  auto first = me;
+  while (first != all.begin() && !HasStyle(*first, WS_GROUP)) --first;
+  auto last = me + 1;
+  while (last != all.end() && !HasStyle(*last, WS_GROUP)) ++last;
+  return std::vector<HWND>(first, last);
+}
+
+MRESULT NotifyOwner(HWND hwnd, USHORT code, MPARAM mp2) {
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) return nullptr;
+  return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(ControlId(hwnd), code), mp2);
+}
+
+std::string DefaultText(HWND hwnd) {
+  WNDPARAMS wp{};
+  wp.fsStatus = WPM_CCHTEXT;
+  WinDefWindowProc(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr);
+  std::string s(wp.cchText + 1, '\0');
+  wp.fsStatus = WPM_TEXT;
+  wp.cchText = static_cast<ULONG>(s.size());
+  wp.pszText = s.data();
+  WinDefWindowProc(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr);
+  s.resize(std::strlen(s.c_str()));
+  return s;
+}
+
+void KeepDefaultText(HWND hwnd, const std::string& text) {
+  WNDPARAMS wp{};
+  wp.fsStatus = WPM_TEXT;
+  wp.cchText = static_cast<ULONG>(text.size());
+  wp.pszText = const_cast<PSZ>(text.c_str());
+  WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, &wp, nullptr);
+}
+
+bool TextOfParams(MPARAM mp1, std::string& text) {
+  auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
+  if (!wp || !(wp->fsStatus & WPM_TEXT)) return false;
+  text = wp->pszText ? std::string(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string();
+  return true;
+}
+
+MRESULT AnswerTextQuery(MPARAM mp1, const std::string& text) {
+  auto* wp = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
+  if (!wp) return MRFROMLONG(FALSE);
+  if (wp->fsStatus & WPM_TEXT) {
+    ULONG n = 0;
+    if (wp->pszText && wp->cchText > 0) {
+      n = static_cast<ULONG>(std::min<size_t>(text.size(), wp->cchText - 1));
+      std::memcpy(wp->pszText, text.data(), n);
+      wp->pszText[n] = '\0';
+    }
+    wp->cchText = n;
+  } else if (wp->fsStatus & WPM_CCHTEXT) {
+    wp->cchText = static_cast<ULONG>(text.size());
+  }
+  if (wp->fsStatus & WPM_CBCTLDATA) wp->cbCtlData = 0;
+  if (wp->fsStatus & WPM_CBPRESPARAMS) wp->cbPresParams = 0;
+  return MRFROMLONG(TRUE);
+}
+
+namespace {
+
+// One presentation space of the process measures text for every control;
+// it has the default font, as a control's painting does.
+std::mutex measureMutex;
+HPS MeasurePS() {
+  static HPS hps = [] {
+    HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL page{0, 0};
+    return GpiCreatePS(0, dc, &page, PU_PELS | GPIA_ASSOC);
+  }();
+  return hps;
+}
+
+}  // namespace
+
+LONG LineHeight(HWND) {
+  static const LONG height = [] {
+    std::lock_guard<std::mutex> g(measureMutex);
+    FONTMETRICS fm{};
+    if (!GpiQueryFontMetrics(MeasurePS(), sizeof fm, &fm) || fm.lMaxBaselineExt <= 0) return LONG{16};
+    return fm.lMaxBaselineExt;
+  }();
+  return height;
+}
+
+LONG TextWidth(HWND, const char* text, size_t length) {
+  if (!length) return 0;
+  std::lock_guard<std::mutex> g(measureMutex);
+  POINTL box[TXTBOX_COUNT]{};
+  GpiQueryTextBox(MeasurePS(), static_cast<LONG>(length), const_cast<PCH>(text), TXTBOX_COUNT, box);
+  return box[TXTBOX_CONCAT].x;
+}
+
+void Repaint(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+
+Key KeyOf(MPARAM mp1, MPARAM mp2) {
+  Key k{SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), 0};
+  if (k.fs & KC_VIRTUALKEY) k.vk = SHORT2FROMMP(mp2);
+  return k;
+}
+
+// ---- EditBuffer --------------------------------------------------------------
+
+LONG EditBuffer::clamp(LONG pos) const { return std::clamp<LONG>(pos, 0, length()); }
+
+bool EditBuffer::setLimit(LONG limit) {
+  limit_ = std::max<LONG>(limit, 0);
+  if (length() <= limit_) return false;
+  text_.resize(static_cast<size_t>(limit_));
+  select(anchor_, cursor_);
+  return true;
+}
+
+bool EditBuffer::setText(const std::string& text) {
+  std::string s = text.substr(0, static_cast<size_t>(limit_));
+  bool changed = s != text_;
+  text_ = std::move(s);
+  anchor_ = cursor_ = 0;
+  return changed;
+}
+
+void EditBuffer::select(LONG anchor, LONG cursor) {
+  anchor_ = clamp(anchor);
+  cursor_ = clamp(cursor);
+}
+
+void EditBuffer::moveTo(LONG pos, bool extend) {
+  cursor_ = clamp(pos);
+  if (!extend) anchor_ = cursor_;
+}
+
+LONG EditBuffer::replaceSelection(const std::string& s, bool* cut) {
+  LONG lo = selMin(), hi = selMax();
+  LONG room = limit_ - (length() - (hi - lo));
+  LONG n = std::clamp<LONG>(static_cast<LONG>(s.size()), 0, std::max<LONG>(room, 0));
+  if (cut) *cut = n < static_cast<LONG>(s.size());
+  if (n == 0 && lo == hi) return 0;
+  text_.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), s, 0, static_cast<size_t>(n));
+  anchor_ = cursor_ = lo + n;
+  return n;
+}
+
+bool EditBuffer::deleteRange(LONG from, LONG count) {
+  from = clamp(from);
+  LONG to = clamp(from + std::max<LONG>(count, 0));
+  if (to == from) return false;
+  text_.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  auto shift = [&](LONG p) { return p <= from ? p : (p >= to ? p - (to - from) : from); };
+  anchor_ = shift(anchor_);
+  cursor_ = shift(cursor_);
+  return true;
+}
+
+bool EditBuffer::deleteBack() {
+  if (hasSelection()) {
+    replaceSelection("");
+    return true;
+  }
+  if (cursor_ == 0) return false;
+  return deleteRange(cursor_ - 1, 1);
+}
+
+bool EditBuffer::deleteForward() {
+  if (hasSelection()) {
+    replaceSelection("");
+    return true;
+  }
+  return deleteRange(cursor_, 1);
+}
+
+namespace {
+bool IsWordChar(char c) { return !std::isspace(static_cast<unsigned char>(c)); }
+}  // namespace
+
+// Ctrl+Left: to the start of the word before the cursor (skipping blanks).
+LONG EditBuffer::wordLeft(LONG pos) const {
+  pos = clamp(pos);
+  while (pos > 0 && !IsWordChar(text_[static_cast<size_t>(pos - 1)])) --pos;
+  while (pos > 0 && IsWordChar(text_[static_cast<size_t>(pos - 1)])) --pos;
+  return pos;
+}
+
+// Ctrl+Right: to the start of the next word.
+LONG EditBuffer::wordRight(LONG pos) const {
+  pos = clamp(pos);
+  while (pos < length() && IsWordChar(text_[static_cast<size_t>(pos)])) ++pos;
+  while (pos < length() && !IsWordChar(text_[static_cast<size_t>(pos)])) ++pos;
+  return pos;
+}
+
+}  // namespace pmwin::controls

@@ -1,0 +1,169 @@
+// The entry field class (WC_ENTRYFIELD): one line of text with a selection,
+// a text limit (32 characters unless the control data or EM_SETTEXTLIMIT
+// says otherwise) and the platform's editing keys. Each change of the text
+// is told to the owner as EN_CHANGE.
+#include <algorithm>
+
+#include "Controls.h"
+
+namespace pmwin::controls {
+
+namespace {
+
+struct EntryFieldState {
+  EditBuffer buf;
+  bool changed = false;  // since the last EM_QUERYCHANGED
+  bool insertMode = true;
+  LONG firstChar = 0;    // the first character shown
+};
+
+bool ReadOnly(HWND hwnd) { return HasStyle(hwnd, ES_READONLY); }
+
+// After the text changed: what other processes see, the owner, the screen.
+void Changed(HWND hwnd, EntryFieldState& s) {
+  s.changed = true;
+  s.firstChar = std::min(s.firstChar, s.buf.length());
+  KeepDefaultText(hwnd, s.buf.text());
+  Repaint(hwnd);
+  NotifyOwner(hwnd, EN_CHANGE);
+}
+
+// Types text in place of the selection (or over the next character when
+// not in insert mode). A text that does not fit asks the owner
+// (EN_OVERFLOW), which may raise the limit and answer TRUE to try again.
+bool Type(HWND hwnd, EntryFieldState& s, const std::string& text) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EditBuffer trial = s.buf;
+    if (!s.insertMode && !trial.hasSelection() && trial.cursor() < trial.length())
+      trial.select(trial.cursor(), trial.cursor() + static_cast<LONG>(text.size()));
+    bool cut = false;
+    trial.replaceSelection(text, &cut);
+    if (!cut) {
+      s.buf = trial;
+      Changed(hwnd, s);
+      return true;
+    }
+    if (!NotifyOwner(hwnd, EN_OVERFLOW)) break;
+    s.buf.setLimit(s.buf.limit());  // the owner may have raised it meanwhile
+  }
+  return false;
+}
+
+bool HandleKey(HWND hwnd, EntryFieldState& s, const Key& k) {
+  EditBuffer& b = s.buf;
+  bool ro = ReadOnly(hwnd);
+  auto move = [&](LONG pos) {
+    b.moveTo(pos, k.shift());
+    Repaint(hwnd);
+    return true;
+  };
+  switch (k.vk) {
+    case VK_LEFT:
+      if (!k.shift() && b.hasSelection()) return move(k.ctrl() ? b.wordLeft(b.selMin()) : b.selMin());
+      return move(k.ctrl() ? b.wordLeft(b.cursor()) : b.cursor() - 1);
+    case VK_RIGHT:
+      if (!k.shift() && b.hasSelection()) return move(k.ctrl() ? b.wordRight(b.selMax()) : b.selMax());
+      return move(k.ctrl() ? b.wordRight(b.cursor()) : b.cursor() + 1);
+    case VK_HOME: return move(0);
+    case VK_END: return move(b.length());
+    case VK_BACKSPACE:
+      if (!ro && b.deleteBack()) Changed(hwnd, s);
+      return true;
+    case VK_DELETE:
+      if (!ro && b.deleteForward()) Changed(hwnd, s);
+      return true;
+    case VK_INSERT:
+      if (k.shift() || k.ctrl()) return false;  // the clipboard's keys
+      s.insertMode = !s.insertMode;
+      NotifyOwner(hwnd, EN_INSERTMODETOGGLE);
+      return true;
+    default: break;
+  }
+  if (!k.typed()) return false;
+  if (!ro) Type(hwnd, s, std::string(1, static_cast<char>(k.ch & 0xFF)));
+  return true;
+}
+
+}  // namespace
+
+MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* s = StateOf<EntryFieldState>(hwnd);
+  if (msg == WM_CREATE) {
+    s = new EntryFieldState;
+    WinSetWindowPtr(hwnd, kStateWord, s);
+    auto* data = static_cast<const ENTRYFDATA*>(PVOIDFROMMP(mp1));
+    s->buf.setLimit(data && data->cb >= sizeof(ENTRYFDATA) ? data->cchEditLimit : EF_DEFAULT_TEXTLIMIT);
+    std::string text = DefaultText(hwnd);
+    s->buf.setText(text);
+    if (s->buf.text() != text) KeepDefaultText(hwnd, s->buf.text());
+    if (data && data->cb >= sizeof(ENTRYFDATA)) s->buf.select(data->ichMinSel, data->ichMaxSel);
+    return nullptr;
+  }
+  if (msg == WM_DESTROY) {
+    delete s;
+    WinSetWindowPtr(hwnd, kStateWord, nullptr);
+    return nullptr;
+  }
+  if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_SETWINDOWPARAMS: {
+      std::string text;
+      if (!TextOfParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      s->buf.setText(text);
+      s->firstChar = 0;
+      Changed(hwnd, *s);
+      return MRFROMLONG(TRUE);
+    }
+    case WM_QUERYWINDOWPARAMS: return AnswerTextQuery(mp1, s->buf.text());
+    case EM_SETTEXTLIMIT:
+      if (s->buf.setLimit(SHORT1FROMMP(mp1))) Changed(hwnd, *s);
+      return MRFROMLONG(TRUE);
+    case EM_QUERYSEL: return MRFROM2SHORT(s->buf.selMin(), s->buf.selMax());
+    case EM_SETSEL:
+      s->buf.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      Repaint(hwnd);
+      return MRFROMLONG(TRUE);
+    case EM_QUERYCHANGED: {
+      bool changed = s->changed;
+      s->changed = false;
+      return MRFROMLONG(changed);
+    }
+    case EM_QUERYREADONLY: return MRFROMLONG(ReadOnly(hwnd));
+    case EM_SETREADONLY: {
+      bool old = ReadOnly(hwnd);
+      ULONG style = ControlStyle(hwnd);
+      WinSetWindowULong(hwnd, QWL_STYLE,
+                        SHORT1FROMMP(mp1) ? (style | ES_READONLY) : (style & ~ULONG{ES_READONLY}));
+      return MRFROMLONG(old);
+    }
+    case EM_SETINSERTMODE: {
+      bool old = s->insertMode;
+      s->insertMode = SHORT1FROMMP(mp1) != 0;
+      return MRFROMLONG(old);
+    }
+    case EM_CLEAR:
+      if (ReadOnly(hwnd) || !s->buf.hasSelection()) return MRFROMLONG(FALSE);
+      s->buf.replaceSelection("");
+      Changed(hwnd, *s);
+      return MRFROMLONG(TRUE);
+    case EM_QUERYFIRSTCHAR: return MRFROMLONG(s->firstChar);
+    case EM_SETFIRSTCHAR:
+      s->firstChar = std::clamp<LONG>(SHORT1FROMMP(mp1), 0, s->buf.length());
+      Repaint(hwnd);
+      return MRFROMLONG(TRUE);
+    case WM_CHAR: {
+      Key k = KeyOf(mp1, mp2);
+      if (k.down() && HandleKey(hwnd, *s, k)) return MRFROMLONG(TRUE);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case WM_SETFOCUS:
+      Repaint(hwnd);
+      NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
+      return nullptr;
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_ENABLE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace pmwin::controls
