@@ -86,6 +86,77 @@ void Click(HWND hwnd, ButtonState& s, bool pointer) {
   NotifyOwner(hwnd, BN_CLICKED);
 }
 
+// The platform's look: a push button is a raised 3D block (sunken while
+// pressed, framed when it is the default); check boxes and radio buttons
+// are a small box or round mark with their text beside it.
+void Paint(HWND hwnd, ButtonState& s) {
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  ULONG style = ControlStyle(hwnd);
+  ULONG kind = style & BS_PRIMARYSTYLES;
+  bool enabled = WinIsWindowEnabled(hwnd);
+  bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
+  LONG ink = Painter::Sys(enabled ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  std::string text = DefaultText(hwnd);
+  if (!IsCheckable(kind)) {
+    p.fill(r, Painter::Sys(SYSCLR_BUTTONMIDDLE));
+    RECTL in = r;
+    if (style & BS_DEFAULT) {
+      LONG edge = Painter::Sys(SYSCLR_BUTTONDEFAULT);
+      p.frame(in, edge, edge);
+      in = RECTL{in.xLeft + 1, in.yBottom + 1, in.xRight - 1, in.yTop - 1};
+    }
+    if (!(style & BS_NOBORDER)) in = p.bevel(in, 2, !s.hilite);
+    RECTL label = in;
+    if (s.hilite) {
+      label.xLeft += 1;
+      label.xRight += 1;
+      label.yBottom -= 1;
+      label.yTop -= 1;
+    }
+    p.textIn(label, text, Painter::kCenter | Painter::kVCenter | Painter::kMnemonic, ink);
+    if (focus) p.focusFrame(RECTL{in.xLeft + 2, in.yBottom + 2, in.xRight - 2, in.yTop - 2}, ink);
+    return;
+  }
+  p.fill(r, Painter::Sys(SYSCLR_DIALOGBACKGROUND));
+  constexpr LONG kMark = 13;
+  LONG y0 = r.yBottom + (r.yTop - r.yBottom - kMark) / 2;
+  RECTL box{r.xLeft, y0, r.xLeft + kMark, y0 + kMark};
+  LONG inside = Painter::Sys(s.hilite ? SYSCLR_BUTTONMIDDLE : SYSCLR_ENTRYFIELD);
+  if (IsRadio(kind)) {
+    // A round mark: rows of a circle, the rim shaded like a sunken border.
+    LONG cx = box.xLeft + kMark / 2, cy = box.yBottom + kMark / 2, rad = kMark / 2;
+    for (LONG dy = -rad; dy <= rad; ++dy) {
+      LONG dx = 0;
+      while ((dx + 1) * (dx + 1) + dy * dy <= rad * rad + rad) ++dx;
+      p.fill(RECTL{cx - dx, cy + dy, cx + dx + 1, cy + dy + 1},
+             Painter::Sys(dy > 0 ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT));
+      if (dx > 0) p.fill(RECTL{cx - dx + 1, cy + dy, cx + dx, cy + dy + 1}, inside);
+    }
+    if (s.check) p.fill(RECTL{cx - 2, cy - 2, cx + 3, cy + 3}, ink);
+  } else {
+    p.fill(box, inside);
+    p.bevel(box, 1, false);
+    if (s.check == 1) {
+      for (LONG i = 0; i < 2; ++i) {
+        p.line(box.xLeft + 3, box.yBottom + 6 - i, box.xLeft + 5, box.yBottom + 4 - i, ink);
+        p.line(box.xLeft + 5, box.yBottom + 4 - i, box.xLeft + 9, box.yBottom + 8 - i, ink);
+      }
+    } else if (s.check == 2) {
+      p.fill(RECTL{box.xLeft + 3, box.yBottom + 3, box.xRight - 3, box.yTop - 3}, Painter::Sys(SYSCLR_BUTTONDARK));
+    }
+  }
+  RECTL label{box.xRight + 5, r.yBottom, r.xRight, r.yTop};
+  p.textIn(label, text, Painter::kVCenter | Painter::kMnemonic, ink);
+  if (focus) {
+    std::string shown = WithoutMnemonic(text);
+    LONG w = TextWidth(hwnd, shown.data(), shown.size());
+    LONG h = LineHeight(hwnd);
+    LONG yb = r.yBottom + (r.yTop - r.yBottom - h) / 2;
+    p.focusFrame(RECTL{label.xLeft - 2, yb - 1, label.xLeft + w + 2, yb + h + 1}, ink);
+  }
+}
+
 }  // namespace
 
 MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -163,6 +234,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYDLGCODE: return MRFROMLONG(DialogCode(hwnd));
+    case WM_PAINT: Paint(hwnd, *s); return nullptr;
     case WM_SETFOCUS:
       if (!SHORT1FROMMP(mp2) && s->pressedByKey) {
         s->pressedByKey = false;

@@ -204,9 +204,19 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace {
 
+// The drop button (a raised block with a down arrow) beside the field; the
+// field and the list paint themselves.
 void Paint(HWND hwnd, ComboState& s) {
-  (void)hwnd;
-  (void)s;
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  p.fill(r, Painter::Sys(SYSCLR_DIALOGBACKGROUND));
+  if (!DropsDown(hwnd)) return;
+  RECTL b = ButtonRect(hwnd);
+  p.fill(b, Painter::Sys(SYSCLR_BUTTONMIDDLE));
+  RECTL in = p.bevel(b, 2, !s.showing);
+  LONG ink = Painter::Sys(WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  LONG cx = (in.xLeft + in.xRight) / 2, cy = (in.yBottom + in.yTop) / 2;
+  for (LONG i = 0; i < 4; ++i) p.fill(RECTL{cx - 3 + i, cy + 1 - i, cx + 4 - i, cy + 2 - i}, ink);
 }
 
 }  // namespace

@@ -112,15 +112,28 @@ HPS MeasurePS() {
 
 }  // namespace
 
-LONG LineHeight(HWND) {
-  static const LONG height = [] {
+struct Metrics {
+  LONG height = 16, ascent = 12, descent = 4;
+};
+
+const Metrics& FontMetrics() {
+  static const Metrics m = [] {
+    Metrics out;
     std::lock_guard<std::mutex> g(measureMutex);
     FONTMETRICS fm{};
-    if (!GpiQueryFontMetrics(MeasurePS(), sizeof fm, &fm) || fm.lMaxBaselineExt <= 0) return LONG{16};
-    return fm.lMaxBaselineExt;
+    if (GpiQueryFontMetrics(MeasurePS(), sizeof fm, &fm) && fm.lMaxBaselineExt > 0) {
+      out.height = fm.lMaxBaselineExt;
+      out.ascent = fm.lMaxAscender;
+      out.descent = fm.lMaxDescender;
+    }
+    return out;
   }();
-  return height;
+  return m;
 }
+
+LONG LineHeight(HWND) { return FontMetrics().height; }
+LONG FontAscent() { return FontMetrics().ascent; }
+LONG FontDescent() { return FontMetrics().descent; }
 
 LONG TextWidth(HWND, const char* text, size_t length) {
   if (!length) return 0;
@@ -131,6 +144,143 @@ LONG TextWidth(HWND, const char* text, size_t length) {
 }
 
 void Repaint(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+
+std::string WithoutMnemonic(const std::string& s, size_t* pos) {
+  std::string t;
+  size_t mnemonic = std::string::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '~' && i + 1 < s.size()) {
+      ++i;
+      if (s[i] != '~' && mnemonic == std::string::npos) mnemonic = t.size();
+    }
+    t += s[i];
+  }
+  if (pos) *pos = mnemonic;
+  return t;
+}
+
+// ---- Painter -----------------------------------------------------------------
+
+Painter::Painter(HWND hwnd) : hwnd_(hwnd), hps_(WinBeginPaint(hwnd, NULLHANDLE, nullptr)) {
+  WinQueryWindowRect(hwnd, &bounds_);
+  if (hps_) {
+    GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, nullptr);
+    GpiSetBackMix(hps_, BM_LEAVEALONE);
+  }
+}
+
+Painter::~Painter() {
+  if (hps_) WinEndPaint(hps_);
+}
+
+LONG Painter::Sys(LONG sysColor) { return WinQuerySysColor(HWND_DESKTOP, sysColor, 0); }
+
+void Painter::fill(const RECTL& r, LONG rgb) {
+  if (!hps_ || r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
+  GpiSetColor(hps_, rgb);
+  POINTL a{r.xLeft, r.yBottom}, b{r.xRight - 1, r.yTop - 1};
+  GpiMove(hps_, &a);
+  GpiBox(hps_, DRO_FILL, &b, 0, 0);
+}
+
+void Painter::line(LONG x0, LONG y0, LONG x1, LONG y1, LONG rgb) {
+  if (!hps_) return;
+  GpiSetColor(hps_, rgb);
+  POINTL a{x0, y0}, b{x1, y1};
+  GpiMove(hps_, &a);
+  GpiLine(hps_, &b);
+}
+
+void Painter::frame(const RECTL& r, LONG topLeft, LONG bottomRight) {
+  if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
+  LONG l = r.xLeft, b = r.yBottom, rt = r.xRight - 1, t = r.yTop - 1;
+  line(l, b, l, t, topLeft);
+  line(l, t, rt, t, topLeft);
+  line(rt, t, rt, b, bottomRight);
+  line(rt, b, l, b, bottomRight);
+}
+
+RECTL Painter::bevel(const RECTL& r, LONG width, bool raised) {
+  LONG light = Sys(SYSCLR_BUTTONLIGHT), dark = Sys(SYSCLR_BUTTONDARK);
+  RECTL in = r;
+  for (LONG i = 0; i < width; ++i) {
+    frame(in, raised ? light : dark, raised ? dark : light);
+    in.xLeft++;
+    in.yBottom++;
+    in.xRight--;
+    in.yTop--;
+  }
+  return in;
+}
+
+void Painter::focusFrame(const RECTL& r, LONG rgb) {
+  if (!hps_ || r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
+  GpiSetColor(hps_, rgb);
+  auto dot = [this](LONG x, LONG y) {
+    POINTL p{x, y};
+    if ((x + y) % 2 == 0) GpiSetPel(hps_, &p);
+  };
+  for (LONG x = r.xLeft; x < r.xRight; ++x) {
+    dot(x, r.yBottom);
+    dot(x, r.yTop - 1);
+  }
+  for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    dot(r.xLeft, y);
+    dot(r.xRight - 1, y);
+  }
+}
+
+void Painter::text(LONG x, LONG y, const char* s, size_t n, LONG rgb) {
+  if (!hps_ || !n) return;
+  GpiSetColor(hps_, rgb);
+  POINTL p{x, y};
+  GpiCharStringAt(hps_, &p, static_cast<LONG>(n), const_cast<PCH>(s));
+}
+
+void Painter::textIn(const RECTL& r, const std::string& s, ULONG flags, LONG rgb) {
+  size_t mnemonic = std::string::npos;
+  std::string t = (flags & kMnemonic) ? WithoutMnemonic(s, &mnemonic) : s;
+  // Lines: at line ends, and at blanks where the width asks for it.
+  LONG width = r.xRight - r.xLeft;
+  std::vector<std::pair<size_t, size_t>> lines;  // start, length
+  size_t start = 0;
+  while (start <= t.size()) {
+    size_t end = t.find('\n', start);
+    if (end == std::string::npos) end = t.size();
+    size_t from = start;
+    while ((flags & kWordBreak) && end > from && TextWidth(hwnd_, t.data() + from, end - from) > width) {
+      size_t brk = std::string::npos;
+      for (size_t i = from + 1; i < end; ++i)
+        if (t[i] == ' ' && TextWidth(hwnd_, t.data() + from, i - from) <= width) brk = i;
+      if (brk == std::string::npos) break;  // one word wider than the line: it is cut
+      lines.emplace_back(from, brk - from);
+      from = brk;
+      while (from < end && t[from] == ' ') ++from;
+    }
+    lines.emplace_back(from, end - from);
+    if (end == t.size()) break;
+    start = end + 1;
+  }
+  LONG h = LineHeight(hwnd_);
+  LONG total = h * static_cast<LONG>(lines.size());
+  LONG top = r.yTop;
+  if (flags & kVCenter) top = r.yTop - (r.yTop - r.yBottom - total) / 2;
+  if (flags & kBottom) top = r.yBottom + total;
+  LONG y = top - FontAscent();
+  for (auto [from, n] : lines) {
+    LONG w = TextWidth(hwnd_, t.data() + from, n);
+    LONG x = r.xLeft;
+    if (flags & kCenter) x = r.xLeft + (width - w) / 2;
+    if (flags & kRight) x = r.xRight - w;
+    text(x, y, t.data() + from, n, rgb);
+    if (mnemonic != std::string::npos && mnemonic >= from && mnemonic < from + n) {
+      LONG x0 = x + TextWidth(hwnd_, t.data() + from, mnemonic - from);
+      LONG x1 = x + TextWidth(hwnd_, t.data() + from, mnemonic - from + 1) - 1;
+      line(x0, y - 2, x1, y - 2, rgb);
+    }
+    y -= h;
+  }
+}
 
 Key KeyOf(MPARAM mp1, MPARAM mp2) {
   Key k{SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), 0};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pmgpi.h"
 #include "pmwin.h"
 
 namespace pmwin::controls {
@@ -74,6 +75,53 @@ constexpr LONG kScrollBarWidth = 16;
 // space): the height of a line and the width of a piece of text, in pels.
 LONG LineHeight(HWND hwnd);
 LONG TextWidth(HWND hwnd, const char* text, size_t length);
+
+// A caption as it shows: without its "~" marks ("~~" shows one "~"); pos
+// gets where the mnemonic character is (npos: none).
+std::string WithoutMnemonic(const std::string& s, size_t* pos = nullptr);
+
+// The font's ascent and descent (the baseline lies descent above a line's bottom).
+LONG FontAscent();
+LONG FontDescent();
+
+// Painting a control in the platform's look: WinBeginPaint on creation,
+// WinEndPaint on destruction; colours are RGB values (Sys() gives a system
+// colour's); rectangles exclusive at right and top.
+class Painter {
+ public:
+  explicit Painter(HWND hwnd);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  HPS hps() const { return hps_; }
+  const RECTL& bounds() const { return bounds_; }
+  static LONG Sys(LONG sysColor);
+
+  void fill(const RECTL& r, LONG rgb);
+  // A frame one pel wide: top and left edges in one colour, bottom and right in another.
+  void frame(const RECTL& r, LONG topLeft, LONG bottomRight);
+  // The 3D border: `width` pels, raised (light above and left) or sunken;
+  // answers the rectangle inside it.
+  RECTL bevel(const RECTL& r, LONG width, bool raised);
+  // A dotted frame (the keyboard focus).
+  void focusFrame(const RECTL& r, LONG rgb);
+  void line(LONG x0, LONG y0, LONG x1, LONG y1, LONG rgb);
+  // Text with its baseline at y.
+  void text(LONG x, LONG y, const char* s, size_t n, LONG rgb);
+  // Text in a rectangle: aligned (kLeft ...), broken into lines at blanks
+  // with kWordBreak, "~" marking an underlined mnemonic with kMnemonic.
+  enum : ULONG {
+    kLeft = 0, kCenter = 1, kRight = 2, kTop = 0, kVCenter = 4, kBottom = 8,
+    kWordBreak = 16, kMnemonic = 32
+  };
+  void textIn(const RECTL& r, const std::string& s, ULONG flags, LONG rgb);
+
+ private:
+  HWND hwnd_;
+  HPS hps_;
+  RECTL bounds_{};
+};
 
 // Invalidates the whole control so that it paints again.
 void Repaint(HWND hwnd);

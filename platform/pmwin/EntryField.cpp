@@ -84,6 +84,47 @@ bool HandleKey(HWND hwnd, EntryFieldState& s, const Key& k) {
   return true;
 }
 
+// A white field (framed with ES_MARGIN), the text from the first character
+// shown, the selection in the highlight colours and, with the focus, the
+// cursor as a thin line.
+void Paint(HWND hwnd, EntryFieldState& s) {
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  bool enabled = WinIsWindowEnabled(hwnd);
+  p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
+  RECTL in = r;
+  if (HasStyle(hwnd, ES_MARGIN)) in = p.bevel(r, 1, false);
+  in.xLeft += 2;
+  in.xRight -= 2;
+  std::string shown = HasStyle(hwnd, ES_UNREADABLE) ? std::string(s.buf.text().size(), '*') : s.buf.text();
+  LONG room = std::max<LONG>(in.xRight - in.xLeft, 1);
+  // Scroll so that the cursor shows.
+  LONG cur = s.buf.cursor();
+  if (cur < s.firstChar) s.firstChar = cur;
+  while (s.firstChar < cur && TextWidth(hwnd, shown.data() + s.firstChar, static_cast<size_t>(cur - s.firstChar)) > room)
+    ++s.firstChar;
+  const char* t = shown.data() + s.firstChar;
+  size_t n = shown.size() - static_cast<size_t>(s.firstChar);
+  LONG h = LineHeight(hwnd);
+  LONG yb = in.yBottom + (in.yTop - in.yBottom - h) / 2;
+  LONG base = yb + FontDescent();
+  LONG ink = Painter::Sys(enabled ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  p.text(in.xLeft, base, t, n, ink);
+  bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
+  auto xOf = [&](LONG pos) {
+    LONG k = std::clamp<LONG>(pos - s.firstChar, 0, static_cast<LONG>(n));
+    return in.xLeft + TextWidth(hwnd, t, static_cast<size_t>(k));
+  };
+  if (focus && s.buf.hasSelection()) {
+    LONG a = std::max(s.buf.selMin(), s.firstChar), b = s.buf.selMax();
+    if (b > a) {
+      p.fill(RECTL{xOf(a), yb, xOf(b), yb + h}, Painter::Sys(SYSCLR_HILITEBACKGROUND));
+      p.text(xOf(a), base, shown.data() + a, static_cast<size_t>(b - a), Painter::Sys(SYSCLR_HILITEFOREGROUND));
+    }
+  }
+  if (focus) p.fill(RECTL{xOf(cur), yb, xOf(cur) + 1, yb + h}, ink);
+}
+
 }  // namespace
 
 MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -161,6 +202,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
       return nullptr;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_PAINT: Paint(hwnd, *s); return nullptr;
     case WM_ENABLE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -487,9 +487,47 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace {
 
+// A sunken white area of rows; the selected ones in the highlight colours,
+// the cursor's row framed while the list has the focus. An owner-drawn
+// list asks its owner to draw each row (WM_DRAWITEM) and draws the text
+// itself where the owner answers FALSE.
 void Paint(HWND hwnd, ListBoxState& s) {
-  (void)hwnd;
-  (void)s;
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  p.bevel(r, kBorder, false);
+  RECTL area = ItemArea(hwnd, s);
+  LONG back = Painter::Sys(SYSCLR_ENTRYFIELD);
+  p.fill(area, back);
+  if (!p.hps()) return;
+  GpiIntersectClipRectangle(p.hps(), &area);
+  bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
+  bool ownerDraw = HasStyle(hwnd, LS_OWNERDRAW);
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  LONG ink = Painter::Sys(WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  for (LONG i = s.top; i < Count(s); ++i) {
+    RECTL ir = ItemRect(hwnd, s, i);
+    if (ir.yTop <= area.yBottom) break;
+    const Item& it = s.items[static_cast<size_t>(i)];
+    bool drawn = false;
+    if (ownerDraw && owner) {
+      OWNERITEM oi{};
+      oi.hwnd = hwnd;
+      oi.hps = p.hps();
+      oi.fsState = oi.fsStateOld = it.selected;
+      oi.rclItem = ir;
+      oi.idItem = i;
+      oi.hItem = it.handle;
+      drawn = WinSendMsg(owner, WM_DRAWITEM, MPFROMSHORT(ControlId(hwnd)), &oi) != nullptr;
+      GpiCreateLogColorTable(p.hps(), 0, LCOLF_RGB, 0, 0, nullptr);  // the owner may have changed it
+    }
+    if (!drawn) {
+      if (it.selected) p.fill(ir, Painter::Sys(SYSCLR_HILITEBACKGROUND));
+      LONG base = ir.yBottom + (ir.yTop - ir.yBottom - LineHeight(hwnd)) / 2 + FontDescent();
+      p.text(ir.xLeft + 2, base, it.text.data(), it.text.size(),
+             it.selected ? Painter::Sys(SYSCLR_HILITEFOREGROUND) : ink);
+    }
+    if (focus && i == s.cursor) p.focusFrame(ir, it.selected ? Painter::Sys(SYSCLR_HILITEFOREGROUND) : ink);
+  }
 }
 
 }  // namespace

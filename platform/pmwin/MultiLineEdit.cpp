@@ -512,9 +512,36 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 namespace {
 
+// The lines from the top line down, the selection in the highlight
+// colours, the cursor as a thin line while the control has the focus.
 void Paint(HWND hwnd, MleState& s) {
-  (void)hwnd;
-  (void)s;
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
+  if (HasStyle(hwnd, MLS_BORDER)) p.bevel(r, kBorder, false);
+  RECTL a = TextArea(hwnd);
+  if (!p.hps()) return;
+  GpiIntersectClipRectangle(p.hps(), &a);
+  bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
+  LONG ink = Painter::Sys(WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  LONG h = LineHeight(hwnd);
+  const std::string& t = s.buf.text();
+  LONG n = LineCount(hwnd, s);
+  LONG top = a.yTop;
+  for (LONG line = s.topLine; line < n && top > a.yBottom; ++line, top -= h) {
+    LONG from = LineStart(hwnd, s, line), last = LineLast(hwnd, s, line);
+    LONG base = top - FontAscent();
+    const char* lp = t.data() + from;
+    auto xOf = [&](LONG pos) { return a.xLeft + TextWidth(hwnd, lp, static_cast<size_t>(pos - from)); };
+    p.text(a.xLeft, base, lp, static_cast<size_t>(last - from), ink);
+    LONG sa = std::max(s.buf.selMin(), from), sb = std::min(s.buf.selMax(), last);
+    if (focus && sb > sa) {
+      p.fill(RECTL{xOf(sa), top - h, xOf(sb), top}, Painter::Sys(SYSCLR_HILITEBACKGROUND));
+      p.text(xOf(sa), base, t.data() + sa, static_cast<size_t>(sb - sa), Painter::Sys(SYSCLR_HILITEFOREGROUND));
+    }
+    LONG cur = s.buf.cursor();
+    if (focus && LineOf(hwnd, s, cur) == line) p.fill(RECTL{xOf(cur), top - h, xOf(cur) + 1, top}, ink);
+  }
 }
 
 }  // namespace

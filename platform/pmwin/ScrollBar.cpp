@@ -3,6 +3,7 @@
 // what the person asked (WM_VSCROLL or WM_HSCROLL with SB_*), and the owner
 // answers with SBM_SETPOS.
 #include <algorithm>
+#include <tuple>
 
 #include "Controls.h"
 
@@ -217,9 +218,49 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 namespace {
 
+// A rectangle of the bar from distances along it (from its start) across its whole width.
+RECTL Span(HWND hwnd, const RECTL& r, LONG from, LONG to) {
+  if (Vertical(hwnd)) return RECTL{r.xLeft, r.yTop - to, r.xRight, r.yTop - from};
+  return RECTL{r.xLeft + from, r.yBottom, r.xLeft + to, r.yTop};
+}
+
+// A triangle pointing up, down, left or right, centred in a square.
+void Arrow(Painter& p, const RECTL& b, char dir, LONG rgb) {
+  LONG cx = (b.xLeft + b.xRight) / 2, cy = (b.yBottom + b.yTop) / 2;
+  LONG n = std::max<LONG>(2, (b.xRight - b.xLeft) / 4);
+  for (LONG i = 0; i < n; ++i) {
+    LONG half = n - 1 - i;  // row i from the tip's opposite side
+    switch (dir) {
+      case 'u': p.fill(RECTL{cx - half, cy - n / 2 + i, cx + half + 1, cy - n / 2 + i + 1}, rgb); break;
+      case 'd': p.fill(RECTL{cx - half, cy + n / 2 - i, cx + half + 1, cy + n / 2 - i + 1}, rgb); break;
+      case 'l': p.fill(RECTL{cx + n / 2 - i, cy - half, cx + n / 2 - i + 1, cy + half + 1}, rgb); break;
+      default: p.fill(RECTL{cx - n / 2 + i, cy - half, cx - n / 2 + i + 1, cy + half + 1}, rgb); break;
+    }
+  }
+}
+
+// The trough, two arrow buttons and the slider as a raised block.
 void Paint(HWND hwnd, ScrollBarState& s) {
-  (void)hwnd;
-  (void)s;
+  Painter p(hwnd);
+  RECTL r = p.bounds();
+  Layout l = LayoutOf(hwnd, s);
+  bool v = Vertical(hwnd);
+  bool active = WinIsWindowEnabled(hwnd) && s.first != s.last;
+  LONG middle = Painter::Sys(SYSCLR_BUTTONMIDDLE);
+  LONG ink = Painter::Sys(active ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  p.fill(Span(hwnd, r, l.troughStart, l.troughEnd), Painter::Sys(SYSCLR_SCROLLBAR));
+  RECTL less = Span(hwnd, r, 0, l.arrow), more = Span(hwnd, r, l.troughEnd, l.length);
+  for (auto [b, pressed, dir] : {std::tuple{less, s.pressed == Part::Less, v ? 'u' : 'l'},
+                                 std::tuple{more, s.pressed == Part::More, v ? 'd' : 'r'}}) {
+    p.fill(b, middle);
+    RECTL in = p.bevel(b, 1, !pressed);
+    Arrow(p, in, dir, ink);
+  }
+  if (active) {
+    RECTL slider = Span(hwnd, r, l.sliderStart, l.sliderEnd);
+    p.fill(slider, middle);
+    p.bevel(slider, 1, true);
+  }
 }
 
 }  // namespace
