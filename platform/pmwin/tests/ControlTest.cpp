@@ -62,7 +62,7 @@ void ControlFixture::TearDown() {
 }
 
 HWND ControlFixture::make(PCSZ cls, ULONG style, LONG cx, LONG cy, USHORT id, PCSZ text, PVOID ctl) {
-  HWND h = WinCreateWindow(owner, cls, text, WS_VISIBLE | style, 10, 10, cx, cy, owner, HWND_TOP, id, ctl,
+  HWND h = WinCreateWindow(owner, cls, text, WS_VISIBLE | style, 10, 10, cx, cy, owner, HWND_BOTTOM, id, ctl,
                            nullptr);
   EXPECT_NE(h, 0u);
   WinSetWindowPos(h, HWND_TOP, 10, 10, cx, cy, SWP_MOVE | SWP_SIZE);

@@ -38,7 +38,8 @@ class ControlFixture : public pmtest::PmFixture {
   void SetUp() override;
   void TearDown() override;
 
-  // A visible control of the owner window (its parent and owner).
+  // A visible control of the owner window (its parent and owner), below
+  // the ones made before it, as a dialog places its controls.
   HWND make(PCSZ cls, ULONG style, LONG cx, LONG cy, USHORT id = 100, PCSZ text = "", PVOID ctl = nullptr);
   // What the owner got since the last take(), after dispatching what was posted.
   std::vector<Msg> take();
