@@ -84,6 +84,37 @@ bool HandleKey(HWND hwnd, EntryFieldState& s, const Key& k) {
   return true;
 }
 
+// Where the text starts: inside the frame of ES_MARGIN, two pels in.
+LONG TextLeft(HWND hwnd) { return (HasStyle(hwnd, ES_MARGIN) ? 1 : 0) + 2; }
+
+// The character boundary nearest to a point's x.
+LONG PositionAt(HWND hwnd, const EntryFieldState& s, MPARAM mp1) {
+  LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - TextLeft(hwnd);
+  const std::string& t = s.buf.text();
+  const char* from = t.data() + s.firstChar;
+  LONG pos = s.firstChar;
+  while (pos < s.buf.length()) {
+    LONG w1 = TextWidth(hwnd, from, static_cast<size_t>(pos - s.firstChar));
+    LONG w2 = TextWidth(hwnd, from, static_cast<size_t>(pos + 1 - s.firstChar));
+    if (x < (w1 + w2 + 1) / 2) break;
+    ++pos;
+  }
+  return pos;
+}
+
+// The field of a drop-down list combo box only shows the choice: a click
+// on it is the combo box's (it opens the list).
+bool ClickIsTheComboBoxs(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  char cls[8] = {};
+  WinQueryClassName(parent, sizeof cls, cls);
+  if (std::string(cls) != "#2" || !HasStyle(parent, CBS_DROPDOWNLIST)) return false;
+  POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+  WinMapWindowPoints(hwnd, parent, &p, 1);
+  WinSendMsg(parent, WM_BUTTON1DOWN, MPFROM2SHORT(p.x, p.y), mp2);
+  return true;
+}
+
 // A white field (framed with ES_MARGIN), the text from the first character
 // shown, the selection in the highlight colours and, with the focus, the
 // cursor as a thin line.
@@ -94,7 +125,7 @@ void Paint(HWND hwnd, EntryFieldState& s) {
   p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
   RECTL in = r;
   if (HasStyle(hwnd, ES_MARGIN)) in = p.bevel(r, 1, false);
-  in.xLeft += 2;
+  in.xLeft = r.xLeft + TextLeft(hwnd);
   in.xRight -= 2;
   std::string shown = HasStyle(hwnd, ES_UNREADABLE) ? std::string(s.buf.text().size(), '*') : s.buf.text();
   LONG room = std::max<LONG>(in.xRight - in.xLeft, 1);
@@ -201,6 +232,24 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Repaint(hwnd);
       NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
       return nullptr;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+      if (ClickIsTheComboBoxs(hwnd, mp1, mp2)) return MRFROMLONG(TRUE);
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      s->buf.moveTo(PositionAt(hwnd, *s, mp1), (SHORT2FROMMP(mp2) & KC_SHIFT) != 0);
+      WinSetCapture(HWND_DESKTOP, hwnd);
+      Repaint(hwnd);
+      return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+      // Dragging selects.
+      if (WinQueryCapture(HWND_DESKTOP) == hwnd) {
+        s->buf.moveTo(PositionAt(hwnd, *s, mp1), true);
+        Repaint(hwnd);
+      }
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1UP:
+      if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+      return MRFROMLONG(TRUE);
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
     case WM_ENABLE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -2,6 +2,10 @@
 // keys, the text limit and read-only.
 #include "ControlTest.h"
 
+#include <cstring>
+
+#include "pmgpi.h"
+
 using namespace ctltest;
 
 namespace {
@@ -147,6 +151,29 @@ TEST_F(EntryField, FocusAndKeysItLeaves) {
   ASSERT_EQ(got.size(), 2u) << "Tab and Enter are the dialog's";
   EXPECT_EQ(got[0].msg, ULONG{WM_CHAR});
   EXPECT_EQ(SHORT2FROMMP(MPFROMLONG(got[1].mp2)), VK_ENTER);
+}
+
+TEST_F(EntryField, ThePointerPlacesTheCursorAndDraggingSelects) {
+  HWND e = make(WC_ENTRYFIELD, 0, 200, 24, 1, "abcdef");
+  // Where the characters are: the text starts 2 pels in.
+  auto x = [](const char* s) {
+    HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL page{0, 0};
+    HPS ps = GpiCreatePS(0, dc, &page, PU_PELS | GPIA_ASSOC);
+    POINTL box[TXTBOX_COUNT]{};
+    GpiQueryTextBox(ps, static_cast<LONG>(std::strlen(s)), const_cast<PCH>(s), TXTBOX_COUNT, box);
+    GpiDestroyPS(ps);
+    DevCloseDC(dc);
+    return static_cast<LONG>(2 + box[TXTBOX_CONCAT].x);
+  };
+  click(e, x("ab") + 1, 12);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), e);
+  EXPECT_EQ(sel(e), std::make_pair(2, 2));
+  down(e, x("a") - 1, 12);
+  WinSendMsg(e, WM_MOUSEMOVE, MPFROM2SHORT(x("abcd"), 12), nullptr);
+  up(e, x("abcd"), 12);
+  EXPECT_EQ(sel(e), std::make_pair(1, 4));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
 }  // namespace
