@@ -9,11 +9,21 @@
 #include "ViewerMessages.h"
 #include "ViewerUnit.h"
 #include "doscalls.h"
+#include "os2bytes.h"
 
 namespace {
 
-ULONG ReadU32(const BYTE* p) { ULONG v; std::memcpy(&v, p, 4); return v; }
-USHORT ReadU16(const BYTE* p) { USHORT v; std::memcpy(&v, p, 2); return v; }
+// The argument bytes a 16-bit caller pushed for an entry point: the words
+// it takes, read little-endian, 0 for an argument block that is missing.
+class TArgs16 {
+ public:
+  TArgs16(const BYTE* args, size_t size) : in_(args, size) {}
+  ULONG U32(size_t offset) const { ULONG v = 0; in_.U32(offset, v); return v; }
+  USHORT U16(size_t offset) const { USHORT v = 0; in_.U16(offset, v); return v; }
+
+ private:
+  os2bytes::ByteReader in_;
+};
 
 bool IsTableDesignator(uintptr_t value) { return value <= 0xFFFFFFFFu && (value >> 16) == 0xFFFF; }
 
@@ -153,21 +163,34 @@ BOOL APIENTRY QHB32AssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
 }
 
 ULONG APIENTRY QHB16CreateHelpInstance(const BYTE* args) {
-  ULONG initAddress = ReadU32(args);
-  HAB hab = ReadU32(args + 4);
+  const TArgs16 in(args, 8);
+  ULONG initAddress = in.U32(0);
+  HAB hab = in.U32(4);
   WriteLogLine("QHB16CreateHelpInstance");
   auto* init16 = static_cast<BYTE*>(DosSelToFlat(initAddress));
   if (!init16) {
     WriteLogLine("  Null init structure pointer, fail");
     return 0;
   }
+  // The structure lies within its segment, as a 16:16 address reaches.
+  const os2bytes::ByteReader fields(init16, 0x10000 - LOUSHORT(initAddress));
+  if (!fields.Has(0, HelpInit16::Size)) {
+    WriteLogLine("  Init structure runs past its segment, fail");
+    return 0;
+  }
+  auto flat = [&fields](size_t offset) {
+    ULONG address = 0;
+    fields.U32(offset, address);
+    return static_cast<PSZ>(DosSelToFlat(address));
+  };
   WriteLogLine("  Copying structure to 32 bit");
   HELPINIT init{};
-  init.pszTutorialName = static_cast<PSZ>(DosSelToFlat(ReadU32(init16 + HelpInit16::pszTutorialName)));
-  init.pszHelpWindowTitle = static_cast<PSZ>(DosSelToFlat(ReadU32(init16 + HelpInit16::pszHelpWindowTitle)));
-  init.pszHelpLibraryName = static_cast<PSZ>(DosSelToFlat(ReadU32(init16 + HelpInit16::pszHelpLibraryName)));
-  init.hmodHelpTableModule = ReadU16(init16 + HelpInit16::hmodHelpTableModule);
-  ULONG table = ReadU32(init16 + HelpInit16::phtHelpTable);
+  init.pszTutorialName = flat(HelpInit16::pszTutorialName);
+  init.pszHelpWindowTitle = flat(HelpInit16::pszHelpWindowTitle);
+  init.pszHelpLibraryName = flat(HelpInit16::pszHelpLibraryName);
+  fields.U16(HelpInit16::hmodHelpTableModule, init.hmodHelpTableModule);
+  ULONG table = 0;
+  fields.U32(HelpInit16::phtHelpTable, table);
   WriteLogLine("    Help Table: %8x", table);
   if (table && IsTableDesignator(table)) {
     WriteLogLine("    Copying as ID");
@@ -194,28 +217,32 @@ ULONG APIENTRY QHB16CreateHelpInstance(const BYTE* args) {
   WriteLogLine("  32 bit returned, copying result code");
   // A failed create leaves the caller's code as it was.
   if (handle) std::memcpy(init16 + HelpInit16::ulReturnCode, &init.ulReturnCode, 4);
-  WriteLogLine("  rc: %u", ReadU32(init16 + HelpInit16::ulReturnCode));
+  ULONG rc = 0;
+  fields.U32(HelpInit16::ulReturnCode, rc);
+  WriteLogLine("  rc: %u", rc);
   WriteLogLine("  Done");
   return handle;
 }
 
 ULONG APIENTRY QHB16DestroyHelpInstance(const BYTE* args) {
   WriteLogLine("QHB16DestroyHelpInstance");
-  return QHB32DestroyHelpInstance(ReadU32(args));
+  return QHB32DestroyHelpInstance(TArgs16(args, 4).U32(0));
 }
 
 ULONG APIENTRY QHB16QueryHelpInstance(const BYTE* args) {
   WriteLogLine("QHB16QueryHelpInstance");
-  return QHB32QueryHelpInstance(ReadU32(args));
+  return QHB32QueryHelpInstance(TArgs16(args, 4).U32(0));
 }
 
 ULONG APIENTRY QHB16AssociateHelpInstance(const BYTE* args) {
   WriteLogLine("QHB16AssociateHelpInstance");
-  return QHB32AssociateHelpInstance(ReadU32(args + 4), ReadU32(args));
+  const TArgs16 in(args, 8);
+  return QHB32AssociateHelpInstance(in.U32(4), in.U32(0));
 }
 
 ULONG APIENTRY QHB16LoadHelpTable(const BYTE* args) {
-  return QHB32LoadHelpTable(ReadU32(args + 4), ReadU16(args + 2), ReadU16(args));
+  const TArgs16 in(args, 8);
+  return QHB32LoadHelpTable(in.U32(4), in.U16(2), in.U16(0));
 }
 
 ULONG APIENTRY QHB16CreateHelpTable(const BYTE* args) {

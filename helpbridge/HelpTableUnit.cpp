@@ -6,6 +6,7 @@
 
 #include "HelpLogUnit.h"
 #include "doscalls.h"
+#include "os2bytes.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ ULONG CopyHeaderValue(const void* copy) {
 void FreeCopy(void* copy) {
   if (copy) std::free(static_cast<BYTE*>(copy) - CopyHeaderSize);
 }
-
-USHORT ReadU16(const BYTE* p) { return static_cast<USHORT>(p[0] | (p[1] << 8)); }
 
 bool IsEndEntry(const HELPTABLE& e) { return !e.idAppWindow && !e.phstHelpSubTable && !e.idExtPanel; }
 
@@ -63,12 +62,14 @@ PHELPSUBTABLE LoadSubTable(HMODULE module, USHORT id) {
   LogHexDump(resource, size);
   DosFreeResource(resource);
 
-  // The entries of the copy, up to its end entry and never past the copy.
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(copy);
-  USHORT entryWords = size >= 2 ? ReadU16(bytes) : 0;
+  // The entries of the copy (the resource and its 4 zero bytes), up to its
+  // end entry and never past the copy.
+  const os2bytes::ByteReader bytes(copy, size + 4);
+  USHORT entryWords = 0;
+  if (size >= 2) bytes.U16(0, entryWords);
   if (entryWords >= 2) {
-    for (ULONG off = 2; off + 4 <= size + 4; off += entryWords * 2u) {
-      USHORT window = ReadU16(bytes + off), panel = ReadU16(bytes + off + 2);
+    USHORT window = 0, panel = 0;
+    for (ULONG off = 2; bytes.U16(off, window) && bytes.U16(off + 2, panel); off += entryWords * 2u) {
       if (!window && !panel) break;
       WriteLogLine("  Window: %hu Panel: %hu", window, panel);
     }
@@ -80,37 +81,40 @@ PHELPSUBTABLE LoadSubTable(HMODULE module, USHORT id) {
 
 PHELPTABLE ConvertHelpTable16(ULONG address) {
   constexpr ULONG SegmentSize = 0x10000;
-  auto* entries = static_cast<const BYTE*>(DosSelToFlat(address));
-  if (!entries) return nullptr;
-  // The entries up to the end entry, as far as the segment reaches.
-  ULONG room = (SegmentSize - LOUSHORT(address)) / HelpTableResourceEntrySize;
-  ULONG count = 0;
-  while (count < room) {
-    const BYTE* e = entries + count * HelpTableResourceEntrySize;
-    if (!ReadU16(e) && !ReadU16(e + 2) && !ReadU16(e + 4) && !ReadU16(e + 6)) break;
+  // A 16:16 address reaches no further than the end of its segment.
+  const os2bytes::ByteReader entries(DosSelToFlat(address), SegmentSize - LOUSHORT(address));
+  if (!entries.data()) return nullptr;
+  // The entries up to the end entry (all 8 bytes 0), as far as the segment
+  // reaches.
+  constexpr size_t EntrySize = HelpTableResourceEntrySize;
+  ULONG count = 0, low = 0, high = 0;
+  while (entries.U32(count * EntrySize, low) && entries.U32(count * EntrySize + 4, high) && (low || high))
     ++count;
-  }
   auto* copy = static_cast<PHELPTABLE>(AllocateCopy((count + 1) * sizeof(HELPTABLE), count));
   if (!copy) return nullptr;
   for (ULONG i = 0; i < count; ++i) {
-    const BYTE* e = entries + i * HelpTableResourceEntrySize;
-    copy[i].idAppWindow = ReadU16(e);
-    copy[i].idExtPanel = ReadU16(e + 6);
-    ULONG subAddress = static_cast<ULONG>(ReadU16(e + 2)) | (static_cast<ULONG>(ReadU16(e + 4)) << 16);
-    auto* sub = static_cast<const BYTE*>(DosSelToFlat(subAddress));
-    if (!sub) continue;
+    const size_t e = i * HelpTableResourceEntrySize;
+    USHORT subOffset = 0, subSelector = 0;
+    entries.U16(e, copy[i].idAppWindow);
+    entries.U16(e + 6, copy[i].idExtPanel);
+    entries.U16(e + 2, subOffset);
+    entries.U16(e + 4, subSelector);
+    ULONG subAddress = static_cast<ULONG>(subOffset) | (static_cast<ULONG>(subSelector) << 16);
+    const os2bytes::ByteReader sub(DosSelToFlat(subAddress), SegmentSize - subOffset);
+    if (!sub.data()) continue;
     // The subtable up to and with its end entry, within its segment.
-    ULONG limit = SegmentSize - LOUSHORT(subAddress);
-    USHORT entryWords = limit >= 2 ? ReadU16(sub) : 0;
+    USHORT entryWords = 0;
+    sub.U16(0, entryWords);
     ULONG size = 2;
     if (entryWords >= 2) {
-      for (ULONG off = 2; off + 4 <= limit; off += entryWords * 2u) {
-        size = std::min(off + entryWords * 2u, limit);
-        if (!ReadU16(sub + off) && !ReadU16(sub + off + 2)) break;
+      USHORT window = 0, panel = 0;
+      for (ULONG off = 2; sub.U16(off, window) && sub.U16(off + 2, panel); off += entryWords * 2u) {
+        size = static_cast<ULONG>(std::min<size_t>(off + entryWords * 2u, sub.size()));
+        if (!window && !panel) break;
       }
     }
     auto* subCopy = static_cast<PHELPSUBTABLE>(AllocateCopy(size + 4, size + 4));
-    if (subCopy) std::memcpy(subCopy, sub, size);
+    if (subCopy) sub.Bytes(0, subCopy, std::min<size_t>(size, sub.size()));
     copy[i].phstHelpSubTable = subCopy;
   }
   return copy;
@@ -143,13 +147,13 @@ void LoadHelpTableFromResource(PHELPTABLE* table, HMODULE module, USHORT id) {
     WriteLogLine("  No memory for the help table");
     return;
   }
-  auto* bytes = static_cast<const BYTE*>(resource);
+  const os2bytes::ByteReader bytes(resource, size);
   auto* subtableIds = static_cast<USHORT*>(std::calloc(count + 1, sizeof(USHORT)));
   for (ULONG i = 0; i < count; ++i) {
-    const BYTE* e = bytes + i * HelpTableResourceEntrySize;
-    copy[i].idAppWindow = ReadU16(e);
-    copy[i].idExtPanel = ReadU16(e + 6);
-    if (subtableIds) subtableIds[i] = ReadU16(e + 2);
+    const size_t e = i * HelpTableResourceEntrySize;
+    bytes.U16(e, copy[i].idAppWindow);
+    bytes.U16(e + 6, copy[i].idExtPanel);
+    if (subtableIds) bytes.U16(e + 2, subtableIds[i]);
   }
   DosFreeResource(resource);
   *table = copy;

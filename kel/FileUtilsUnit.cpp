@@ -7,6 +7,7 @@
 #include "KelUtility.h"
 #include "StringUtilsUnit.h"
 #include "netapi32.h"
+#include "os2bytes.h"
 
 namespace {
 
@@ -245,7 +246,9 @@ TDriveKind QueryLocalDriveKind(int Number) {
                   sizeof parameters, &parameterLength, data, sizeof data,
                   &dataLength) != NO_ERROR)
     return dtNone;  // nothing was read, so nothing can be told
-  USHORT attributes = static_cast<USHORT>(data[34] | (data[35] << 8));
+  // The device attributes word of the parameter block.
+  USHORT attributes = 0;
+  os2bytes::ByteReader(data, sizeof data).U16(34, attributes);
   if (attributes & 1) return dtHard;
   int count = 0, first = 0;
   QueryCDROMDrives(count, first);
@@ -266,16 +269,17 @@ TDriveKind QueryDriveKind(int Number) {
                                &length);
   if (rc == ERROR_NOT_READY) return QueryLocalDriveKind(Number);
   if (rc != NO_ERROR) return dtNone;
-  USHORT type = static_cast<USHORT>(buffer[0] | (buffer[1] << 8));
+  USHORT type = 0;
+  os2bytes::ByteReader(buffer, sizeof buffer).U16(offsetof(FSQBUFFER2, iType), type);
   if (type == FSAT_LOCALDRV) return QueryLocalDriveKind(Number);
   if (type == FSAT_REMOTEDRV) return dtNetwork;
   return dtNone;
 }
 
 rtl::ShortString RemoteNameOfUseInfo(const BYTE* Buffer, ULONG BufferLength) {
-  if (BufferLength < sizeof(USE_INFO_0)) return {};
+  const os2bytes::ByteReader in(Buffer, BufferLength);
   ULONG offset = 0;
-  std::memcpy(&offset, Buffer + offsetof(USE_INFO_0, ui0_remote), sizeof offset);
+  if (!in.Has(0, sizeof(USE_INFO_0)) || !in.U32(offsetof(USE_INFO_0, ui0_remote), offset)) return {};
   if (offset == 0 || offset >= BufferLength) return {};
   // The name must end inside the buffer.
   const BYTE* start = Buffer + offset;

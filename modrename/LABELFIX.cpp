@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "os2bytes.h"
+
 namespace {
 
 constexpr ULONG kMzHeaderSize = 64;
@@ -23,28 +25,6 @@ constexpr size_t kLxImportModuleCountField = 0x74;
 constexpr ULONG kOsOS2 = 1;
 
 constexpr BYTE kMaxModuleNameLength = 8;
-
-// Little-endian fields of a header read into a buffer; a field that does not
-// lie wholly inside the buffer is an error, never a read beyond it.
-class THeaderFields {
- public:
-  THeaderFields(const BYTE* bytes, size_t size) : bytes_(bytes), size_(size) {}
-  bool U16(size_t offset, ULONG& value) const {
-    if (offset > size_ || size_ - offset < 2) return false;
-    value = ULONG(bytes_[offset]) | ULONG(bytes_[offset + 1]) << 8;
-    return true;
-  }
-  bool U32(size_t offset, ULONG& value) const {
-    ULONG low, high;
-    if (!U16(offset, low) || !U16(offset + 2, high)) return false;
-    value = low | high << 16;
-    return true;
-  }
-
- private:
-  const BYTE* bytes_;
-  size_t size_;
-};
 
 __attribute__((format(printf, 2, 3))) void Say(FILE* out, const char* format, ...) {
   va_list args;
@@ -104,10 +84,12 @@ ULONG Rename(TModuleFile& file, PCSZ path, ULONG mode, PCSZ oldName, PCSZ newNam
   BYTE lx[kLxHeaderSize];
   if (!file.Read(lx, 2)) return readFailed("Reading signature");
   ULONG headerPos = 0;
-  if (lx[0] == 'M' && lx[1] == 'Z') {
+  auto signature = [&lx](const char* sig) { return os2bytes::ByteReader(lx, 2).Matches(0, sig); };
+  if (signature("MZ")) {
     BYTE mz[kMzHeaderSize] = {'M', 'Z'};
     if (!file.Read(mz + 2, kMzHeaderSize - 2)) return readFailed("Reading MZ Header");
-    THeaderFields fields(mz, sizeof mz);
+    // A field that does not lie wholly inside the header is an error.
+    const os2bytes::ByteReader fields(mz, sizeof mz);
     ULONG relocTable;
     if (!fields.U16(kMzRelocTableField, relocTable) || relocTable != kMzRelocTableOffset ||
         !fields.U32(kMzNewHeaderField, headerPos))
@@ -115,10 +97,10 @@ ULONG Rename(TModuleFile& file, PCSZ path, ULONG mode, PCSZ oldName, PCSZ newNam
     if (!SeekTo(file, headerPos)) return readFailed("Seeking LX Header");
     if (!file.Read(lx, 2)) return readFailed("Reading LX signature");
   }
-  if (lx[0] != 'L' || lx[1] != 'X') return readFailed("Module format not recognised");
+  if (!signature("LX")) return readFailed("Module format not recognised");
   if (!file.Read(lx + 2, kLxHeaderSize - 2)) return readFailed("Reading LX Header");
 
-  THeaderFields fields(lx, sizeof lx);
+  const os2bytes::ByteReader fields(lx, sizeof lx);
   ULONG os, residentNameTable, importModuleTable, importModuleCount;
   if (!fields.U16(kLxOsField, os) || !fields.U32(kLxResidentNameTableField, residentNameTable) ||
       !fields.U32(kLxImportModuleTableField, importModuleTable) ||

@@ -305,6 +305,37 @@ TEST_F(Entry16Test, TableBy1616AddressBecomesACopyTheInstanceOwns) {
   EXPECT_TRUE(InOrder(log(), {"    Converting pointer", "Success!"}));
 }
 
+TEST_F(Entry16Test, NothingIsReadPastTheEndOfASegment) {
+  BYTE* segment = nullptr;
+  ASSERT_EQ(DosAllocMem(reinterpret_cast<PPVOID>(&segment), 0x10000, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_TILE), 0u);
+  std::memset(segment, 0, 0x10000);
+  // A HELPINIT whose last bytes would lie beyond its segment is refused.
+  EXPECT_EQ(create16(segment + 0x10000 - HelpInit16::Size + 2), 0u);
+  EXPECT_EQ(CountLines(log(), "  Init structure runs past its segment, fail"), 1u);
+
+  // Two entries filling the segment to its last byte, without an end entry;
+  // the first names a subtable of which only one byte is inside its segment.
+  BYTE* table = segment + 0x10000 - 2 * HelpTableResourceEntrySize;
+  put16(table, 1000);
+  put32(table + 2, DosFlatToSel(segment + 0xFFFF));
+  put16(table + 6, 11);
+  put16(table + 8, 2000);
+  put16(table + 14, 22);
+  BYTE* init = tiled;
+  put32(init + HelpInit16::phtHelpTable, DosFlatToSel(table));
+  HWND handle = create16(init);
+  ASSERT_NE(handle, 0u);
+  HelpInstance* instance = InstanceFromHandle(handle);
+  ASSERT_EQ(LoadedTableCount(instance->HelpTable), 2u);
+  EXPECT_EQ(LoadedSubTableSize(instance->HelpTable[0].phstHelpSubTable), 2u + 4u);
+  EXPECT_EQ(instance->HelpTable[1].phstHelpSubTable, nullptr);
+  USHORT panel = 0;
+  EXPECT_EQ(FindHelpPanel(instance, 1000, 5, 0xFFFF, &panel, HLPM_WINDOW), 1);
+  EXPECT_EQ(panel, 11) << "a subtable without entries leaves the extended panel";
+  EXPECT_EQ(FindHelpPanel(instance, 2000, 5, 0xFFFF, &panel, HLPM_WINDOW), 1);
+  EXPECT_EQ(panel, 22);
+}
+
 TEST_F(Entry16Test, OtherEntriesPassTheirArgumentsOn) {
   HWND handle = create();
   BYTE args[8];

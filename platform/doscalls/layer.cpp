@@ -1,11 +1,16 @@
 // The running system's root folder and the trace, shared by the layer's modules.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -14,15 +19,101 @@
 
 namespace os2layer {
 
+namespace {
+
+// A person at a terminal gets a message naming the root and a status that
+// scripts can tell apart; the layer's calls above could not report it anyway.
+[[noreturn]] void NoRunningSystem(const std::string& why) {
+  std::string line = std::string(program_invocation_short_name) + ": " + why +
+                     ": no running system to join\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
+  // _exit, not exit: the root is first asked for inside calls and static
+  // initialisers, where end routines that reach the layer again must not run.
+  ::_exit(EX_CONFIG);
+}
+
+// A root given by the user, or the default one once it exists: a folder
+// this process can read, write and enter.
+void CheckUsable(const std::string& root, const char* namedBy) {
+  struct stat st {};
+  std::string named = std::string(namedBy) + " \"" + root + "\"";
+  if (::stat(root.c_str(), &st) != 0)
+    NoRunningSystem(named + (errno == ENOENT ? std::string(" does not exist")
+                                             : " cannot be used (" + std::string(std::strerror(errno)) + ")"));
+  if (!S_ISDIR(st.st_mode)) NoRunningSystem(named + " is not a folder");
+  if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0)
+    NoRunningSystem(named + " cannot be used (" + std::strerror(errno) + ")");
+}
+
+bool WriteAll(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// Lays out the default running system beside its final place and renames
+// it there, so that processes starting together never see half of it; the
+// one whose rename wins says so.
+void CreateDefaultRoot(const std::string& root) {
+  std::string tmp = root + ".new-XXXXXX";
+  if (!::mkdtemp(tmp.data()))
+    NoRunningSystem("the default root \"" + root + "\" cannot be created (" + std::strerror(errno) + ")");
+  bool ok = ::mkdir((tmp + "/drives").c_str(), 0777) == 0 &&
+            ::mkdir((tmp + "/drives/c").c_str(), 0777) == 0 &&
+            ::mkdir((tmp + "/drives/c/OS2").c_str(), 0777) == 0 &&
+            ::mkdir((tmp + "/drives/c/OS2/DLL").c_str(), 0777) == 0 &&
+            ::mkdir((tmp + "/run").c_str(), 0777) == 0 &&
+            WriteAll(tmp + "/drives/c/CONFIG.SYS", "LIBPATH=C:\\OS2\\DLL\r\n");
+  int err = errno;
+  if (ok && ::rename(tmp.c_str(), root.c_str()) == 0) {
+    std::string line = std::string(program_invocation_short_name) +
+                       ": OS2_ROOT is not set: created the default running system in " + root +
+                       " (drive C: with C:\\OS2, C:\\OS2\\DLL and C:\\CONFIG.SYS)\n";
+    ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)n;
+    return;
+  }
+  if (ok) err = errno;
+  std::error_code ec;
+  std::filesystem::remove_all(tmp, ec);
+  // Another process made it first: use theirs.
+  if (ok && (err == EEXIST || err == ENOTEMPTY)) return;
+  NoRunningSystem("the default root \"" + root + "\" cannot be created (" + std::strerror(err) + ")");
+}
+
+}  // namespace
+
+std::string DefaultRootDir() {
+  const char* home = std::getenv("HOME");
+  std::string dir = home && *home ? home : "";
+  if (dir.empty()) {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) dir = pw->pw_dir;
+  }
+  if (dir.empty()) return "";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return (dir == "/" ? "" : dir) + "/.os2";
+}
+
 const std::string& RootDir() {
   static const std::string root = [] {
     const char* r = std::getenv("OS2_ROOT");
-    if (!r || !*r) {
-      std::fprintf(stderr, "OS2_ROOT is not set: no running system to join\n");
-      std::abort();
+    if (r && *r) {
+      std::string s = r;
+      while (s.size() > 1 && s.back() == '/') s.pop_back();
+      CheckUsable(s, "OS2_ROOT");
+      return s;
     }
-    std::string s = r;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    // Without OS2_ROOT, the user's own running system, made on first use.
+    std::string s = DefaultRootDir();
+    if (s.empty()) NoRunningSystem("OS2_ROOT is not set and there is no home folder for the default root");
+    struct stat st {};
+    if (::lstat(s.c_str(), &st) != 0 && errno == ENOENT) CreateDefaultRoot(s);
+    CheckUsable(s, "the default root");
+    // Programs this one starts, even with an environment of their own, join
+    // the same running system.
+    ::setenv("OS2_ROOT", s.c_str(), 1);
     return s;
   }();
   return root;

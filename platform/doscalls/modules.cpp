@@ -24,6 +24,7 @@
 
 #include "doscalls.h"
 #include "dosinternal.h"
+#include "os2bytes.h"
 #include "os2layer.h"
 #include "os2module.h"
 
@@ -34,26 +35,29 @@ ExeFormat ExecutableFormat(const std::string& host) {
   if (fd < 0) return ExeFormat::Unreadable;
   unsigned char head[64] = {};
   ssize_t n = ::pread(fd, head, sizeof head, 0);
+  const os2bytes::ByteReader in(head, n > 0 ? static_cast<size_t>(n) : 0);
   // The platform's "new" headers: LX (this platform's own), LE and NE.
-  auto newHeader = [](const unsigned char* sig) {
-    if (sig[0] == 'L' && sig[1] == 'X') return ExeFormat::Lx;
-    if ((sig[0] == 'L' && sig[1] == 'E') || (sig[0] == 'N' && sig[1] == 'E')) return ExeFormat::OtherPlatform;
+  auto newHeader = [](const os2bytes::ByteReader& sig) {
+    if (sig.Matches(0, "LX")) return ExeFormat::Lx;
+    if (sig.Matches(0, "LE") || sig.Matches(0, "NE")) return ExeFormat::OtherPlatform;
     return ExeFormat::Other;
   };
   ExeFormat f = ExeFormat::Other;
-  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) {
+  if (in.Matches(0, "\x7f" "ELF")) {
     f = ExeFormat::Elf;
-  } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
+  } else if (in.Matches(0, "#!")) {
     f = ExeFormat::Script;
-  } else if (n >= 2 && newHeader(head) != ExeFormat::Other) {
-    f = newHeader(head);
-  } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
+  } else if (newHeader(in) != ExeFormat::Other) {
+    f = newHeader(in);
+  } else if (in.Matches(0, "MZ")) {
     // A plain DOS program unless a new header stands at e_lfanew (0x3C).
     f = ExeFormat::OtherPlatform;
+    uint32_t off = 0;
     unsigned char sig[2] = {};
-    if (n >= 0x40) {
-      uint32_t off = head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<uint32_t>(head[0x3F]) << 24;
-      if (::pread(fd, sig, 2, off) == 2 && newHeader(sig) != ExeFormat::Other) f = newHeader(sig);
+    if (in.U32(0x3C, off)) {
+      ssize_t got = ::pread(fd, sig, sizeof sig, off);
+      const os2bytes::ByteReader at(sig, got > 0 ? static_cast<size_t>(got) : 0);
+      if (newHeader(at) != ExeFormat::Other) f = newHeader(at);
     }
   }
   ::close(fd);

@@ -26,13 +26,15 @@ using namespace os2layer::dos;
 
 namespace {
 
-// Only for a process that belongs to a running system: OS2_ROOT is read
-// without RootDir(), which would end a process that has none.
+// Only for a process that belongs to a running system that exists: the root
+// is looked up without RootDir(), which would end a process that has none
+// and lay out the default root for every program linked to the layer.
 __attribute__((constructor)) void MarkProgramInUse() {
-  const char* root = std::getenv("OS2_ROOT");
-  if (!root || !*root) return;
+  const char* given = std::getenv("OS2_ROOT");
+  std::string root = given && *given ? given : os2layer::DefaultRootDir();
+  if (root.empty()) return;
   char drives[PATH_MAX];
-  if (!::realpath((std::string(root) + "/drives").c_str(), drives)) return;
+  if (!::realpath((root + "/drives").c_str(), drives)) return;
   const std::string& exe = ProgramHostPath();
   std::string prefix = std::string(drives) + "/";
   if (exe.compare(0, prefix.size(), prefix) == 0) os2layer::MarkInUse(exe);

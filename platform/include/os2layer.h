@@ -10,9 +10,14 @@
 
 namespace os2layer {
 
-/* Host folder of the running system (OS2_ROOT), read once per process;
- * aborts with a clear message when OS2_ROOT is not set. */
+/* Host folder of the running system, found once per process: OS2_ROOT, or
+ * without it the default root (DefaultRootDir), laid out on first use. A
+ * root that is missing or cannot be used ends the process with a message
+ * naming it and exit status 78 (EX_CONFIG). */
 OS2_API const std::string& RootDir();
+/* Where the default running system lives: $HOME/.os2 ("" without a home
+ * folder). Nothing is created. */
+OS2_API std::string DefaultRootDir();
 /* Host folder of the named objects of the running system (root/run). */
 OS2_API const std::string& RunDir();
 /* Boot drive letter (upper case). */

@@ -1,11 +1,12 @@
-// Message boxes without a screen: each box is recorded in the trace and
-// answered from the running system's scripted answers (root/msgbox-answers,
-// one MBID number per line, taken in order by every process under a file
-// lock), else with the box's default button.
+// Message boxes without a screen: each box is recorded in the trace, written
+// to standard error, and answered from the running system's scripted answers
+// (root/msgbox-answers, one MBID number per line, taken in order by every
+// process under a file lock), else with the box's default button.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -47,8 +48,8 @@ bool NextScriptedAnswer(ULONG& answer) {
   return found;
 }
 
-ULONG DefaultAnswer(ULONG style) {
-  static const ULONG kButtons[8][3] = {
+// The buttons of each button set, left to right.
+constexpr ULONG kButtons[8][3] = {
       {MBID_OK, 0, 0},                       // MB_OK
       {MBID_OK, MBID_CANCEL, 0},             // MB_OKCANCEL
       {MBID_RETRY, MBID_CANCEL, 0},          // MB_RETRYCANCEL
@@ -57,13 +58,62 @@ ULONG DefaultAnswer(ULONG style) {
       {MBID_YES, MBID_NO, MBID_CANCEL},      // MB_YESNOCANCEL
       {MBID_CANCEL, 0, 0},                   // MB_CANCEL
       {MBID_ENTER, 0, 0},                    // MB_ENTER
-  };
+};
+
+ULONG DefaultAnswer(ULONG style) {
   ULONG set = style & 0x000F;
   if (set > 7) return MBID_ERROR;
   ULONG def = (style & 0x0F00) >> 8;
   // A default button that the box does not have falls back to the first.
   if (def > 2 || kButtons[set][def] == 0) def = 0;
   return kButtons[set][def];
+}
+
+const char* ButtonName(ULONG id) {
+  switch (id) {
+    case MBID_OK: return "OK";
+    case MBID_CANCEL: return "Cancel";
+    case MBID_ABORT: return "Abort";
+    case MBID_RETRY: return "Retry";
+    case MBID_IGNORE: return "Ignore";
+    case MBID_YES: return "Yes";
+    case MBID_NO: return "No";
+    case MBID_HELP: return "Help";
+    case MBID_ENTER: return "Enter";
+    case MBID_ERROR: return "Error";
+    default: return nullptr;
+  }
+}
+
+// The layer has no display: a person who started the program from a
+// terminal reads the box there, as one at the platform's screen would see
+// it. One write, so that boxes of processes sharing the terminal do not mix.
+void ShowOnTerminal(PCSZ caption, PCSZ text, ULONG style, ULONG answer, bool scripted) {
+  std::string me = std::string(program_invocation_short_name) + ": ";
+  std::string out = me + "message box \"" + (caption ? caption : "") + "\"\n";
+  std::string body = text ? text : "";
+  for (size_t start = 0; !body.empty() && start <= body.size();) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += me + "  " + line + "\n";
+    start = end + 1;
+  }
+  out += me + "  buttons:";
+  ULONG set = style & 0x000F;
+  if (set <= 7) {
+    for (ULONG id : kButtons[set])
+      if (id) out += std::string(" ") + ButtonName(id);
+  } else {
+    out += " (unknown set)";
+  }
+  if (style & MB_HELP) out += " Help";
+  const char* name = ButtonName(answer);
+  out += "; answer: " + (name ? std::string(name) : std::to_string(answer)) +
+         (scripted ? " (scripted)" : " (default button)") + "\n";
+  ssize_t n = ::write(STDERR_FILENO, out.data(), out.size());
+  (void)n;
 }
 
 }  // namespace
@@ -75,7 +125,8 @@ using namespace pmwin;
 ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                              ULONG flStyle) {
   ULONG answer = 0;
-  if (!NextScriptedAnswer(answer)) answer = DefaultAnswer(flStyle);
+  bool scripted = NextScriptedAnswer(answer);
+  if (!scripted) answer = DefaultAnswer(flStyle);
   if (os2layer::TraceOn())
     os2layer::Trace("WinMessageBox", HexField("owner", hwndOwner) + " " +
                                          os2layer::TraceStr("title", pszCaption) + " " +
@@ -83,5 +134,6 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
                                          HexField("style", flStyle) + " " +
                                          os2layer::TraceNum("id", idWindow) + " " +
                                          os2layer::TraceNum("answer", answer));
+  ShowOnTerminal(pszCaption, pszText, flStyle, answer, scripted);
   return answer;
 }

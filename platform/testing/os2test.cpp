@@ -1,5 +1,6 @@
 #include "os2test.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -153,22 +154,29 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
   return true;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& errorFile) {
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) envs.emplace_back(*e);
   for (auto& kv : env) {
-    auto name = kv.substr(0, kv.find('=') + 1);
+    size_t eq = kv.find('=');
+    auto name = (eq == std::string::npos ? kv : kv.substr(0, eq)) + "=";
     std::erase_if(envs, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
-    envs.push_back(kv);
+    if (eq != std::string::npos) envs.push_back(kv);
   }
   std::vector<char*> a, e;
   for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
   a.push_back(nullptr);
   for (auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
   e.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv.at(0).c_str(), nullptr, nullptr, a.data(), e.data()) != 0)
-    throw std::runtime_error("cannot start " + argv.at(0));
+  int rc = posix_spawn(&pid, argv.at(0).c_str(), &actions, nullptr, a.data(), e.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + argv.at(0));
   return pid;
 }
 
@@ -196,10 +204,10 @@ bool registerChild(const char* name, ChildFn fn) {
 }
 
 pid_t spawnChild(const std::string& name, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env) {
+                 const std::vector<std::string>& env, const std::string& errorFile) {
   std::vector<std::string> argv = {fs::read_symlink("/proc/self/exe").string(), "--os2test-child", name};
   argv.insert(argv.end(), args.begin(), args.end());
-  return spawn(argv, env);
+  return spawn(argv, env, errorFile);
 }
 
 int runChildIfAsked(int argc, char** argv) {

@@ -61,8 +61,10 @@ bool waitFor(const std::function<bool()>& pred,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Starts a program directly (no shell) with the given argv (argv[0] is the
-// program path) and extra environment entries "NAME=value".
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// program path) and extra environment entries "NAME=value" ("NAME" alone
+// removes the variable); with errorFile, its standard error goes there.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& errorFile = "");
 // Waits for a child; returns its exit code, 128+signal, or -1 on time-out
 // (the child is then killed).
 int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -74,7 +76,7 @@ int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds
 using ChildFn = int (*)(const std::vector<std::string>& args);
 bool registerChild(const char* name, ChildFn fn);
 pid_t spawnChild(const std::string& name, const std::vector<std::string>& args = {},
-                 const std::vector<std::string>& env = {});
+                 const std::vector<std::string>& env = {}, const std::string& errorFile = "");
 
 }  // namespace os2test
 

@@ -1,4 +1,6 @@
 // Message boxes answered by script or default button; system values.
+#include <filesystem>
+
 #include "PmTest.h"
 
 using namespace pmtest;
@@ -10,6 +12,17 @@ namespace {
 OS2TEST_CHILD(boxer) {
   WinInitialize(0);
   return static_cast<int>(WinMessageBox(HWND_DESKTOP, 0, "child", "Child", 0, MB_YESNO));
+}
+
+// Two boxes as a program run from a terminal shows them: the first answered
+// by the script, the second by its default button.
+OS2TEST_CHILD(terminal_boxes) {
+  WinInitialize(0);
+  WinMessageBox(HWND_DESKTOP, 0, "Disk not ready", "Drive A:", 0, MB_ABORTRETRYIGNORE | MB_ERROR);
+  WinMessageBox(HWND_DESKTOP, 0, "Unable to find\r\nthe file \"a.hlp\"", "Help Error", 0,
+                MB_OKCANCEL | MB_DEFBUTTON2 | MB_HELP);
+  WinMessageBox(HWND_DESKTOP, 0, "", "Odd", 0, MB_YESNO);
+  return 0;
 }
 
 class MessageBoxes : public PmFixture {};
@@ -70,6 +83,29 @@ TEST_F(MessageBoxes, ScriptedAnswersAreTakenInOrderByEveryProcess) {
   EXPECT_EQ(lines[0]["answer"], "7");
   EXPECT_EQ(lines[1]["answer"], "2");
   EXPECT_EQ(lines[2]["answer"], "1");
+}
+
+TEST_F(MessageBoxes, WithoutADisplayABoxIsAlsoWrittenToStandardError) {
+  os2test::writeFile(file("msgbox-answers"), "5\n\n42\n");
+  std::string errors = file("boxes.err");
+  ASSERT_EQ(waitExit(spawnChild("terminal_boxes", {}, {}, errors)), 0);
+  std::string me = std::filesystem::path(std::filesystem::read_symlink("/proc/self/exe")).filename().string() + ": ";
+  EXPECT_EQ(os2test::readFile(errors),
+            me + "message box \"Drive A:\"\n" +
+            me + "  Disk not ready\n" +
+            me + "  buttons: Abort Retry Ignore; answer: Ignore (scripted)\n" +
+            me + "message box \"Help Error\"\n" +
+            me + "  Unable to find\n" +
+            me + "  the file \"a.hlp\"\n" +
+            me + "  buttons: OK Cancel Help; answer: 42 (scripted)\n" +
+            me + "message box \"Odd\"\n" +
+            me + "  buttons: Yes No; answer: Yes (default button)\n");
+  // The trace keeps its one line per box.
+  auto lines = trace("WinMessageBox");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["text"], "Unable to find\r\nthe file \"a.hlp\"");
+  EXPECT_EQ(lines[1]["answer"], "42");
+  EXPECT_EQ(lines[2]["answer"], "6");
 }
 
 TEST(SysValues, TheScreenIs1024By768UnlessTheRootSaysOtherwise) {

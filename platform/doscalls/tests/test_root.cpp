@@ -1,0 +1,139 @@
+// The running system's root as a person at a terminal meets it: without
+// OS2_ROOT the default root in the home folder, laid out on first use; a
+// root that is given but cannot be used ends the program with a message
+// naming it. Real programs of the system run as child processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "os2test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLauncher = std::string(OS2_DIST_DIR) + "/Trampo.exe";
+
+// A temporary home folder, removed with everything in it.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "os2home-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    home_ = tmpl;
+  }
+  void TearDown() override {
+    for (pid_t pid : viewers_) ::kill(pid, SIGKILL);
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+
+  // Runs the launcher with one argument and the environment of a terminal
+  // session: no OS2_ROOT unless one is given. Returns its exit status and
+  // what it wrote on standard error.
+  int RunLauncher(const std::vector<std::string>& env, std::string& errors, const std::string& tag = "run") {
+    std::vector<std::string> all = {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE=" + trace(), "PATH=C:\\OS2"};
+    all.insert(all.end(), env.begin(), env.end());
+    std::string errFile = home_ + "/" + tag + ".err";
+    int rc = os2test::waitExit(os2test::spawn({kLauncher, "guide"}, all, errFile));
+    errors = os2test::readFile(errFile);
+    return rc;
+  }
+
+  std::string root() const { return home_ + "/.os2"; }
+  std::string trace() const { return home_ + "/trace.log"; }
+
+  std::string home_;
+  std::vector<pid_t> viewers_;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
+  std::string errors;
+  ASSERT_EQ(RunLauncher({}, errors), 0) << errors;
+  EXPECT_EQ(errors, "Trampo.exe: OS2_ROOT is not set: created the default running system in " + root() +
+                        " (drive C: with C:\\OS2, C:\\OS2\\DLL and C:\\CONFIG.SYS)\n");
+  EXPECT_TRUE(fs::is_directory(root() + "/drives/c/OS2/DLL"));
+  EXPECT_TRUE(fs::is_directory(root() + "/run"));
+  EXPECT_EQ(os2test::readFile(root() + "/drives/c/CONFIG.SYS"), "LIBPATH=C:\\OS2\\DLL\r\n");
+  // Nothing is left of the folder it was laid out in.
+  for (auto& e : fs::directory_iterator(home_))
+    EXPECT_FALSE(Contains(e.path().filename().string(), ".os2.new")) << e.path();
+
+  // Used, silently, by the next program: the launcher finds the viewer along
+  // PATH on drive C: of the default root and starts it there.
+  fs::copy_file(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", root() + "/drives/c/OS2/PELLORA.EXE");
+  ASSERT_EQ(RunLauncher({}, errors, "second"), 0) << errors;
+  EXPECT_EQ(errors, "");
+  std::vector<os2test::TraceLine> started;
+  ASSERT_TRUE(os2test::waitFor([&] {
+    started.clear();
+    for (auto& l : os2test::readTrace(trace()))
+      if (l.call == "Viewer" && l.raw.find(" ready ") != std::string::npos) started.push_back(l);
+    return !started.empty();
+  })) << os2test::readFile(trace());
+  viewers_.push_back(static_cast<pid_t>(std::stol(started[0]["pid"])));
+  auto lines = os2test::readTrace(trace());
+  auto start = std::find_if(lines.begin(), lines.end(),
+                            [](auto& l) { return l.call == "WinStartApp" && l["happ"] != "0"; });
+  ASSERT_NE(start, lines.end());
+  EXPECT_EQ((*start)["exe"], "C:\\OS2\\PELLORA.EXE");
+}
+
+TEST_F(TerminalTest, ProgramsStartingTogetherShareOneDefaultRoot) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 4; ++i)
+    pids.push_back(os2test::spawn({kLauncher, "guide"}, {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE"},
+                                  home_ + "/" + std::to_string(i) + ".err"));
+  int created = 0;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(os2test::waitExit(pids[static_cast<size_t>(i)]), 0);
+    std::string errors = os2test::readFile(home_ + "/" + std::to_string(i) + ".err");
+    if (!errors.empty()) {
+      EXPECT_TRUE(Contains(errors, "created the default running system")) << errors;
+      ++created;
+    }
+  }
+  EXPECT_EQ(created, 1);
+  size_t entries = 0;
+  for (auto& e : fs::directory_iterator(home_)) entries += e.path().extension() != ".err";
+  EXPECT_EQ(entries, 1u) << "only .os2 besides the error files";
+}
+
+TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
+  std::string file = home_ + "/plain-file";
+  os2test::writeFile(file, "not a folder");
+  std::string locked = home_ + "/locked";
+  fs::create_directories(locked);
+  ::chmod(locked.c_str(), 0500);
+  struct Case {
+    std::vector<std::string> env;
+    std::string message;
+    bool needsUnprivileged = false;
+  } cases[] = {
+      {{"OS2_ROOT=" + home_ + "/missing"}, "OS2_ROOT \"" + home_ + "/missing\" does not exist"},
+      {{"OS2_ROOT=" + home_ + "/missing/"}, "OS2_ROOT \"" + home_ + "/missing\" does not exist"},
+      {{"OS2_ROOT=" + file}, "OS2_ROOT \"" + file + "\" is not a folder"},
+      {{"OS2_ROOT=" + locked}, "OS2_ROOT \"" + locked + "\" cannot be used (Permission denied)", true},
+      {{"HOME=" + file}, "the default root \"" + file + "/.os2\" cannot be used (Not a directory)"},
+  };
+  for (auto& c : cases) {
+    if (c.needsUnprivileged && ::geteuid() == 0) continue;  // root may write anywhere
+    std::string errors;
+    EXPECT_EQ(RunLauncher(c.env, errors), EX_CONFIG) << c.message;
+    EXPECT_EQ(errors, "Trampo.exe: " + c.message + ": no running system to join\n");
+  }
+  EXPECT_FALSE(fs::exists(home_ + "/missing")) << "a missing root is not made";
+  EXPECT_FALSE(fs::exists(trace())) << "nothing ran";
+  ::chmod(locked.c_str(), 0700);
+}
