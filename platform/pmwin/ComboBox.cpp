@@ -191,6 +191,7 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, s->entry);
       return nullptr;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);  // its text is no caption
     case WM_SIZE: Layout(hwnd, *s); Repaint(hwnd); return nullptr;
     case WM_ENABLE:
       WinEnableWindow(s->entry, SHORT1FROMMP(mp1));

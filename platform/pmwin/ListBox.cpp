@@ -474,6 +474,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
       return nullptr;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_TABONCLICK);
+    case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);  // its text is no caption
     case WM_SIZE:
       s->top = std::clamp<LONG>(s->top, 0, MaxTop(hwnd, *s));
       UpdateScrollBar(hwnd, *s);

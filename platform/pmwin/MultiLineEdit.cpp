@@ -500,6 +500,7 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? MLN_SETFOCUS : MLN_KILLFOCUS);
       return nullptr;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_MLE);
+    case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);  // its text is no caption
     case WM_SIZE:
       s->dirty = true;
       Refresh(hwnd, *s);

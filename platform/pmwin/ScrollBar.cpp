@@ -209,6 +209,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (HandleKey(hwnd, *s, KeyOf(mp1, mp2))) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_SCROLLBAR);
+    case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);  // its text is no caption
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
     case WM_ENABLE:
     case WM_SIZE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);
