@@ -2,6 +2,8 @@
 
 #include <iomanip>
 
+#include "pmgpi.h"
+
 namespace ctltest {
 
 namespace {
@@ -108,6 +110,17 @@ void ControlFixture::down(HWND hwnd, LONG x, LONG y, USHORT fs) {
 
 void ControlFixture::up(HWND hwnd, LONG x, LONG y, USHORT fs) {
   WinSendMsg(hwnd, WM_BUTTON1UP, MPFROM2SHORT(x, y), MPFROM2SHORT(HT_NORMAL, fs));
+}
+
+LONG ControlFixture::lineHeight() {
+  HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+  SIZEL page{0, 0};
+  HPS ps = GpiCreatePS(0, dc, &page, PU_PELS | GPIA_ASSOC);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(ps, sizeof fm, &fm);
+  GpiDestroyPS(ps);
+  DevCloseDC(dc);
+  return fm.lMaxBaselineExt;
 }
 
 std::string ControlFixture::text(HWND hwnd) {

@@ -61,6 +61,8 @@ class ControlFixture : public pmtest::PmFixture {
     up(hwnd, x, y, fs);
   }
   static std::string text(HWND hwnd);
+  // The height of a line of the controls' text (the default face's).
+  static LONG lineHeight();
 
   HWND owner = 0;
   // The owner's answer to WM_CONTROL, WM_MEASUREITEM and WM_DRAWITEM

@@ -75,7 +75,8 @@ TEST_F(Mle, TheKeysWithCtrlAndShift) {
   // them) in a control that shows five lines.
   std::string t;
   for (int i = 0; i < 12; ++i) t += "line " + std::to_string(100 + i) + (i < 11 ? "\n" : "");
-  HWND m = make(WC_MLE, 0, 300, 5 * 16 + 4, 3);
+  ASSERT_GT(lineHeight(), 0);
+  HWND m = make(WC_MLE, 0, 300, 5 * lineHeight() + 4, 3);
   send(m, MLM_FORMAT, MLFIE_NOTRANS);
   struct Step {
     const char* what;
