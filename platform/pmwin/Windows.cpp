@@ -27,9 +27,17 @@ std::map<std::string, ClassInfo>& Classes() {
   return c;
 }
 
-// Window text of a window of this process goes through its procedure
-// (WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS), so a control keeps its own.
-bool IsLocalWindow(HWND hwnd) { return LocalProc(RealHandle(hwnd)) != nullptr; }
+// The text of a standard control of this process goes through its
+// procedure (WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS), so that the control
+// keeps its own; other windows' text is the registry's.
+bool TextThroughMessages(HWND hwnd) {
+  if (!LocalProc(RealHandle(hwnd))) return false;
+  char cls[kClassMax] = {};
+  WinQueryClassName(hwnd, sizeof cls, cls);
+  for (const auto& sc : controls::StandardClasses())
+    if (std::strcmp(sc.name, cls) == 0) return true;
+  return false;
+}
 
 // Copies a text into a caller's buffer of cch characters (NUL included);
 // returns the number of characters copied.
@@ -372,7 +380,7 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
-  if (IsLocalWindow(hwnd)) {
+  if (TextThroughMessages(hwnd)) {
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = '\0';
     WNDPARAMS wp{};
     wp.fsStatus = WPM_TEXT;
@@ -392,7 +400,7 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
-  if (IsLocalWindow(hwnd)) {
+  if (TextThroughMessages(hwnd)) {
     WNDPARAMS wp{};
     wp.fsStatus = WPM_CCHTEXT;
     if (!WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr)) return 0;
@@ -405,7 +413,7 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  if (IsLocalWindow(hwnd)) {
+  if (TextThroughMessages(hwnd)) {
     WNDPARAMS wp{};
     wp.fsStatus = WPM_TEXT;
     wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
