@@ -13,6 +13,12 @@ namespace {
 
 enum class Part { None, Less, PageLess, Slider, PageMore, More };
 
+// Holding button 1 on an arrow or the trough repeats the step: the first
+// repeat after a pause, then quickly. The timer's id is above the program's.
+constexpr ULONG kRepeatTimer = 0xFFFE;
+constexpr ULONG kFirstRepeatMs = 400;
+constexpr ULONG kRepeatMs = 50;
+
 struct ScrollBarState {
   LONG first = 0, last = 0, pos = 0;
   LONG visible = 0, total = 0;  // slider size as a share of the whole (0: a square slider)
@@ -179,6 +185,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         s->trackPos = s->pos;
       } else {
         Tell(hwnd, CommandOf(s->pressed), s->pos);
+        WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kFirstRepeatMs);
       }
       Repaint(hwnd);
       return MRFROMLONG(TRUE);
@@ -196,6 +203,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (s->pressed == Part::None) return MRFROMLONG(TRUE);
       Part was = s->pressed;
       s->pressed = Part::None;
+      WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
       if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
       if (was == Part::Slider) {
         LONG pos = PosAt(LayoutOf(hwnd, *s), *s, Along(hwnd, mp1) - s->grabOffset);
@@ -205,6 +213,15 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Repaint(hwnd);
       return MRFROMLONG(TRUE);
     }
+    case WM_TIMER:
+      if (LONGFROMMP(mp1) != kRepeatTimer) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      if (USHORT cmd = CommandOf(s->pressed)) {
+        Tell(hwnd, cmd, s->pos);
+        WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer, kRepeatMs);
+      } else {
+        WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
+      }
+      return nullptr;
     case WM_CHAR:
       if (HandleKey(hwnd, *s, KeyOf(mp1, mp2))) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -68,4 +68,20 @@ TEST_F(ScrollBar, ThePointerOnArrowsTroughAndSlider) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(ScrollBar, HoldingAnArrowRepeatsItsStepUntilTheRelease) {
+  HWND v = make(WC_SCROLLBAR, SBS_VERT, 16, 116, 9);
+  WinSendMsg(v, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 40));
+  down(v, 8, 5);
+  std::vector<Msg> got;
+  ASSERT_TRUE(pmtest::PumpUntil(hab, [&] {
+    for (const Msg& m : take()) got.push_back(m);
+    return got.size() >= 3;
+  }));
+  EXPECT_EQ(got, std::vector<Msg>(got.size(), scroll(WM_VSCROLL, 0, SB_LINEDOWN)));
+  up(v, 8, 5);
+  EXPECT_EQ(take(), std::vector<Msg>{scroll(WM_VSCROLL, 0, SB_ENDSCROLL)});
+  QMSG q;
+  EXPECT_FALSE(WinPeekMsg(hab, &q, v, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "the timer stopped";
+}
+
 }  // namespace
