@@ -21,6 +21,7 @@ struct ComboState {
   bool showing = false;
   bool hilite = false;
   bool fillingEntry = false;  // the entry field's text comes from the list
+  TakenKeys keys;
 };
 
 ULONG Kind(HWND hwnd) {
@@ -79,7 +80,6 @@ void EntryFromList(ComboState& s) {
 
 // Keys the entry field or the list leave to the combo box.
 bool HandleKey(HWND hwnd, ComboState& s, const Key& k) {
-  if (!k.down()) return false;
   if ((k.vk == VK_DOWN && k.alt()) || k.vk == VK_F4) {
     ShowList(hwnd, s, !s.showing);
     return true;
@@ -173,9 +173,11 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Repaint(hwnd);
       return MRFROMLONG(old);
     }
-    case WM_CHAR:
-      if (HandleKey(hwnd, *s, KeyOf(mp1, mp2))) return MRFROMLONG(TRUE);
+    case WM_CHAR: {
+      Key k = KeyOf(mp1, mp2);
+      if (s->keys.handle(k, [&] { return HandleKey(hwnd, *s, k); })) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case WM_BUTTON1DOWN: {
       // The button, or anywhere over a drop-down list's field, opens or closes the list.
       RECTL b = ButtonRect(hwnd);

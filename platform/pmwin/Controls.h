@@ -6,6 +6,7 @@
 #ifndef PMWIN_CONTROLS_INTERNAL_H
 #define PMWIN_CONTROLS_INTERNAL_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,30 @@ struct Key {
   bool typed() const { return (fs & KC_CHAR) && ch >= 0x20 && ch != 0x7F && !ctrl() && !alt(); }
 };
 Key KeyOf(MPARAM mp1, MPARAM mp2);
+
+// A control takes the release of each key whose press it took, and leaves
+// the others' releases, like their presses, to its owner.
+class TakenKeys {
+ public:
+  // For a WM_CHAR: a press goes to `press` (true: taken); a release is
+  // taken when its press was.
+  template <typename F>
+  bool handle(const Key& k, F&& press) {
+    ULONG id = k.vk ? k.vk : 0x10000u | static_cast<ULONG>(k.ch & 0xFF);
+    auto it = std::find(down_.begin(), down_.end(), id);
+    if (!k.down()) {
+      if (it == down_.end()) return false;
+      down_.erase(it);
+      return true;
+    }
+    if (!press()) return false;
+    if (it == down_.end()) down_.push_back(id);
+    return true;
+  }
+
+ private:
+  std::vector<ULONG> down_;
+};
 
 // A text with an anchor and a cursor (the selection lies between them) and
 // a limit on its length; positions count characters.

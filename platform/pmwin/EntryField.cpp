@@ -15,6 +15,7 @@ struct EntryFieldState {
   bool changed = false;  // since the last EM_QUERYCHANGED
   bool insertMode = true;
   LONG firstChar = 0;    // the first character shown
+  TakenKeys keys;
 };
 
 bool ReadOnly(HWND hwnd) { return HasStyle(hwnd, ES_READONLY); }
@@ -225,7 +226,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
     case WM_CHAR: {
       Key k = KeyOf(mp1, mp2);
-      if (k.down() && HandleKey(hwnd, *s, k)) return MRFROMLONG(TRUE);
+      if (s->keys.handle(k, [&] { return HandleKey(hwnd, *s, k); })) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case WM_SETFOCUS:

@@ -34,6 +34,7 @@ struct ListBoxState {
   // The items drawn the last time, with the state they were drawn in, so
   // that a change of selection redraws only what changed.
   std::vector<bool> drawnSelected;
+  TakenKeys keys;
 };
 
 enum class Mode { Single, Multiple, Extended };
@@ -438,7 +439,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
       Key k = KeyOf(mp1, mp2);
-      if (k.down() && HandleKey(hwnd, *s, k)) return MRFROMLONG(TRUE);
+      if (s->keys.handle(k, [&] { return HandleKey(hwnd, *s, k); })) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case WM_BUTTON1DOWN: {

@@ -34,6 +34,7 @@ struct MleState {
   // it); recomputed after a change of text, width or wrap.
   std::vector<LONG> starts;
   bool dirty = true;
+  TakenKeys keys;
 };
 
 bool ReadOnly(HWND hwnd) { return HasStyle(hwnd, MLS_READONLY); }
@@ -481,7 +482,7 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     case WM_CHAR: {
       Key k = KeyOf(mp1, mp2);
-      if (k.down() && HandleKey(hwnd, *s, k)) return MRFROMLONG(TRUE);
+      if (s->keys.handle(k, [&] { return HandleKey(hwnd, *s, k); })) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case WM_BUTTON1DOWN:

@@ -42,7 +42,10 @@ TEST_F(ScrollBar, KeysAskTheOwnerAndTheReleaseEndsTheScroll) {
   HWND h = make(WC_SCROLLBAR, SBS_HORZ, 100, 16, 9);
   press(h, VK_RIGHT);
   press(h, VK_UP);
-  EXPECT_EQ(take(), std::vector<Msg>{scroll(WM_HSCROLL, 0, SB_LINERIGHT)}) << "Up is no key of a horizontal bar";
+  auto got = take();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], scroll(WM_HSCROLL, 0, SB_LINERIGHT));
+  EXPECT_EQ(got[1].msg, ULONG{WM_CHAR}) << "Up is no key of a horizontal bar: the owner gets it";
 }
 
 TEST_F(ScrollBar, ThePointerOnArrowsTroughAndSlider) {
