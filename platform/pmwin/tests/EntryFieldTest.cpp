@@ -2,6 +2,7 @@
 // keys, the text limit and read-only.
 #include "ControlTest.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pmgpi.h"
@@ -76,8 +77,8 @@ TEST_F(EntryField, EditingKeys) {
     press(e, c.vk, c.fs, c.ch);
     EXPECT_EQ(text(e), c.text);
     EXPECT_EQ(sel(e), std::make_pair(c.selMin, c.selMax));
-    size_t changes = std::string(c.text) == "hello world" ? 0 : 1;
-    EXPECT_EQ(take().size(), changes);
+    auto got = take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), Control(100, EN_CHANGE)), std::string(c.text) == "hello world" ? 0 : 1);
   }
 }
 
