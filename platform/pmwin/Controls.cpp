@@ -161,8 +161,9 @@ std::string WithoutMnemonic(const std::string& s, size_t* pos) {
 
 // ---- Painter -----------------------------------------------------------------
 
-Painter::Painter(HWND hwnd) : hwnd_(hwnd), hps_(WinBeginPaint(hwnd, NULLHANDLE, nullptr)) {
+Painter::Painter(HWND hwnd) : hwnd_(hwnd), hps_(WinBeginPaint(hwnd, NULLHANDLE, &update_)) {
   WinQueryWindowRect(hwnd, &bounds_);
+  if (!hps_) update_ = RECTL{};
   if (hps_) {
     GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, nullptr);
     GpiSetBackMix(hps_, BM_LEAVEALONE);

@@ -97,6 +97,8 @@ class Painter {
 
   HPS hps() const { return hps_; }
   const RECTL& bounds() const { return bounds_; }
+  // What needs painting (within bounds()).
+  const RECTL& update() const { return update_; }
   static LONG Sys(LONG sysColor);
 
   void fill(const RECTL& r, LONG rgb);
@@ -122,6 +124,7 @@ class Painter {
   HWND hwnd_;
   HPS hps_;
   RECTL bounds_{};
+  RECTL update_{};
 };
 
 // Invalidates the whole control so that it paints again.

@@ -31,9 +31,6 @@ struct ListBoxState {
   bool measured = false;
   bool tracking = false;  // button 1 is down on the list
   HWND scrollBar = 0;
-  // The items drawn the last time, with the state they were drawn in, so
-  // that a change of selection redraws only what changed.
-  std::vector<bool> drawnSelected;
   TakenKeys keys;
 };
 
@@ -509,6 +506,8 @@ void Paint(HWND hwnd, ListBoxState& s) {
   for (LONG i = s.top; i < Count(s); ++i) {
     RECTL ir = ItemRect(hwnd, s, i);
     if (ir.yTop <= area.yBottom) break;
+    // Only the rows that need it (a change of selection redraws two).
+    if (ir.yBottom >= p.update().yTop || ir.yTop <= p.update().yBottom) continue;
     const Item& it = s.items[static_cast<size_t>(i)];
     bool drawn = false;
     if (ownerDraw && owner) {

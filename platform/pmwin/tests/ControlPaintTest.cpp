@@ -77,6 +77,14 @@ TEST_F(ControlPaint, AnOwnerDrawnListAsksForEachRowItShows) {
   auto got = take();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], Sent(WM_DRAWITEM, 61));
+  drawn.clear();
+  WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE));
+  WinUpdateWindow(l);
+  ASSERT_EQ(drawn.size(), 2u) << "a new selection redraws the row it left and the one it took";
+  EXPECT_EQ(drawn[0].item, 1);
+  EXPECT_EQ(drawn[0].state, 0u);
+  EXPECT_EQ(drawn[1].item, 2);
+  EXPECT_EQ(drawn[1].state, 1u);
 }
 
 TEST_F(ControlPaint, APushButtonIsRaisedPressedWhenHilitedAndFramedWhenDefault) {
