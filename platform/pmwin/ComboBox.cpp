@@ -21,6 +21,7 @@ struct ComboState {
   bool showing = false;
   bool hilite = false;
   bool fillingEntry = false;  // the entry field's text comes from the list
+  HWND above = 0;             // the sibling above the combo box before its list opened
   TakenKeys keys;
 };
 
@@ -58,6 +59,15 @@ void ShowList(HWND hwnd, ComboState& s, bool show) {
   if (!DropsDown(hwnd) || s.showing == show) return;
   if (show) NotifyOwner(hwnd, CBN_SHOWLIST);
   s.showing = show;
+  // The open list lies over the controls below the field: the combo box
+  // comes to the top of its siblings while it is open, and goes back after.
+  if (show) {
+    s.above = WinQueryWindow(hwnd, QW_PREV);
+    if (s.above) WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+  } else if (s.above) {
+    if (WinIsWindow(0, s.above)) WinSetWindowPos(hwnd, s.above, 0, 0, 0, 0, SWP_ZORDER);
+    s.above = 0;
+  }
   WinShowWindow(s.list, show);
   Repaint(hwnd);
 }

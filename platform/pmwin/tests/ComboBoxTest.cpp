@@ -59,7 +59,10 @@ TEST_F(ComboBox, TheArrowsChooseInAClosedListAndAltDownOpensIt) {
 
 TEST_F(ComboBox, AClickInTheOpenListChoosesAndClosesIt) {
   HWND c = combo(CBS_DROPDOWN);
+  HWND below = make(WC_BUTTON, BS_PUSHBUTTON, 80, 30, 71);  // made after it: below it
+  HWND above = WinQueryWindow(c, QW_PREV);
   EXPECT_TRUE(WinSendMsg(c, CBM_SHOWLIST, MPFROMLONG(TRUE), nullptr));
+  EXPECT_EQ(WinQueryWindow(owner, QW_TOP), c) << "the open list lies over its siblings";
   HWND list = WinWindowFromID(c, CBID_LIST);
   RECTL r{};
   WinQueryWindowRect(list, &r);
@@ -70,6 +73,8 @@ TEST_F(ComboBox, AClickInTheOpenListChoosesAndClosesIt) {
   EXPECT_FALSE(showing(c));
   EXPECT_EQ(text(c), "D: data");
   EXPECT_EQ(take(), (std::vector<Msg>{Control(70, CBN_LBSELECT, c)}));
+  EXPECT_EQ(WinQueryWindow(c, QW_PREV), above) << "closed, it is back in its place";
+  EXPECT_EQ(WinQueryWindow(c, QW_NEXT), below);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
