@@ -30,6 +30,24 @@ function(os2_module target filename where)
     LIBRARY_OUTPUT_DIRECTORY ${dir})
 endfunction()
 
+# os2_layer_module(<name> [PUBLIC <libs...>] [PRIVATE <libs...>] [TEST_LIBS <libs...>]):
+# a module of the platform layer from the calling folder's *.cpp, as a shared
+# library (so that a program and every module it loads share one copy of the
+# layer's per-process state) in the layer's library folder, and, when the
+# folder has tests/*.cpp, its test program <name>_tests linked to it.
+function(os2_layer_module name)
+  cmake_parse_arguments(M "" "" "PUBLIC;PRIVATE;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} SHARED ${sources})
+  target_link_libraries(${name} PUBLIC os2headers ${M_PUBLIC} PRIVATE ${M_PRIVATE})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${OS2_LIB_DIR})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    os2_test(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_LIBS})
+  endif()
+endfunction()
+
 # os2_test(<target> <sources...>): one test program per folder, each test case
 # run as its own process by CTest (so each gets a fresh system root).
 function(os2_test target)

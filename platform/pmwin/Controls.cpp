@@ -1,8 +1,6 @@
 // What the standard control classes share (see Controls.h).
 #include "Controls.h"
 
-#include "PmWinInternal.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -14,9 +12,9 @@ namespace pmwin::controls {
 
 const std::vector<StandardClass>& StandardClasses() {
   static const std::vector<StandardClass> classes = {
-      {"#2", ComboBoxProc},  {"#3", ButtonProc},  {"#5", StaticProc},
-      {"#6", EntryFieldProc}, {"#7", ListBoxProc}, {"#8", ScrollBarProc},
-      {"#10", MultiLineEditProc},
+      {"#2", ComboBoxProc, CS_CLIPCHILDREN}, {"#3", ButtonProc, 0},   {"#5", StaticProc, 0},
+      {"#6", EntryFieldProc, 0},             {"#7", ListBoxProc, CS_CLIPCHILDREN},
+      {"#8", ScrollBarProc, 0},              {"#10", MultiLineEditProc, 0},
   };
   return classes;
 }
@@ -28,8 +26,9 @@ ULONG ControlStyle(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
 bool HasStyle(HWND hwnd, ULONG bits) { return (ControlStyle(hwnd) & bits) == bits; }
 
 std::vector<HWND> DialogOrder(HWND parent) {
-  RegLock lock;
-  return ChildrenOf(parent);
+  std::vector<HWND> out;
+  for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) out.push_back(h);
+  return out;
 }
 
 std::vector<HWND> GroupOf(HWND hwnd) {

@@ -29,6 +29,7 @@ T* StateOf(HWND hwnd) {
 struct StandardClass {
   const char* name;
   PFNWP proc;
+  ULONG style;  // class style: those with children clip them
 };
 const std::vector<StandardClass>& StandardClasses();
 

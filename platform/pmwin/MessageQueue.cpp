@@ -237,8 +237,7 @@ std::optional<uint64_t> WaitForReply(uint64_t id, HWND target) {
           t.replies[f.id] = f.mp1;
       }
     } else if (n == 0) {
-      WindowRecord rec;
-      if (!Snapshot(target, rec)) return std::nullopt;
+      if (!reg::IsLive(target)) return std::nullopt;
     }
   }
 }
@@ -301,7 +300,7 @@ ThreadState& Thread() {
 
 void SetError(ERRORID e) {
   HAB hab = Thread().hab;
-  std::lock_guard<std::mutex> g(Proc().mutex);
+  std::lock_guard<std::mutex> g(Proc().errorMutex);
   Proc().errors[hab] = e;
 }
 
@@ -333,14 +332,7 @@ void DestroyQueue(Queue* q) {
     }
     Proc().queues.erase(q->hmq);
   }
-  {
-    RegLock lock;
-    for (HWND h : dead) {
-      WindowRecord& r = Reg().rec[h % kSlots];
-      if (r.hwnd == h) r.alive = 0;
-      if (Reg().focus == h) Reg().focus = 0;
-    }
-  }
+  for (HWND h : dead) reg::Kill(h);
   ::close(q->fd);
   ::unlink(q->path.c_str());
   if (Thread().queue == q) Thread().queue = nullptr;
@@ -354,7 +346,7 @@ using namespace pmwin;
 void pmwinlayer::SetLastError(ERRORID error) { pmwin::SetError(error); }
 
 HAB APIENTRY WinInitialize(ULONG) {
-  Reg();
+  reg::Open();
   ThreadState& t = Thread();
   if (!t.hab) {
     std::lock_guard<std::mutex> g(Proc().mutex);
@@ -371,7 +363,7 @@ BOOL APIENTRY WinTerminate(HAB hab) {
   }
   if (t.queue) DestroyQueue(t.queue);
   {
-    std::lock_guard<std::mutex> g(Proc().mutex);
+    std::lock_guard<std::mutex> g(Proc().errorMutex);
     Proc().errors.erase(hab);
   }
   t.hab = 0;
@@ -388,11 +380,7 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
     SetError(PMERR_MSG_QUEUE_ALREADY_EXISTS);
     return 0;
   }
-  HMQ hmq;
-  {
-    RegLock lock;
-    hmq = Reg().nextQueue++;
-  }
+  HMQ hmq = reg::NewQueue();
   auto* q = new Queue;
   q->hmq = hmq;
   q->hab = hab;
@@ -421,7 +409,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
 }
 
 ERRORID APIENTRY WinGetLastError(HAB hab) {
-  std::lock_guard<std::mutex> g(Proc().mutex);
+  std::lock_guard<std::mutex> g(Proc().errorMutex);
   auto it = Proc().errors.find(hab);
   if (it == Proc().errors.end()) return 0;
   ERRORID e = it->second;
@@ -434,7 +422,11 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
   if (!q || !pqmsg) return FALSE;
   for (;;) {
     RunDeferredSends(*q);
-    if (Take(*q, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+    if (Take(*q, pqmsg, hwndFilter, first, last, true)) {
+      if (pqmsg->msg != WM_QUIT && RaiseInputHooks(pqmsg, PM_REMOVE)) continue;
+      return pqmsg->msg != WM_QUIT;
+    }
+    if (IdleMessage(*q, pqmsg, hwndFilter, first, last, true)) return TRUE;
     Frame f;
     if (!ReadFrame(q->fd, f, 0)) {
       SetError(PMERR_DOS_ERROR);
@@ -450,7 +442,17 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
   RunDeferredSends(*q);
   DrainSocket(*q, true);
   RunDeferredSends(*q);
-  return Take(*q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0);
+  bool remove = (fl & PM_REMOVE) != 0;
+  QMSG m;
+  while (Take(*q, &m, hwndFilter, first, last, remove)) {
+    if (m.msg != WM_QUIT && RaiseInputHooks(&m, remove ? PM_REMOVE : PM_NOREMOVE)) {
+      if (!remove) Take(*q, nullptr, hwndFilter, first, last, true);  // swallowed all the same
+      continue;
+    }
+    if (pqmsg) *pqmsg = m;
+    return TRUE;
+  }
+  return IdleMessage(*q, pqmsg, hwndFilter, first, last, remove);
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
@@ -463,9 +465,9 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
-  WindowRecord rec;
+  reg::Window rec;
   // An ended process needs no check here: its socket refuses the frame.
-  bool known = Snapshot(hwnd, rec, false) && rec.pid != 0;
+  bool known = reg::Get(hwnd, rec, false) && rec.pid != 0;
   BOOL ok = FALSE;
   if (known) {
     ThreadState& t = Thread();
@@ -492,10 +494,12 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
 }
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WindowRecord rec;
-  bool known = Snapshot(hwnd, rec, false) && rec.pid != 0;
+  reg::Window rec;
+  bool known = reg::Get(hwnd, rec, false) && rec.pid != 0;
   ThreadState& t = Thread();
-  if (known && t.queue && rec.hmq == t.queue->hmq) return CallWindowProc(rec.hwnd, msg, mp1, mp2);
+  bool local = known && t.queue && rec.hmq == t.queue->hmq;
+  if (known) RaiseSendHooks(rec.hwnd, msg, mp1, mp2, !local);
+  if (local) return CallWindowProc(rec.hwnd, msg, mp1, mp2);
   bool ok = false;
   uint64_t result = 0;
   if (known && (t.queue || EnsureReplySocket(t))) {
