@@ -256,6 +256,29 @@ TEST_F(InstanceTest, FullTextHeapDropsTheRequestWithALogLine) {
   for (char* b : blocks) FreeTextBlock(&instance->SharedTextHeap, b);
 }
 
+// A started viewer that has not announced itself: within the time it may
+// take, a request is queued for it; after that, the next request starts the
+// viewer again (here the start fails: no view.exe) and the queue is kept.
+TEST_F(InstanceTest, AViewerThatNeverAnnouncesItselfIsStartedAgainWithTheQueueKept) {
+  HelpInstance* instance = InstanceFromHandle(create());
+  instance->ViewerStarted = TRUE;
+  instance->ViewerStartTime = ViewerClockMs() - (ViewerAnnounceTimeoutMs - 1000);
+  send(instance->HelpWindow, HM_DISPLAY_HELP, MPFROMLONG(41), MPFROMLONG(HM_RESOURCEID));
+  EXPECT_EQ(instance->PendingCount, 1);
+  EXPECT_TRUE(instance->ViewerStarted);
+  EXPECT_EQ(CountLines(log(), "  Viewer never announced itself, starting it again"), 0u);
+
+  instance->ViewerStartTime = ViewerClockMs() - ViewerAnnounceTimeoutMs;
+  skipLog();
+  send(instance->HelpWindow, HM_DISPLAY_HELP, MPFROMLONG(42), MPFROMLONG(HM_RESOURCEID));
+  EXPECT_TRUE(InOrder(newLog(), {"  Viewer never announced itself, starting it again", "Launching: view.exe /hm:" +
+                                     std::to_string(instance->HelpWindow) + " a.hlp \"/title:Test Help\"",
+                                 "  Viewer not started, discarding"}));
+  EXPECT_FALSE(instance->ViewerStarted);
+  ASSERT_EQ(instance->PendingCount, 1) << "the queue is kept for the next viewer";
+  EXPECT_EQ(instance->PendingMessages[0].Param1, 41u);
+}
+
 TEST_F(InstanceTest, HelpOnHelpStartsItsOwnViewerAndLeavesTheInstance) {
   HelpInstance* instance = InstanceFromHandle(create());
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
