@@ -265,4 +265,20 @@ TEST_F(ListBox, AnOwnerDrawnListAsksItsOwnerForTheItemHeight) {
   EXPECT_EQ(top(l), 3) << "three items of 15 pixels fit";
 }
 
+// Another process fills a list: the text travels with the message.
+OS2TEST_CHILD(listFiller) {
+  HWND target = std::stoul(args.at(0));
+  WinInitialize(0);
+  MRESULT r = WinSendMsg(target, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("from afar")));
+  return SHORT1FROMMR(r) == 0 ? 0 : 1;
+}
+
+TEST_F(ListBox, ATextSentFromAnotherProcessArrives) {
+  HWND l = list(0, 0);
+  pid_t child = os2test::spawnChild("listFiller", {std::to_string(l)});
+  ASSERT_TRUE(pmtest::PumpUntil(hab, [l] { return count(l) == 1; }));
+  EXPECT_EQ(os2test::waitExit(child), 0);
+  EXPECT_EQ(item(l, 0), "from afar");
+}
+
 }  // namespace
