@@ -519,7 +519,12 @@ void Paint(HWND hwnd, ListBoxState& s) {
       oi.idItem = i;
       oi.hItem = it.handle;
       drawn = WinSendMsg(owner, WM_DRAWITEM, MPFROMSHORT(ControlId(hwnd)), &oi) != nullptr;
-      GpiCreateLogColorTable(p.hps(), 0, LCOLF_RGB, 0, 0, nullptr);  // the owner may have changed it
+      // The owner may have left its colours, font and clipping in the PS.
+      GpiCreateLogColorTable(p.hps(), 0, LCOLF_RGB, 0, 0, nullptr);
+      GpiSetCharSet(p.hps(), LCID_DEFAULT);
+      HRGN left = 0;
+      GpiSetClipRegion(p.hps(), NULLHANDLE, &left);
+      GpiIntersectClipRectangle(p.hps(), &area);
     }
     if (!drawn) {
       if (it.selected) p.fill(ir, Painter::Sys(SYSCLR_HILITEBACKGROUND));
