@@ -163,6 +163,10 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         NotifyOwner(hwnd, CBN_ENTER);
       } else if (id == CBID_LIST && code == LN_SCROLL) {
         NotifyOwner(hwnd, CBN_LBSCROLL);
+      } else if ((id == CBID_EDIT && code == EN_KILLFOCUS) || (id == CBID_LIST && code == LN_KILLFOCUS)) {
+        // The list closes when the focus leaves the combo box.
+        HWND f = WinQueryFocus(HWND_DESKTOP);
+        if (f != s->entry && f != s->list && f != hwnd) ShowList(hwnd, *s, false);
       }
       return nullptr;
     }

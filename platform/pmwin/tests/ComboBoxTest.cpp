@@ -78,6 +78,18 @@ TEST_F(ComboBox, AClickInTheOpenListChoosesAndClosesIt) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(ComboBox, TheListClosesWhenTheFocusLeaves) {
+  HWND c = combo(CBS_DROPDOWNLIST);
+  HWND other = make(WC_BUTTON, BS_PUSHBUTTON, 80, 30, 71);
+  WinSetFocus(HWND_DESKTOP, c);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(c, CBID_EDIT)) << "the field takes the combo box's focus";
+  WinSendMsg(c, CBM_SHOWLIST, MPFROMLONG(TRUE), nullptr);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(c, CBID_LIST));
+  EXPECT_TRUE(showing(c)) << "the focus is still inside";
+  WinSetFocus(HWND_DESKTOP, other);
+  EXPECT_FALSE(showing(c));
+}
+
 TEST_F(ComboBox, TypingInADropDownTellsTheOwnerOfEachChange) {
   HWND c = combo(CBS_DROPDOWN);
   HWND entry = WinWindowFromID(c, CBID_EDIT);
