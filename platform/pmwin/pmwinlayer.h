@@ -9,10 +9,6 @@
 #include "os2def.h"
 
 namespace pmwinlayer {
-
-/* Records an error for WinGetLastError of the calling thread's anchor block. */
-OS2_API void SetLastError(ERRORID error);
-
 /* The live top-level windows (children of the desktop) of the whole
  * running system, with their process and queue. */
 struct TopWindow {
@@ -21,6 +17,9 @@ struct TopWindow {
   HMQ hmq;
 };
 OS2_API std::vector<TopWindow> TopLevelWindows();
+
+/* Records an error for WinGetLastError of the calling thread's anchor block. */
+OS2_API void SetLastError(ERRORID error);
 
 }  // namespace pmwinlayer
 
