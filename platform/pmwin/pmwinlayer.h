@@ -9,6 +9,7 @@
 #include "os2def.h"
 
 namespace pmwinlayer {
+
 /* The live top-level windows (children of the desktop) of the whole
  * running system, with their process and queue. */
 struct TopWindow {
