@@ -54,3 +54,15 @@ TEST(PlatformFiles, TheViewersAndHelpManagerAreLxFilesTheRenamerReadsAndChanges)
   for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
   EXPECT_EQ(changed, 4u) << "HELPMGR and IBMHMGR differ in four letters";
 }
+
+TEST(PlatformFiles, TheToolLaysThemOntoTheBootDriveOfARunningSystem) {
+  os2test::TempRoot root;
+  os2test::writeFile(root.dir() + "/system.ini", "BootDrive=D\n");
+  root.mkdirs("D:\\");  // the drive; the tool makes the folders on it
+  std::string out = root.dir() + "/out.txt";
+  pid_t tool = os2test::spawn({OS2_TOOLS_DIR "/PlatformFiles.exe"}, {}, out + ".err");
+  ASSERT_EQ(os2test::waitExit(tool), 0) << os2test::readFile(out + ".err");
+  for (const auto& f : os2test::PlatformHelpFiles('D'))
+    EXPECT_EQ(os2test::readFile(root.host(f.path)), f.bytes) << f.path;
+  EXPECT_FALSE(os2test::fileExists(root.host("C:\\OS2\\VIEW.EXE")));
+}

@@ -68,22 +68,13 @@ std::string LxExecutable(const LxModule& m) {
   return b + lx + tables;
 }
 
-std::vector<std::string> WritePlatformHelpFiles(const TempRoot& root, char bootDrive) {
+std::vector<PlatformFile> PlatformHelpFiles(char bootDrive) {
   std::string os2 = std::string(1, bootDrive) + ":\\OS2\\";
-  struct {
-    std::string path;
-    LxModule module;
-  } files[] = {
-      {os2 + "VIEW.EXE", {"VIEW", {"DOSCALLS", "PMWIN", "HELPMGR"}, false}},
-      {os2 + "VIEWDOC.EXE", {"VIEWDOC", {"DOSCALLS", "HELPMGR", "PMWIN"}, false}},
-      {os2 + "DLL\\HELPMGR.DLL", {"HELPMGR", {"DOSCALLS", "PMWIN", "PMGPI"}, true}},
+  return {
+      {os2 + "VIEW.EXE", LxExecutable({"VIEW", {"DOSCALLS", "PMWIN", "HELPMGR"}, false})},
+      {os2 + "VIEWDOC.EXE", LxExecutable({"VIEWDOC", {"DOSCALLS", "HELPMGR", "PMWIN"}, false})},
+      {os2 + "DLL\\HELPMGR.DLL", LxExecutable({"HELPMGR", {"DOSCALLS", "PMWIN", "PMGPI"}, true})},
   };
-  std::vector<std::string> written;
-  for (auto& f : files) {
-    root.writeFile(f.path, LxExecutable(f.module));
-    written.push_back(f.path);
-  }
-  return written;
 }
 
 }  // namespace os2test

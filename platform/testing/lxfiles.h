@@ -22,10 +22,17 @@ struct LxModule {
 // The bytes of the executable.
 std::string LxExecutable(const LxModule& module);
 
-// The platform's help viewer and help manager on the running system's boot
-// drive: C:\OS2\VIEW.EXE and C:\OS2\VIEWDOC.EXE (programs importing
-// DOSCALLS, PMWIN and HELPMGR) and C:\OS2\DLL\HELPMGR.DLL (module name
-// HELPMGR). Answers the platform paths written.
+// The platform's help viewer and help manager on a boot drive:
+// X:\OS2\VIEW.EXE and X:\OS2\VIEWDOC.EXE (programs importing DOSCALLS,
+// PMWIN and HELPMGR) and X:\OS2\DLL\HELPMGR.DLL (module name HELPMGR).
+struct PlatformFile {
+  std::string path;  // platform path
+  std::string bytes;
+};
+std::vector<PlatformFile> PlatformHelpFiles(char bootDrive = 'C');
+
+// Writes them into a test's running system; answers the platform paths.
+// (Test support only; tools/platformfiles writes them from a shell.)
 std::vector<std::string> WritePlatformHelpFiles(const TempRoot& root, char bootDrive = 'C');
 
 }  // namespace os2test
