@@ -34,6 +34,10 @@ inline void (*&OnViewerMessage())(HWND, ULONG) {
 
 inline MRESULT EXPENTRY RecordingWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE || msg == WM_DESTROY || msg == WM_ADJUSTWINDOWPOS) return MRFROMLONG(0);
+  // The window manager's own notices of geometry and painting are not what
+  // these tests look at.
+  if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOW || msg == WM_PAINT || msg == WM_ACTIVATE)
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
   Received r{hwnd, msg, reinterpret_cast<uintptr_t>(mp1), reinterpret_cast<uintptr_t>(mp2), {}};
   if (IsTextBlockMessage(msg) && mp1) r.text = static_cast<const char*>(PVOIDFROMMP(mp1));
   ReceivedMessages().push_back(r);

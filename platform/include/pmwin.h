@@ -137,9 +137,26 @@ typedef struct _SWP {
 #define HK_INPUT 1
 #define HK_MSGFILTER 2
 #define HK_HELP 5
-/* The help hook: called newest first; a TRUE answer ends the chain. */
+/* Hooks of a queue, by type; each type's hooks are called newest first.
+ * The help hook: a TRUE answer ends the chain. */
 typedef BOOL(EXPENTRY* PFNHELPHOOK)(HAB hab, ULONG usMode, ULONG idTopic, ULONG idSubTopic,
                                     PRECTL prcPosition);
+/* The input hook: called for each message WinGetMsg or WinPeekMsg takes from
+ * the queue (fs: PM_REMOVE or PM_NOREMOVE); TRUE swallows the message. */
+typedef BOOL(EXPENTRY* PFNINPUTHOOK)(HAB hab, PQMSG pQmsg, ULONG fs);
+/* The message filter hook: called inside modal loops (msgf: which loop);
+ * TRUE swallows the message. */
+typedef BOOL(EXPENTRY* PFNMSGFILTERHOOK)(HAB hab, PQMSG pQmsg, ULONG msgf);
+#define MSGF_DIALOGBOX 1
+/* The send hook: called before a message is sent from this queue's thread. */
+typedef struct _SMHSTRUCT {
+  MPARAM mp2;
+  MPARAM mp1;
+  ULONG msg;
+  HWND hwnd;
+  ULONG model;
+} SMHSTRUCT, *PSMHSTRUCT;
+typedef VOID(EXPENTRY* PFNSENDMSGHOOK)(HAB hab, PSMHSTRUCT psmh, BOOL fInterTask);
 
 /* Message boxes */
 #define MB_OK 0x0000
@@ -178,8 +195,17 @@ typedef BOOL(EXPENTRY* PFNHELPHOOK)(HAB hab, ULONG usMode, ULONG idTopic, ULONG 
 #define MBID_ERROR 0xffff
 
 /* System values */
+#define SV_CXSIZEBORDER 4
+#define SV_CYSIZEBORDER 5
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21
+#define SV_CXBORDER 26
+#define SV_CYBORDER 27
+#define SV_CXDLGFRAME 28
+#define SV_CYDLGFRAME 29
+#define SV_CYTITLEBAR 30
+#define SV_CXMINMAXBUTTON 33
+#define SV_CYMINMAXBUTTON 34
 
 /* Errors from WinGetLastError (severity in the high word, code in the low). */
 #define PMERR_INVALID_HWND 0x1001
@@ -261,7 +287,8 @@ OS2_API BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, 
 OS2_API HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 OS2_API BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 
-/* Hooks (HK_HELP) */
+/* Hooks (HK_SENDMSG, HK_INPUT, HK_MSGFILTER, HK_HELP) of a queue of the
+ * calling process (HMQ_CURRENT: the calling thread's). */
 OS2_API BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 OS2_API BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 

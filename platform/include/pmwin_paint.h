@@ -1,10 +1,172 @@
-/* The window manager: window geometry, frames, painting, system colours. Included by pmwin.h. */
+/* The window manager: window geometry, activation, frames, painting, system
+ * colours. Included by pmwin.h. Positions are relative to the parent, origin
+ * at the lower-left corner, y upwards; RECTL is exclusive at right and top. */
 #ifndef PMWIN_PAINT_H
 #define PMWIN_PAINT_H
 
 #include "os2def.h"
 
 OS2_BEGIN_DECLS
+
+/* ---- Styles and flags ---------------------------------------------------- */
+
+#define WS_CLIPSIBLINGS 0x10000000
+#define WS_MINIMIZED 0x01000000
+
+/* Class styles: WM_MOVE goes only to windows of a CS_MOVENOTIFY class. */
+#define CS_MOVENOTIFY 0x00000001
+#define CS_CLIPCHILDREN 0x20000000
+
+#define SWP_NOREDRAW 0x0020
+#define SWP_NOADJUST 0x0040
+#define SWP_DEACTIVATE 0x0100
+#define SWP_MINIMIZE 0x0400
+#define SWP_RESTORE 0x1000
+
+/* What WinCreateWindow hands WM_CREATE in mp2 (mp1 is the control data). */
+typedef struct _CREATESTRUCT {
+  PVOID pPresParams;
+  PVOID pCtlData;
+  ULONG id;
+  HWND hwndInsertBehind;
+  HWND hwndOwner;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  ULONG flStyle;
+  PCSZ pszText;
+  PCSZ pszClass;
+  HWND hwndParent;
+} CREATESTRUCT, *PCREATESTRUCT;
+
+/* ---- Geometry, visibility, enabling, activation -------------------------- */
+
+/* WinCreateWindow sends WM_CREATE (mp1 the control data, mp2 the
+ * CREATESTRUCT; a non-zero answer refuses the window) and, for a window made
+ * with a size, WM_ADJUSTWINDOWPOS (mp1 the SWP; no WM_SIZE follows).
+ * WinSetWindowPos sends, to a window of the calling thread (posts to any
+ * other): WM_ADJUSTWINDOWPOS (mp1 the SWP, which the window may change;
+ * not with SWP_NOADJUST) when moving or sizing, then WM_SIZE (mp1 old cx,cy,
+ * mp2 new, as two SHORTs), WM_MOVE (CS_MOVENOTIFY classes only), WM_SHOW
+ * (mp1 TRUE/FALSE), and with SWP_ACTIVATE WM_ACTIVATE to the window losing
+ * and the one gaining activation (mp1 TRUE/FALSE, mp2 the window). */
+OS2_API BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
+OS2_API BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
+OS2_API BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
+/* The topmost visible window under the point (in hwndParent's coordinates):
+ * a child of hwndParent, or with fChildren the deepest descendant; the
+ * parent itself when no child is there; 0 outside the parent. Hidden
+ * windows are passed over; a disabled window is found (it covers what lies
+ * behind it; input to it is refused). */
+OS2_API HWND APIENTRY WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren);
+OS2_API BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
+/* Sends WM_ENABLE (mp1 TRUE/FALSE) when the state changes. */
+OS2_API BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
+/* TRUE when the window and all its ancestors have WS_VISIBLE. */
+OS2_API BOOL APIENTRY WinIsWindowVisible(HWND hwnd);
+OS2_API BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
+/* The active window is a top-level window (a child of the desktop); one for
+ * the whole running system. Activating brings it to the top; a frame gives
+ * the focus to its client unless the focus is already inside it. */
+OS2_API HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+OS2_API BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
+
+/* ---- Frames --------------------------------------------------------------- */
+
+#define FCF_MINBUTTON 0x00000010
+#define FCF_MAXBUTTON 0x00000020
+#define FCF_DLGBORDER 0x00000100
+#define FCF_BORDER 0x00000200
+#define FCF_ICON 0x00004000
+#define FCF_CLOSEBUTTON 0x04000000
+
+/* Frame styles (QWL_STYLE of a frame), set from the FCF flags. */
+#define FS_ICON 0x00000001
+#define FS_SHELLPOSITION 0x00000004
+#define FS_DLGBORDER 0x00000080
+#define FS_BORDER 0x00000100
+#define FS_SIZEBORDER 0x00000800
+
+#define WC_TITLEBAR ((PCSZ) "#9")
+#define WC_MENU ((PCSZ) "#4")
+
+#define WM_FORMATFRAME 0x0041
+#define WM_MINMAXFRAME 0x0046
+#define WM_SETICON 0x0047
+#define WM_QUERYICON 0x0048
+#define WM_ERASEBACKGROUND 0x004F
+
+/* WM_SYSCOMMAND commands (mp1). SC_CLOSE to a frame posts WM_CLOSE to its
+ * client (to the frame when it has none). */
+#define SC_MINIMIZE 0x8002
+#define SC_CLOSE 0x8004
+#define SC_RESTORE 0x8008
+
+/* Converts a frame rectangle to its client's (fClient TRUE) or back. */
+OS2_API BOOL APIENTRY WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient);
+
+/* ---- Painting ------------------------------------------------------------- */
+
+/* Invalidating adds to the window's update region (window coordinates);
+ * descendants are invalidated too with fIncludeDescendants, or when the
+ * window has no WS_CLIPCHILDREN. WM_PAINT is generated for a window with an
+ * update region when its queue is otherwise empty. */
+OS2_API BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeDescendants);
+OS2_API BOOL APIENTRY WinValidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeDescendants);
+/* The bounding rectangle of the update region; FALSE when it is empty. */
+OS2_API BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
+/* Sends WM_PAINT at once to the window and its descendants that need it. */
+OS2_API BOOL APIENTRY WinUpdateWindow(HWND hwnd);
+
+/* ---- System colours ------------------------------------------------------- */
+
+#define SYSCLR_SHADOWHILITEBGND (-50L)
+#define SYSCLR_SHADOWHILITEFGND (-49L)
+#define SYSCLR_SHADOWTEXT (-48L)
+#define SYSCLR_ENTRYFIELD (-47L)
+#define SYSCLR_MENUDISABLEDTEXT (-46L)
+#define SYSCLR_MENUHILITE (-45L)
+#define SYSCLR_MENUHILITEBGND (-44L)
+#define SYSCLR_PAGEBACKGROUND (-43L)
+#define SYSCLR_FIELDBACKGROUND (-42L)
+#define SYSCLR_BUTTONLIGHT (-41L)
+#define SYSCLR_BUTTONMIDDLE (-40L)
+#define SYSCLR_BUTTONDARK (-39L)
+#define SYSCLR_BUTTONDEFAULT (-38L)
+#define SYSCLR_TITLEBOTTOM (-37L)
+#define SYSCLR_SHADOW (-36L)
+#define SYSCLR_ICONTEXT (-35L)
+#define SYSCLR_DIALOGBACKGROUND (-34L)
+#define SYSCLR_HILITEFOREGROUND (-33L)
+#define SYSCLR_HILITEBACKGROUND (-32L)
+#define SYSCLR_INACTIVETITLETEXTBGND (-31L)
+#define SYSCLR_ACTIVETITLETEXTBGND (-30L)
+#define SYSCLR_INACTIVETITLETEXT (-29L)
+#define SYSCLR_ACTIVETITLETEXT (-28L)
+#define SYSCLR_OUTPUTTEXT (-27L)
+#define SYSCLR_WINDOWSTATICTEXT (-26L)
+#define SYSCLR_SCROLLBAR (-25L)
+#define SYSCLR_BACKGROUND (-24L)
+#define SYSCLR_ACTIVETITLE (-23L)
+#define SYSCLR_INACTIVETITLE (-22L)
+#define SYSCLR_MENU (-21L)
+#define SYSCLR_WINDOW (-20L)
+#define SYSCLR_WINDOWFRAME (-19L)
+#define SYSCLR_MENUTEXT (-18L)
+#define SYSCLR_WINDOWTEXT (-17L)
+#define SYSCLR_TITLETEXT (-16L)
+#define SYSCLR_ACTIVEBORDER (-15L)
+#define SYSCLR_INACTIVEBORDER (-14L)
+#define SYSCLR_APPWORKSPACE (-13L)
+#define SYSCLR_HELPBACKGROUND (-12L)
+#define SYSCLR_HELPTEXT (-11L)
+#define SYSCLR_HELPHILITE (-10L)
+#define SYSCLR_CSYSCOLORS 41L
+
+/* The RGB value (0x00RRGGBB) of a system colour; -1 with
+ * PMERR_PARAMETER_OUT_OF_RANGE for an index outside SYSCLR_*. */
+OS2_API LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
 
 OS2_END_DECLS
 

@@ -23,39 +23,33 @@ void NotifyFocus(HWND hwnd, HWND other, bool gaining) {
 
 }  // namespace
 
+bool ChangeFocus(HWND hwndNewFocus, bool trace) {
+  HWND old = 0, now = 0;
+  // The desktop (or no window) as the new focus: no window has the focus.
+  if (hwndNewFocus && reg::Real(hwndNewFocus) != reg::Desktop()) now = hwndNewFocus;
+  bool ok = reg::SetFocus(now, &old);
+  if (!ok) {
+    now = 0;
+    SetError(PMERR_INVALID_HWND);
+  }
+  if (trace && os2layer::TraceOn())
+    os2layer::Trace("WinSetFocus", HexField("hwnd", hwndNewFocus) + " " + HexField("previous", old) +
+                                       " " + os2layer::TraceNum("ok", ok));
+  if (ok && old != now) {
+    // The focus window's top-level window becomes the active one.
+    if (now) Activate(now);
+    NotifyFocus(old, now, false);
+    NotifyFocus(now, old, true);
+  }
+  return ok;
+}
+
 }  // namespace pmwin
 
 using namespace pmwin;
 
-HWND APIENTRY WinQueryFocus(HWND) {
-  RegLock lock;
-  HWND f = Reg().focus;
-  if (f && !LiveRecord(f)) Reg().focus = f = 0;
-  return f;
-}
+HWND APIENTRY WinQueryFocus(HWND) { return reg::Focus(); }
 
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
-  HWND old = 0, now = 0;
-  bool ok = true;
-  {
-    RegLock lock;
-    old = Reg().focus;
-    if (old && !LiveRecord(old)) old = 0;
-    // The desktop (or no window) as the new focus: no window has the focus.
-    if (hwndNewFocus && RealHandle(hwndNewFocus) != Reg().desktop) {
-      WindowRecord* r = LiveRecord(hwndNewFocus);
-      ok = r != nullptr;
-      if (ok) now = r->hwnd;
-    }
-    if (ok) Reg().focus = now;
-  }
-  if (!ok) SetError(PMERR_INVALID_HWND);
-  if (os2layer::TraceOn())
-    os2layer::Trace("WinSetFocus", HexField("hwnd", hwndNewFocus) + " " + HexField("previous", old) +
-                                       " " + os2layer::TraceNum("ok", ok));
-  if (ok && old != now) {
-    NotifyFocus(old, now, false);
-    NotifyFocus(now, old, true);
-  }
-  return ok ? TRUE : FALSE;
+  return ChangeFocus(hwndNewFocus, true) ? TRUE : FALSE;
 }

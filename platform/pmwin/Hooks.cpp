@@ -1,5 +1,8 @@
-// Hooks: the help hook (HK_HELP) of a queue, raised on the queue's thread
-// when one of its windows gets WM_HELP.
+// Hooks of a queue, indexed by type: send (HK_SENDMSG), input (HK_INPUT),
+// message filter (HK_MSGFILTER) and help (HK_HELP). Each is raised on the
+// queue's own thread: help when one of its windows gets WM_HELP, input when
+// the message loop takes a message, send before a send, message filter from
+// modal loops.
 #include <algorithm>
 
 #include "PmWinInternal.h"
@@ -9,9 +12,8 @@ namespace pmwin {
 
 namespace {
 
-// Hooks arrive as the platform's generic procedure address.
-PFNHELPHOOK AsHelpHook(PFN pfn) {
-  return reinterpret_cast<PFNHELPHOOK>(reinterpret_cast<void (*)()>(pfn));
+bool KnownHook(LONG type) {
+  return type == HK_SENDMSG || type == HK_INPUT || type == HK_MSGFILTER || type == HK_HELP;
 }
 
 // Called with Proc().mutex held.
@@ -21,27 +23,47 @@ Queue* HookQueue(HMQ hmq) {
   return it == Proc().queues.end() ? nullptr : it->second;
 }
 
+// A copy of one type of hooks of a queue (hooks may be set or released by
+// the hooks themselves while they run).
+std::vector<PFN> HooksOf(HMQ hmq, LONG type, HAB* hab) {
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  Queue* q = HookQueue(hmq);
+  if (!q) return {};
+  if (hab) *hab = q->hab;
+  return q->hooks[type];
+}
+
+// Hooks arrive as the platform's generic procedure address.
+template <typename T>
+T As(PFN pfn) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(pfn));
+}
+
+// Calls the calling thread's hooks of a type with a message until one
+// answers TRUE.
+template <typename Hook>
+bool RaiseMessageHooks(LONG type, PQMSG qmsg, ULONG extra) {
+  Queue* q = Thread().queue;
+  if (!q) return false;
+  HAB hab = 0;
+  for (PFN h : HooksOf(q->hmq, type, &hab))
+    if (As<Hook>(h)(hab, qmsg, extra)) return true;
+  return false;
+}
+
 }  // namespace
 
 void RaiseHelpHooks(HWND hwnd, HMQ hmq, MPARAM mp1, MPARAM mp2) {
-  std::vector<PFNHELPHOOK> hooks;
   HAB hab = 0;
-  {
-    std::lock_guard<std::mutex> g(Proc().mutex);
-    Queue* q = HookQueue(hmq);
-    if (q) {
-      hooks = q->helpHooks;
-      hab = q->hab;
-    }
-  }
+  std::vector<PFN> hooks = HooksOf(hmq, HK_HELP, &hab);
   ULONG topic = SHORT1FROMMP(mp1);
   ULONG subtopic = SHORT2FROMMP(mp1);
   ULONG mode = LONGFROMMP(mp2);
   int calls = 0;
   BOOL answer = FALSE;
-  for (PFNHELPHOOK hook : hooks) {
+  for (PFN hook : hooks) {
     ++calls;
-    if (hook(hab, mode, topic, subtopic, nullptr)) {
+    if (As<PFNHELPHOOK>(hook)(hab, mode, topic, subtopic, nullptr)) {
       answer = TRUE;
       break;
     }
@@ -54,36 +76,53 @@ void RaiseHelpHooks(HWND hwnd, HMQ hmq, MPARAM mp1, MPARAM mp2) {
                                     os2layer::TraceNum("answer", answer));
 }
 
+bool RaiseInputHooks(PQMSG qmsg, ULONG fs) { return RaiseMessageHooks<PFNINPUTHOOK>(HK_INPUT, qmsg, fs); }
+
+bool RaiseMsgFilterHooks(PQMSG qmsg, ULONG msgf) {
+  return RaiseMessageHooks<PFNMSGFILTERHOOK>(HK_MSGFILTER, qmsg, msgf);
+}
+
+void RaiseSendHooks(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool interTask) {
+  Queue* q = Thread().queue;
+  if (!q) return;
+  HAB hab = 0;
+  std::vector<PFN> hooks = HooksOf(q->hmq, HK_SENDMSG, &hab);
+  if (hooks.empty()) return;
+  SMHSTRUCT s{mp2, mp1, msg, hwnd, 0};
+  for (PFN h : hooks) As<PFNSENDMSGHOOK>(h)(hab, &s, interTask ? TRUE : FALSE);
+}
+
 }  // namespace pmwin
 
 using namespace pmwin;
 
 BOOL APIENTRY WinSetHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
-  if (iHook != HK_HELP || !pfnHook) {
+  if (!KnownHook(iHook) || !pfnHook) {
     SetError(PMERR_PARAMETER_OUT_OF_RANGE);
     return FALSE;
   }
-  std::unique_lock<std::mutex> g(Proc().mutex);
+  std::lock_guard<std::mutex> g(Proc().mutex);
   Queue* q = HookQueue(hmq);
   if (!q) {
-    g.unlock();
     SetError(PMERR_INVALID_HMQ);
     return FALSE;
   }
-  q->helpHooks.insert(q->helpHooks.begin(), AsHelpHook(pfnHook));
+  auto& list = q->hooks[iHook];
+  list.insert(list.begin(), pfnHook);
   return TRUE;
 }
 
 BOOL APIENTRY WinReleaseHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
-  std::unique_lock<std::mutex> g(Proc().mutex);
-  Queue* q = iHook == HK_HELP ? HookQueue(hmq) : nullptr;
-  auto hook = AsHelpHook(pfnHook);
-  auto it = q ? std::find(q->helpHooks.begin(), q->helpHooks.end(), hook) : decltype(q->helpHooks.end()){};
-  if (!q || it == q->helpHooks.end()) {
-    g.unlock();
-    SetError(PMERR_HOOK_NOT_SET);
-    return FALSE;
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  Queue* q = KnownHook(iHook) ? HookQueue(hmq) : nullptr;
+  if (q) {
+    auto& list = q->hooks[iHook];
+    auto it = std::find(list.begin(), list.end(), pfnHook);
+    if (it != list.end()) {
+      list.erase(it);
+      return TRUE;
+    }
   }
-  q->helpHooks.erase(it);
-  return TRUE;
+  SetError(PMERR_HOOK_NOT_SET);
+  return FALSE;
 }

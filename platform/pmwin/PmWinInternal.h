@@ -3,10 +3,10 @@
 #ifndef PMWININTERNAL_H
 #define PMWININTERNAL_H
 
-#include <pthread.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -16,76 +16,15 @@
 
 #include "pmwin.h"
 #include "pmwinlayer.h"
+#include "QueuePort.h"
+#include "Region.h"
+#include "Registry.h"
 
 namespace pmwin {
 
-// ---- The window registry (run/pmwin.registry, shared by every process) ----
-
-constexpr uint32_t kFirstHandle = 0x80000000u;
-constexpr uint32_t kFirstQueue = 0x00000100u;
-constexpr int kSlots = 4096;  // live windows of the whole running system
-constexpr int kClassMax = 64;
-constexpr int kTextMax = 512;
-
-struct WindowRecord {
-  uint32_t hwnd;
-  uint32_t alive;
-  uint32_t pid;  // 0: the desktop and object windows, which belong to no process
-  uint32_t tid;
-  uint32_t hmq;
-  uint32_t hab;
-  uint32_t parent;
-  uint32_t owner;
-  uint32_t id;
-  uint32_t style;
-  char cls[kClassMax];
-};
-
-struct RegistryFile {
-  char magic[16];
-  pthread_mutex_t mutex;  // process-shared, robust
-  uint32_t nextHandle;
-  uint32_t nextQueue;
-  uint32_t focus;
-  uint32_t desktop;
-  uint32_t object;
-  WindowRecord rec[kSlots];
-  char text[kSlots][kTextMax];
-};
-
-// The mapped registry of this process's running system (mapped on first use;
-// the process then also holds its liveness lock).
-RegistryFile& Reg();
-
-// Holds the registry mutex; a holder that died leaves it usable.
-class RegLock {
- public:
-  RegLock();
-  ~RegLock();
-  RegLock(const RegLock&) = delete;
-  RegLock& operator=(const RegLock&) = delete;
-};
-
-// True while the process holds its liveness lock (it has not ended).
-bool ProcessAlive(uint32_t pid);
-
-// HWND_DESKTOP and HWND_OBJECT to the registry's real handles; others unchanged.
-HWND RealHandle(HWND hwnd);
-
-// Under RegLock: the record of a live window whose process has not ended
-// (a window of an ended process is marked dead on the way), else nullptr.
-WindowRecord* LiveRecord(HWND hwnd);
-inline char* RecordText(WindowRecord* r) { return Reg().text[r - Reg().rec]; }
-
-// Under RegLock: a new record with a fresh handle (0 when the registry is full).
-WindowRecord* NewRecord();
-
-// Under RegLock: the live children of a window, in creation order.
-std::vector<HWND> ChildrenOf(HWND parent);
-
-// A copy of a live window's record taken under the lock; false when gone.
-// checkProcess=false skips asking whether the owning process still lives.
-bool Snapshot(HWND hwnd, WindowRecord& out, bool checkProcess = true);
+// The registry's handle range, as the transport needs it.
+using reg::kFirstHandle;
+using reg::kFirstQueue;
 
 // ---- Per-process state ----------------------------------------------------
 
@@ -101,6 +40,9 @@ struct LocalWindow {
   HMQ hmq = 0;
   pid_t tid = 0;
   bool destroying = false;
+  ULONG classStyle = 0;
+  // The part that needs painting, in window coordinates (Paint.cpp).
+  Region update;
   // The window words as the platform has them (cbWindowData bytes); a
   // pointer stored with WinSetWindowPtr is also kept whole beside its word,
   // since a host pointer does not fit in 32 bits.
@@ -108,39 +50,36 @@ struct LocalWindow {
   std::map<LONG, PVOID> ptrs;
 };
 
-// One frame on a queue's socket; MPARAM values travel as 64-bit integers.
-enum FrameKind : uint32_t { kPost = 1, kSend = 2, kReply = 3 };
-struct Frame {
-  uint32_t kind;
-  uint32_t hwnd;
-  uint32_t msg;
-  uint32_t replyQueue;  // kSend: the sender's queue; 0 = the sender thread's reply socket
-  uint64_t mp1;
-  uint64_t mp2;
-  uint64_t id;  // kSend/kReply: the send's number
-  uint32_t pid;
-  uint32_t tid;
+// Hook types are the platform's numbers HK_SENDMSG (0) ... HK_HELP (5).
+constexpr int kHookTypes = HK_HELP + 1;
+
+// The answer to a send: the procedure's result and the bytes of a
+// structure that it may have changed.
+struct Reply {
+  uint64_t result = 0;
+  std::string data;
 };
 
 struct Queue {
   HMQ hmq = 0;
   HAB hab = 0;
   pid_t tid = 0;
-  int fd = -1;  // bound datagram socket run/pmq-<hmq>
-  std::string path;
+  uint32_t size = 0;      // the most posted messages it holds
+  Port* port = nullptr;   // run/pmq-<hmq>
   std::deque<QMSG> posted;
-  std::deque<Frame> sends;  // sends that arrived while a post waited for room
-  std::vector<PFNHELPHOOK> helpHooks;  // newest first; guarded by Proc().mutex
+  std::deque<std::pair<Frame, std::string>> sends;  // sends taken in while a post waited for room
+  // The hooks of this queue by type (HK_SENDMSG ... HK_HELP), newest first;
+  // guarded by Proc().mutex.
+  std::array<std::vector<PFN>, kHookTypes> hooks;
 };
 
 struct ThreadState {
   pid_t tid = 0;
   HAB hab = 0;
   Queue* queue = nullptr;
-  int replyFd = -1;  // for sends from a thread without a queue
-  std::string replyPath;
-  std::unordered_map<uint64_t, int> peers;  // connected sockets to other queues
-  std::map<uint64_t, uint64_t> replies;        // answers that came before they were awaited
+  Port* replyPort = nullptr;  // for sends from a thread without a queue
+  std::unordered_map<uint64_t, Port*> peers;  // ports of other queues, mapped
+  std::map<uint64_t, Reply> replies;           // answers that came before they were awaited
 };
 
 struct ProcessState {
@@ -148,6 +87,7 @@ struct ProcessState {
   std::map<std::string, ClassInfo> classes;
   std::unordered_map<HWND, LocalWindow> windows;
   std::map<HMQ, Queue*> queues;
+  std::mutex errorMutex;  // apart, so an error can be set anywhere
   std::map<HAB, ERRORID> errors;
   uint32_t nextHab = 0x10000;
 };
@@ -157,6 +97,8 @@ ThreadState& Thread();  // created on first use, released when the thread ends
 pid_t CurrentTid();
 uint32_t Pid();
 
+// The one way the layer records an error for WinGetLastError of the calling
+// thread's anchor block (callable with any lock held).
 void SetError(ERRORID e);
 
 // The window procedure of a window of this process (nullptr when it is not one).
@@ -164,15 +106,79 @@ PFNWP LocalProc(HWND hwnd, HMQ* hmq = nullptr);
 // Calls a window procedure of this process; WM_HELP first raises the help
 // hooks of the window's queue.
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Hooks, raised by the message loop and the calls of the layer:
+// help hooks of the window's queue (WM_HELP), newest first until one answers TRUE;
 void RaiseHelpHooks(HWND hwnd, HMQ hmq, MPARAM mp1, MPARAM mp2);
+// input hooks of the calling thread's queue for a message taken from it;
+// TRUE from one of them swallows the message;
+bool RaiseInputHooks(PQMSG qmsg, ULONG fs);
+// message filter hooks of the calling thread's queue inside a modal loop
+// (msgf says which loop); TRUE swallows the message;
+bool RaiseMsgFilterHooks(PQMSG qmsg, ULONG msgf);
+// send hooks of the calling thread's queue before a message is sent.
+void RaiseSendHooks(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool interTask);
+
+// The message loop's idle point: when the queue holds nothing for the
+// caller, a message the layer makes up (WM_PAINT for a window with an update
+// region ...) matching the filter; remove=false leaves it to be made again.
+bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+
+// Tells a window of this process: called at once on the window's own
+// thread, posted from any other (so that no change waits for a queue that
+// is not being read); a window of another process gets a post.
+void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Geometry (Geometry.cpp): a window's origin in desktop coordinates; the
+// rectangle of a window in its own coordinates (the screen for the desktop).
+bool DesktopOrigin(HWND hwnd, POINTL& out);
+// Makes a top-level window (or the top-level ancestor of a window) the
+// active one, with WM_ACTIVATE to both windows concerned.
+bool Activate(HWND hwnd);
+
+// Painting (Paint.cpp): what a change of geometry or visibility leaves to
+// be painted. `before` and `after` are the window's records around it.
+void Repaint(const reg::Window& before, const reg::Window& after, bool visibleBefore, bool visibleAfter);
+void DropPaintState(HWND hwnd);
+// WM_PAINT for the first window of the queue (parents first) that needs
+// painting and matches the filter.
+bool PaintMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last);
+Region UpdateRegionOf(HWND hwnd);
+// The visible part of a window (its own coordinates), without its children
+// when clipChildren and it has WS_CLIPCHILDREN.
+Region VisibleRegionOf(HWND hwnd, bool clipChildren);
+
+// Frame metrics (also answered by WinQuerySysValue).
+constexpr LONG kSizeBorder = 4;
+constexpr LONG kDlgBorder = 3;
+constexpr LONG kThinBorder = 1;
+constexpr LONG kTitleBarHeight = 20;  // also the width of the title row's buttons
+
+// The frame class (Frame.cpp) and its controls.
+MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// True when a frame of this process that was never placed is being shown
+// (it is then centred); a move places it.
+bool FrameWantsCentring(HWND frame, ULONG fl, bool showing);
+
+// WinSetFocus; trace=false when the layer itself moves the focus (a frame
+// activated gives it to its client): only a program's call has a line.
+bool ChangeFocus(HWND hwnd, bool trace);
 
 // Forgets a dead window's local part (its words and procedure).
 void DropLocalWindow(HWND hwnd);
 
-// Destroys a queue of this process: socket closed, its windows dead.
+// Destroys a queue of this process: port closed, its windows dead.
 void DestroyQueue(Queue* q);
 
 std::string QueuePath(HMQ hmq);
+
+// The idle point of the message loop: called when the queue has nothing for
+// the caller (WinGetMsg, WinPeekMsg). Messages made when a queue is empty
+// (painting, timers) are added to q.posted here; the answer is the longest
+// the loop may then sleep waiting for frames, in ms (-1: no limit).
+int QueueIdle(Queue& q);
 
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);

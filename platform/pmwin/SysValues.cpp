@@ -34,6 +34,15 @@ LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
   switch (iSysValue) {
     case SV_CXSCREEN: return ScreenSize().cx;
     case SV_CYSCREEN: return ScreenSize().cy;
+    case SV_CXSIZEBORDER:
+    case SV_CYSIZEBORDER: return pmwin::kSizeBorder;
+    case SV_CXBORDER:
+    case SV_CYBORDER: return pmwin::kThinBorder;
+    case SV_CXDLGFRAME:
+    case SV_CYDLGFRAME: return pmwin::kDlgBorder;
+    case SV_CYTITLEBAR:
+    case SV_CXMINMAXBUTTON:
+    case SV_CYMINMAXBUTTON: return pmwin::kTitleBarHeight;
     default: pmwin::SetError(PMERR_PARAMETER_OUT_OF_RANGE); return 0;
   }
 }

@@ -19,7 +19,12 @@ constexpr ULONG kMaxWindowData = 4096;
 std::map<std::string, ClassInfo>& Classes() {
   auto& c = Proc().classes;
   if (c.empty()) {
-    for (const char* name : {"#1", "#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
+    for (const char* name : {"#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
+    // Frames clip their controls (they paint only their border) and hear
+    // when they move; the title bar and the frame's buttons are its own.
+    c["#1"] = ClassInfo{FrameWndProc, CS_MOVENOTIFY | CS_CLIPCHILDREN, 8};
+    c["#9"] = ClassInfo{TitleBarWndProc, 0, 8};
+    c["#4"] = ClassInfo{FrameButtonWndProc, 0, 8};
   }
   return c;
 }
@@ -34,29 +39,17 @@ LONG CopyOut(const char* s, LONG cch, PCH buf) {
   return static_cast<LONG>(n);
 }
 
-// Under RegLock: the live record, or nullptr with PMERR_INVALID_HWND.
-WindowRecord* LiveOrError(HWND hwnd) {
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) SetError(PMERR_INVALID_HWND);
-  return r;
-}
-
-void MarkDeadInRegistry(HWND h) {
-  RegLock lock;
-  WindowRecord& r = Reg().rec[h % kSlots];
-  if (r.hwnd == h) r.alive = 0;
-  if (Reg().focus == h) Reg().focus = 0;
+// A live window's record, or false with PMERR_INVALID_HWND.
+bool GetOrError(HWND hwnd, reg::Window& w) {
+  if (reg::Get(hwnd, w)) return true;
+  SetError(PMERR_INVALID_HWND);
+  return false;
 }
 
 // A subtree that belongs to another process: it can only be marked dead.
 void MarkSubtreeDead(HWND h) {
-  std::vector<HWND> kids;
-  {
-    RegLock lock;
-    kids = ChildrenOf(h);
-  }
-  for (HWND k : kids) MarkSubtreeDead(k);
-  MarkDeadInRegistry(h);
+  for (HWND k : reg::Children(h)) MarkSubtreeDead(k);
+  reg::Kill(h);
 }
 
 // WM_DESTROY goes to the window first, then its children are destroyed; the
@@ -71,32 +64,26 @@ void DestroyTree(HWND h) {
     }
   }
   CallWindowProc(h, WM_DESTROY, nullptr, nullptr);
-  std::vector<HWND> kids;
-  {
-    RegLock lock;
-    kids = ChildrenOf(h);
-  }
-  for (HWND k : kids) {
+  for (HWND k : reg::Children(h)) {
     if (LocalProc(k))
       DestroyTree(k);
     else
       MarkSubtreeDead(k);
   }
-  MarkDeadInRegistry(h);
+  reg::Kill(h);
   DropLocalWindow(h);
 }
 
 // The local window's words for a window of this process; nullptr otherwise.
 // Called with Proc().mutex held (so the error is recorded in place).
 LocalWindow* LocalWords(HWND hwnd, LONG index, size_t size) {
-  ERRORID& error = Proc().errors[Thread().hab];
-  auto it = Proc().windows.find(RealHandle(hwnd));
+  auto it = Proc().windows.find(reg::Real(hwnd));
   if (it == Proc().windows.end()) {
-    error = PMERR_INVALID_HWND;
+    SetError(PMERR_INVALID_HWND);
     return nullptr;
   }
   if (index < 0 || static_cast<size_t>(index) + size > it->second.words.size()) {
-    error = PMERR_PARAMETER_OUT_OF_RANGE;
+    SetError(PMERR_PARAMETER_OUT_OF_RANGE);
     return nullptr;
   }
   return &it->second;
@@ -114,26 +101,25 @@ void ForgetPointers(LocalWindow& w, LONG index, size_t size) {
 
 // Registry fields reachable through the negative window-word indexes.
 bool QuerySpecial(HWND hwnd, LONG index, ULONG& out) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return false;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return false;
   switch (index) {
-    case QWS_ID: out = r->id; return true;
-    case QWL_STYLE: out = r->style; return true;
-    case QWL_HMQ: out = r->hmq; return true;
+    case QWS_ID: out = r.id; return true;
+    case QWL_STYLE: out = r.style; return true;
+    case QWL_HMQ: out = r.hmq; return true;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return false;
   }
 }
 
 bool SetSpecial(HWND hwnd, LONG index, ULONG value) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return false;
+  bool ok;
   switch (index) {
-    case QWS_ID: r->id = value & 0xFFFF; return true;
-    case QWL_STYLE: r->style = value; return true;
+    case QWS_ID: ok = reg::SetId(hwnd, value); break;
+    case QWL_STYLE: ok = reg::SetStyle(hwnd, ~0u, value); break;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return false;
   }
+  if (!ok) SetError(PMERR_INVALID_HWND);
+  return ok;
 }
 
 // A window word (index >= 0) or a registry field (negative index).
@@ -191,7 +177,7 @@ using namespace pmwin;
 
 BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                                ULONG cbWindowData) {
-  if (!pszClassName || !*pszClassName || std::strlen(pszClassName) >= kClassMax || !pfnWndProc ||
+  if (!pszClassName || !*pszClassName || std::strlen(pszClassName) >= reg::kClassMax || !pfnWndProc ||
       cbWindowData > kMaxWindowData) {
     SetError(PMERR_PARAMETER_OUT_OF_RANGE);
     return FALSE;
@@ -201,9 +187,9 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
   return TRUE;
 }
 
-HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG,
-                              LONG, LONG, LONG, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData,
-                              PVOID) {
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
+                              LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+                              PVOID pCtlData, PVOID pPresParams) {
   ThreadState& t = Thread();
   if (!t.queue) {
     SetError(PMERR_NO_MSG_QUEUE);
@@ -214,38 +200,32 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     std::lock_guard<std::mutex> g(Proc().mutex);
     auto it = pszClass ? Classes().find(pszClass) : Classes().end();
     if (it == Classes().end()) {
-      Proc().errors[t.hab] = PMERR_INVALID_PARAMETER;
+      SetError(PMERR_INVALID_PARAMETER);
       return 0;
     }
     ci = it->second;
   }
-  HWND hwnd;
-  {
-    RegLock lock;
-    WindowRecord* parent = LiveRecord(hwndParent);
-    WindowRecord* owner = hwndOwner ? LiveRecord(hwndOwner) : nullptr;
-    if (!parent || (hwndOwner && !owner)) {
-      SetError(PMERR_INVALID_HWND);
-      return 0;
-    }
-    WindowRecord* r = NewRecord();
-    if (!r) {
-      SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-      return 0;
-    }
-    r->pid = Pid();
-    r->tid = static_cast<uint32_t>(t.tid);
-    r->hmq = t.queue->hmq;
-    r->hab = t.hab;
-    r->parent = parent->hwnd;
-    r->owner = owner ? owner->hwnd : 0;
-    r->id = id & 0xFFFF;
-    r->style = flStyle;
-    std::snprintf(r->cls, sizeof r->cls, "%s", pszClass);
-    std::snprintf(RecordText(r), kTextMax, "%s", pszName ? pszName : "");
-    r->alive = 1;
-    hwnd = r->hwnd;
+  reg::Window rec;
+  rec.pid = Pid();
+  rec.tid = static_cast<uint32_t>(t.tid);
+  rec.hmq = t.queue->hmq;
+  rec.hab = t.hab;
+  rec.parent = reg::Real(hwndParent);
+  rec.owner = hwndOwner;
+  rec.id = id;
+  // The class's clipping styles become the window's.
+  rec.style = flStyle | (ci.style & (CS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+  rec.x = x;
+  rec.y = y;
+  rec.cx = cx < 0 ? 0 : cx;
+  rec.cy = cy < 0 ? 0 : cy;
+  std::snprintf(rec.cls, sizeof rec.cls, "%s", pszClass);
+  ERRORID error = 0;
+  if (!reg::Create(rec, pszName, hwndInsertBehind, error)) {
+    SetError(error);
+    return 0;
   }
+  HWND hwnd = rec.hwnd;
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
     LocalWindow& w = Proc().windows[hwnd];
@@ -253,55 +233,66 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     w.proc = ci.proc;
     w.hmq = t.queue->hmq;
     w.tid = t.tid;
+    w.classStyle = ci.style;
     w.words.assign(ci.cbWindowData, 0);
   }
   // A non-zero answer to WM_CREATE refuses the window.
-  if (CallWindowProc(hwnd, WM_CREATE, pCtlData, nullptr)) {
+  CREATESTRUCT cs{pPresParams, pCtlData, id,        hwndInsertBehind, rec.owner, rec.cy, rec.cx,
+                  rec.y,       rec.x,    rec.style, pszName,          pszClass,  rec.parent};
+  if (CallWindowProc(hwnd, WM_CREATE, pCtlData, MPFROMP(&cs))) {
     DestroyTree(hwnd);
     SetError(PMERR_INVALID_PARAMETER);
     return 0;
   }
+  // A window made with a size hears of it as the platform tells it: the
+  // position is offered for adjustment (no WM_SIZE follows creation).
+  if (rec.cx || rec.cy) {
+    SWP swp{SWP_MOVE | SWP_SIZE, rec.cy, rec.cx, rec.y, rec.x, hwndInsertBehind, hwnd, 0, 0};
+    CallWindowProc(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), nullptr);
+    if (swp.x != rec.x || swp.y != rec.y || swp.cx != rec.cx || swp.cy != rec.cy)
+      reg::SetPos(hwnd, swp.x, swp.y, swp.cx < 0 ? 0 : swp.cx, swp.cy < 0 ? 0 : swp.cy);
+  }
+  reg::Window now;
+  if (reg::Get(hwnd, now) && WinIsWindowVisible(hwnd)) Repaint(now, now, false, true);
   return hwnd;
 }
 
-HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG, PCSZ pszClientClass,
-                                 PCSZ pszTitle, ULONG styleClient, HMODULE, ULONG idResources,
-                                 PHWND phwndClient) {
-  if (phwndClient) *phwndClient = 0;
-  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle, 0, 0, 0, 0, 0, HWND_TOP,
-                               idResources, nullptr, nullptr);
-  if (!frame || !pszClientClass || !*pszClientClass) return frame;
-  HWND client = WinCreateWindow(frame, pszClientClass, "", styleClient, 0, 0, 0, 0, frame, HWND_TOP,
-                                FID_CLIENT, nullptr, nullptr);
-  if (!client) {
-    WinDestroyWindow(frame);
-    return 0;
-  }
-  if (phwndClient) *phwndClient = client;
-  return frame;
-}
-
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
-  WindowRecord rec;
-  if (!Snapshot(hwnd, rec) || rec.pid != Pid()) {
+  reg::Window rec;
+  if (!reg::Get(hwnd, rec) || rec.pid != Pid()) {
     SetError(PMERR_INVALID_HWND);
     return FALSE;
   }
+  bool visible = WinIsWindowVisible(rec.hwnd);
   DestroyTree(rec.hwnd);
+  // What it covered shows again.
+  if (visible) Repaint(rec, rec, true, false);
   return TRUE;
 }
 
-MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
-  // Closing a window ends its queue's message loop, as the platform's frame
-  // does for an application's main window.
-  if (msg == WM_CLOSE) WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CLOSE:
+      // Closing a window ends its queue's message loop, as the platform's
+      // frame does for an application's main window.
+      WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+      break;
+    case WM_PAINT:
+      // Nothing drawn: the window is valid again, so WM_PAINT stops.
+      WinValidateRect(hwnd, nullptr, FALSE);
+      break;
+    case WM_SYSCOMMAND:
+      // A frame's client hands system commands to its frame.
+      if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_CLIENT)
+        return WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
+      break;
+    default:
+      break;
+  }
   return nullptr;
 }
 
-BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
-  RegLock lock;
-  return LiveRecord(hwnd) ? TRUE : FALSE;
-}
+BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) { return reg::IsLive(hwnd) ? TRUE : FALSE; }
 
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) { return QueryWord<ULONG>(hwnd, index); }
 
@@ -334,95 +325,80 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
-  RegLock lock;
-  WindowRecord* r = LiveRecord(hwnd);
-  if (!r) {
+  std::string text;
+  if (!reg::GetText(hwnd, text)) {
     SetError(PMERR_INVALID_HWND);
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = '\0';
     return 0;
   }
-  return CopyOut(RecordText(r), cchBufferMax, pchBuffer);
+  return CopyOut(text.c_str(), cchBufferMax, pchBuffer);
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return static_cast<LONG>(std::strlen(RecordText(r)));
+  std::string text;
+  if (!reg::GetText(hwnd, text)) {
+    SetError(PMERR_INVALID_HWND);
+    return 0;
+  }
+  return static_cast<LONG>(text.size());
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  std::snprintf(RecordText(r), kTextMax, "%s", pszText ? pszText : "");
+  if (!reg::SetText(hwnd, pszText)) {
+    SetError(PMERR_INVALID_HWND);
+    return FALSE;
+  }
+  // A frame's text is its title: the title bar shows it.
+  reg::Window w;
+  if (reg::Get(hwnd, w) && std::strcmp(w.cls, "#1") == 0) {
+    HWND title = 0;
+    if (reg::ChildWithId(w.hwnd, FID_TITLEBAR, title) && title) WinInvalidateRect(title, nullptr, FALSE);
+  } else {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  }
   return TRUE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  switch (cmd) {
-    case QW_PARENT: return r->parent;
-    case QW_OWNER:
-    case QW_FRAMEOWNER: return r->owner;
-    default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return 0;
-  }
+  HWND out = 0;
+  ERRORID error = 0;
+  if (!reg::Relative(hwnd, cmd, out, error)) SetError(error);
+  return out;
 }
 
 BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  WindowRecord* owner = nullptr;
-  if (hwndNewOwner && !(owner = LiveOrError(hwndNewOwner))) return FALSE;
-  r->owner = owner ? owner->hwnd : 0;
-  return TRUE;
+  if (reg::SetOwner(hwnd, hwndNewOwner)) return TRUE;
+  SetError(PMERR_INVALID_HWND);
+  return FALSE;
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
-  RegLock lock;
-  WindowRecord* p = LiveOrError(hwndParent);
-  if (!p) return 0;
-  for (HWND k : ChildrenOf(p->hwnd))
-    if (Reg().rec[k % kSlots].id == (id & 0xFFFF)) return k;
-  return 0;
+  HWND found = 0;
+  if (!reg::ChildWithId(hwndParent, id, found)) SetError(PMERR_INVALID_HWND);
+  return found;
 }
 
 LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return CopyOut(r->cls, cchMax, pch);
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return 0;
+  return CopyOut(r.cls, cchMax, pch);
 }
 
-HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) { return Reg().desktop; }
+HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) { return reg::Desktop(); }
 
-HWND APIENTRY WinQueryObjectWindow(HWND) { return Reg().object; }
+HWND APIENTRY WinQueryObjectWindow(HWND) { return reg::ObjectWindow(); }
 
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return 0;
-  return r->hab;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return 0;
+  return r.hab;
 }
 
 BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  if (ppid) *ppid = r->pid;
-  if (ptid) *ptid = r->tid;
+  reg::Window r;
+  if (!GetOrError(hwnd, r)) return FALSE;
+  if (ppid) *ppid = r.pid;
+  if (ptid) *ptid = r.tid;
   return TRUE;
 }
 
-BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG, LONG, ULONG fl) {
-  // No screen: only the visibility that the style shows is kept.
-  RegLock lock;
-  WindowRecord* r = LiveOrError(hwnd);
-  if (!r) return FALSE;
-  if (fl & SWP_SHOW) r->style |= WS_VISIBLE;
-  if (fl & SWP_HIDE) r->style &= ~WS_VISIBLE;
-  return TRUE;
-}

@@ -141,7 +141,10 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].hook, 1);
 
-  EXPECT_FALSE(WinSetHook(hab, HMQ_CURRENT, HK_INPUT, AsPfn(FirstHook), 0)) << "only the help hook exists";
+  EXPECT_FALSE(WinSetHook(hab, HMQ_CURRENT, 4, AsPfn(FirstHook), 0)) << "journal hooks are not kept";
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_PARAMETER_OUT_OF_RANGE));
+  EXPECT_FALSE(WinReleaseHook(hab, HMQ_CURRENT, HK_INPUT, AsPfn(FirstHook), 0))
+      << "a help hook is not an input hook";
 
   auto lines = trace("HelpHook");
   ASSERT_EQ(lines.size(), 4u);
@@ -155,4 +158,45 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   EXPECT_EQ(lines[1]["answer"], "0");
   EXPECT_EQ(lines[3]["topic"], "9");
   EXPECT_EQ(lines[3]["hooks"], "1");
+}
+
+namespace {
+
+template <typename F>
+PFN AnyPfn(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+}
+
+std::vector<std::string> hookLog;
+BOOL EXPENTRY SwallowOdd(HAB, PQMSG q, ULONG fs) {
+  hookLog.push_back("input " + std::to_string(LONGFROMMP(q->mp1)) + (fs == PM_REMOVE ? " remove" : " peek"));
+  return (LONGFROMMP(q->mp1) & 1) ? TRUE : FALSE;
+}
+VOID EXPENTRY SeeSend(HAB, PSMHSTRUCT s, BOOL interTask) {
+  hookLog.push_back("send " + std::to_string(LONGFROMMP(s->mp1)) + (interTask ? " other" : " same"));
+}
+MRESULT EXPENTRY Numbers(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER) hookLog.push_back("proc " + std::to_string(LONGFROMMP(mp1)));
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+TEST_F(FocusAndHooks, InputHooksSeeWhatTheLoopTakesAndSendHooksSeeSends) {
+  HWND w = make("Numbers", Numbers);
+  ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_INPUT, AnyPfn(SwallowOdd), 0));
+  ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_SENDMSG, AnyPfn(SeeSend), 0));
+  for (int i = 1; i <= 3; ++i) WinPostMsg(w, WM_USER, MPFROMLONG(i), nullptr);
+  WinSendMsg(w, WM_USER, MPFROMLONG(7), nullptr);
+  QMSG q;
+  while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+  EXPECT_EQ(hookLog, (std::vector<std::string>{"send 7 same", "proc 7", "input 1 remove", "input 2 remove",
+                                               "proc 2", "input 3 remove"}))
+      << "odd numbers are swallowed by the input hook";
+
+  ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_INPUT, AnyPfn(SwallowOdd), 0));
+  hookLog.clear();
+  WinPostMsg(w, WM_USER, MPFROMLONG(5), nullptr);
+  while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+  EXPECT_EQ(hookLog, (std::vector<std::string>{"proc 5"}));
 }

@@ -1,5 +1,7 @@
 // Windows: handles, the window tree seen from other processes, destruction,
 // window words.
+#include <signal.h>
+
 #include <set>
 
 #include "PmTest.h"
@@ -162,4 +164,60 @@ TEST_F(Windows, WindowWordsHoldWordsAndWholePointers) {
   EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 77);
   EXPECT_EQ(WinQueryWindowULong(w, QWL_HMQ), hmq);
   EXPECT_EQ(WinQueryAnchorBlock(w), hab);
+}
+
+namespace {
+
+OS2TEST_CHILD(siblingMaker) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, "Sib", WinDefWindowProc, 0, 0);
+  HWND parent = std::stoul(args.at(1));
+  HWND w = WinCreateWindow(parent, "Sib", "theirs", 0, 0, 0, 0, 0, 0, HWND_TOP, 9, nullptr, nullptr);
+  Publish(args.at(0), {w});
+  RunLoop(hab);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Windows, ChildrenAreKeptInZOrderAndAWindowOfAnEndedProcessDropsOut) {
+  WinRegisterClass(hab, "Rec", WinDefWindowProc, 0, 0);
+  HWND parent = make(HWND_OBJECT, "parent");
+  auto child = [&](HWND behind, ULONG id) {
+    return WinCreateWindow(parent, "Rec", "", 0, 0, 0, 0, 0, 0, behind, id, nullptr, nullptr);
+  };
+  HWND a = child(HWND_TOP, 1);     // a
+  HWND b = child(HWND_TOP, 2);     // b a
+  HWND c = child(HWND_BOTTOM, 3);  // b a c
+  HWND d = child(b, 4);            // b d a c
+  auto order = [&] {
+    std::vector<HWND> down;
+    for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) down.push_back(h);
+    std::vector<HWND> up;
+    for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) up.insert(up.begin(), h);
+    EXPECT_EQ(down, up) << "both directions agree";
+    return down;
+  };
+  EXPECT_EQ(order(), (std::vector<HWND>{b, d, a, c}));
+  EXPECT_EQ(WinQueryWindow(a, QW_TOP), 0u) << "no children";
+
+  ASSERT_TRUE(WinDestroyWindow(d));
+  EXPECT_EQ(order(), (std::vector<HWND>{b, a, c}));
+  EXPECT_EQ(WinWindowFromID(parent, 4), 0u);
+  EXPECT_EQ(WinWindowFromID(parent, 3), c);
+
+  // Another process's child among ours: it leaves the list when its process ends.
+  pid_t pid = os2test::spawnChild("siblingMaker", {file("sib"), std::to_string(parent)});
+  auto theirs = AwaitPublished(file("sib"));
+  ASSERT_EQ(theirs.size(), 1u);
+  HWND other = static_cast<HWND>(theirs[0]);
+  EXPECT_EQ(order(), (std::vector<HWND>{other, b, a, c}));
+  EXPECT_EQ(WinWindowFromID(parent, 9), other);
+  ::kill(pid, SIGKILL);
+  waitExit(pid);
+  EXPECT_EQ(order(), (std::vector<HWND>{b, a, c}));
+  EXPECT_EQ(WinWindowFromID(parent, 9), 0u);
+  EXPECT_EQ(WinQueryWindow(parent, 99), 0u);
+  EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_PARAMETER_OUT_OF_RANGE));
 }
