@@ -7,6 +7,7 @@
 #include <map>
 
 #include "PmWinInternal.h"
+#include "pmgpi.h"
 
 namespace pmwin {
 
@@ -149,7 +150,18 @@ void PaintButtons(HWND hwnd, USHORT id) {
       case 0: glyph = RECTL{x + 5, s / 2 - 1, x + s - 5, s / 2 + 2}; break;            // system menu: a bar
       case SC_MINIMIZE: glyph = RECTL{x + 6, 5, x + s - 6, 8}; break;                 // a low bar
       case SC_RESTORE: glyph = RECTL{x + 5, s - 8, x + s - 5, s - 5}; break;          // a high bar
-      default: glyph = RECTL{x + s / 2 - 2, 5, x + s / 2 + 2, s - 5}; break;          // close: an upright
+      default: {  // close: a cross of two lines
+        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+        GpiSetColor(hps, WinQuerySysColor(0, SYSCLR_WINDOWFRAME, 0));
+        for (LONG d = 0; d < 2; ++d) {
+          POINTL a{x + 5 + d, 5}, b{x + s - 6 + d, s - 6}, c{x + 5 + d, s - 6}, e{x + s - 6 + d, 5};
+          GpiMove(hps, &a);
+          GpiLine(hps, &b);
+          GpiMove(hps, &c);
+          GpiLine(hps, &e);
+        }
+        continue;
+      }
     }
     WinFillRect(hps, &glyph, SYSCLR_WINDOWFRAME);
   }

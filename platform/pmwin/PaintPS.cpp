@@ -330,7 +330,7 @@ LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCSZ pchText, PRECTL prcl, LONG
     POINTL at{x, baseline};
     GpiCharStringAt(hps, &at, static_cast<LONG>(text.size()), text.data());
   }
-  if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < text.size()) {
+  if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < text.size() && EngineHasText()) {
     LONG from = x + TextWidth(hps, text.substr(0, static_cast<size_t>(mnemonic)));
     LONG to = x + TextWidth(hps, text.substr(0, static_cast<size_t>(mnemonic) + 1)) - 1;
     POINTL a{from, baseline - 1}, b{to, baseline - 1};
