@@ -9,6 +9,11 @@
 #include "PmWinInternal.h"
 #include "pmgpi.h"
 
+// Pointers are loaded by the pointer part of the window manager; bound
+// weakly, so that a frame without it simply has no icon.
+extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+#pragma weak WinLoadPointer
+
 namespace pmwin {
 
 namespace {
@@ -289,7 +294,7 @@ MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
 using namespace pmwin;
 
 HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
-                                 PCSZ pszTitle, ULONG styleClient, HMODULE, ULONG idResources,
+                                 PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
                                  PHWND phwndClient) {
   if (phwndClient) *phwndClient = 0;
   ULONG fcf = pflCreateFlags ? *pflCreateFlags : 0;
@@ -327,6 +332,11 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
       return 0;
     }
     if (phwndClient) *phwndClient = client;
+  }
+  // FCF_ICON: the pointer resource of the frame's id is its icon.
+  if ((fcf & FCF_ICON) && &WinLoadPointer) {
+    if (HPOINTER icon = WinLoadPointer(HWND_DESKTOP, hmod, idResources))
+      WinSendMsg(frame, WM_SETICON, MPFROMLONG(icon), nullptr);
   }
   if (fcf & FCF_SHELLPOSITION) {
     // The shell's choice of size: most of the parent, centred when shown.

@@ -207,8 +207,9 @@ TEST_F(Paint, AFrameShowsItsTitleBarInTheActiveColours) {
   WinSetWindowPos(frame, 0, 0, 0, 200, 100, SWP_SIZE);
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
   pump();
-  LONG titleY = 100 - 3 - 10;  // inside the title row, below the border
-  EXPECT_EQ(pel(frame, 100, titleY), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_ACTIVETITLE, 0)));
+  // Inside the title row, left of the centred title, right of the system menu.
+  LONG titleY = 100 - 3 - 10;
+  EXPECT_EQ(pel(frame, 30, titleY), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_ACTIVETITLE, 0)));
   EXPECT_EQ(pel(frame, 1, 50), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_ACTIVEBORDER, 0)));
   EXPECT_EQ(pel(frame, 0, 50), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_WINDOWFRAME, 0)));
   EXPECT_EQ(pel(frame, 100, 40), static_cast<ULONG>(kRed)) << "the client";
@@ -216,7 +217,7 @@ TEST_F(Paint, AFrameShowsItsTitleBarInTheActiveColours) {
   HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "Painter", "Other", 0, 0, 2, nullptr);
   ASSERT_NE(other, 0u);
   pump();
-  EXPECT_EQ(pel(frame, 100, titleY), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_INACTIVETITLE, 0)));
+  EXPECT_EQ(pel(frame, 30, titleY), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_INACTIVETITLE, 0)));
 }
 
 TEST_F(Paint, WordBreakTakesTheWholeWordsThatFit) {
