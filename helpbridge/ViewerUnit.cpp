@@ -193,7 +193,12 @@ void FlushPendingMessages(HelpInstance* instance) {
   HWND viewer = instance->ViewerWindow;
   for (LONG i = 0; i < count; ++i) {
     WriteLogLine("  Posting queued message");
-    WinSendMsg(viewer, waiting[i].Message, MPFROMLONG(waiting[i].Param1), MPFROMLONG(waiting[i].Param2));
+    // Posted, not sent: a viewer that is alive but not reading its queue
+    // must not freeze the application's message thread. Posts keep the order.
+    if (!WinPostMsg(viewer, waiting[i].Message, MPFROMLONG(waiting[i].Param1), MPFROMLONG(waiting[i].Param2))) {
+      WriteLogLine("  WinPostMsg failed");
+      DropRequest(instance, waiting[i].Message, waiting[i].Param1);
+    }
   }
 }
 

@@ -103,8 +103,8 @@ TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePosted
 
   ASSERT_TRUE(waitRequests(Panel, 2));
   auto panels = viewerRequests(Panel);
-  EXPECT_EQ(panels[0]["mp1"], "0x1f5");  // control 5: panel 501, queued, sent after the announcement
-  EXPECT_EQ(panels[0]["sent"], "1");
+  EXPECT_EQ(panels[0]["mp1"], "0x1f5");  // control 5: panel 501, queued, posted after the announcement
+  EXPECT_EQ(panels[0]["sent"], "0");
   EXPECT_EQ(panels[1]["mp1"], "0x2a");   // posted at once to the known viewer
   EXPECT_EQ(panels[1]["sent"], "0");
   ASSERT_TRUE(waitRequests(Title, 1));
@@ -242,8 +242,13 @@ TEST_F(EndToEnd, RequestsToAStoppedViewerReturnAndItGetsWhatWasAcceptedInOrder) 
   unsetenv("PELLORA_STANDIN_QUEUE");
 
   std::vector<std::string> accepted, okays;
+  bool flushed = false;  // the first panel, queued until the announcement, went before the stop
   for (auto& t : calls("WinPostMsg"))
     if (t["msg"] == Panel) {
+      if (!flushed) {
+        flushed = true;
+        continue;
+      }
       okays.push_back(t["ok"]);
       if (t["ok"] == "1") accepted.push_back(t["mp1"]);
     }
@@ -261,6 +266,25 @@ TEST_F(EndToEnd, RequestsToAStoppedViewerReturnAndItGetsWhatWasAcceptedInOrder) 
     EXPECT_EQ(panels[1 + i]["mp1"], accepted[i]);
     EXPECT_EQ(panels[1 + i]["mp1"], Hex(1001 + i));
   }
+}
+
+// A second application asks for the same files while the viewer is
+// stopped: its launcher finds that viewer and announces it, and the
+// application hands its waiting request over without waiting for the viewer.
+TEST_F(EndToEnd, ANewApplicationFindingAStoppedViewerDoesNotWaitForIt) {
+  pid_t first = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer",
+                         "waitfile=C:\\STOPPED", "end"});
+  ASSERT_TRUE(waitRequests(Panel, 1));
+  pid_t viewer = std::stoi(viewerStarts()[0]["pid"]);
+  ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+  pid_t second = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer", "end"});
+  EXPECT_EQ(os2test::waitExit(second), 0) << "the second application waited for the stopped viewer";
+  release("C:\\STOPPED");
+  EXPECT_EQ(os2test::waitExit(first), 0);
+  EXPECT_EQ(viewerStarts().size(), 1u) << "the launcher should have found the running viewer";
+  ASSERT_EQ(::kill(viewer, SIGCONT), 0);
+  ASSERT_TRUE(waitRequests(Panel, 2));
+  EXPECT_EQ(viewerRequests(Panel)[1]["sent"], "0");
 }
 
 // The viewer the bridge started dies before it announces itself: the

@@ -313,6 +313,8 @@ MRESULT DefaultWindowParams(HWND hwnd, ULONG msg, WNDPARAMS* wp) {
 }  // namespace
 
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MRESULT input = nullptr;
+  if (DefInputProc(hwnd, msg, mp1, mp2, input)) return input;
   switch (msg) {
     case WM_CLOSE:
       // Closing a window ends its queue's message loop, as the platform's
