@@ -65,6 +65,8 @@ OS2_API HDC APIENTRY GpiQueryDevice(HPS hps);
 #define GRES_SEGMENTS 0x0002L
 #define GRES_ALL 0x0004L
 OS2_API BOOL APIENTRY GpiResetPS(HPS hps, ULONG flOptions);
+/* Fills everything the PS may draw on with colour index CLR_BACKGROUND. */
+OS2_API BOOL APIENTRY GpiErase(HPS hps);
 
 /* ---- Colours ----------------------------------------------------------- */
 
@@ -184,8 +186,8 @@ OS2_API BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint);
 OS2_API LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint);
 OS2_API LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints);
 /* A box with the current position and the point as opposite corners, both
- * corners inclusive. Rounded corners are not drawn (lHRound, lVRound
- * ignored). GPI_OK / GPI_ERROR. */
+ * corners inclusive. lHRound, lVRound (both above 1): the full axes of the
+ * ellipse whose quarters round the corners. GPI_OK / GPI_ERROR. */
 OS2_API LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound);
 /* The first polygon starts at the current position, each further one at
  * its first point; every polygon closes itself. Boundaries belong to the
@@ -337,9 +339,10 @@ OS2_API BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm);
 OS2_API HBITMAP APIENTRY GpiSetBitmap(HPS hps, HBITMAP hbm);
 OS2_API BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData);
 OS2_API BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData);
-/* Rows of the bitmap selected in hps, in the format of pbmi (24 or 32 bits
- * per pel; 1 bit per pel with the table's two colours). Returns the rows
- * moved, GPI_ALTERROR on failure. */
+/* Rows of the bitmap selected in hps, in the format of pbmi: 24 or 32 bits
+ * per pel, or 1 bit per pel (0 for black, 1 for any other colour; the
+ * table after the header is written black, white). Returns the rows moved,
+ * GPI_ALTERROR on failure. */
 OS2_API LONG APIENTRY GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi);
 OS2_API LONG APIENTRY GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi);
 /* From the module's RT_BITMAP resource (the platform's bitmap file format). */
@@ -518,6 +521,12 @@ OS2_API LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCH pchString);
 /* The box of the text relative to its start point on the baseline. */
 OS2_API BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints);
 OS2_API LONG APIENTRY GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG alData);
+/* Where each character starts, relative to the start point, and where the
+ * string ends (lCount + 1 points); alXincrements, when given, overrides
+ * the advances. */
+#define CHS_VECTOR 0x0001L
+OS2_API BOOL APIENTRY GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCH pchString,
+                                            PLONG alXincrements, PPOINTL aptlPositions);
 
 /* A font given by the platform's "size.face" string ("8.Helv",
  * "9.WarpSans", "10.System Proportional", also "8.Helv.Bold",

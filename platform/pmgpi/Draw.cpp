@@ -1,5 +1,6 @@
 // Pels, lines, boxes and polygons: integer rules, exact to the pel.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "GpiInternal.h"
@@ -104,6 +105,45 @@ long long FloorDiv(long long a, long long b) {
 }
 long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
 
+// A box whose corners are quarters of an ellipse with axes hRound x vRound
+// (at most the box's size). Each row spans [l, r]; the outline is every pel
+// of the area with a 4-neighbour outside it, so it is closed and one pel wide.
+void RoundBox(Ps& ps, LONG control, LONG x0, LONG y0, LONG x1, LONG y1, LONG hRound, LONG vRound, ULONG rgb) {
+  LONG h = y1 - y0 + 1;
+  double a = std::min<double>(hRound, x1 - x0 + 1) / 2.0, b = std::min<double>(vRound, h) / 2.0;
+  std::vector<LONG> inset(static_cast<size_t>(h));
+  for (LONG i = 0; i < h; ++i) {
+    double d = std::min<double>(i, h - 1 - i) + 0.5;  // pel centre's distance from the nearer edge
+    double e = 0;
+    if (d < b) {
+      double t = (b - d) / b;
+      e = a - a * std::sqrt(std::max(0.0, 1 - t * t));
+    }
+    inset[static_cast<size_t>(i)] = static_cast<LONG>(std::floor(e + 0.5));
+  }
+  auto in = [&](LONG i, LONG x) {
+    if (i < 0 || i >= h) return false;
+    LONG k = inset[static_cast<size_t>(i)];
+    return x >= x0 + k && x <= x1 - k;
+  };
+  for (LONG i = 0; i < h; ++i) {
+    LONG k = inset[static_cast<size_t>(i)], y = y0 + i;
+    if (control & DRO_FILL) {
+      FillSpan(ps, x0 + k, x1 - k + 1, y, rgb, ps.mix);
+      continue;
+    }
+    LONG run = -1;
+    for (LONG x = x0 + k; x <= x1 - k + 1; ++x) {
+      bool edge = x <= x1 - k && (!in(i, x - 1) || !in(i, x + 1) || !in(i - 1, x) || !in(i + 1, x));
+      if (edge && run < 0) run = x;
+      if (!edge && run >= 0) {
+        FillSpan(ps, run, x, y, rgb, ps.mix);
+        run = -1;
+      }
+    }
+  }
+}
+
 struct Crossing {
   double x;        // for ordering
   long long lo;    // first pel at or right of the crossing
@@ -147,12 +187,17 @@ LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
   return GPI_OK;
 }
 
-LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG, LONG) {
+LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
   Ps* ps = GetPs(hps);
-  if (!ps || !pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) return GPI_ERROR;
+  if (!ps || !pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || lHRound < 0 || lVRound < 0)
+    return GPI_ERROR;
   LONG x0 = std::min(ps->pos.x, pptlPoint->x) + ps->origin.x, x1 = std::max(ps->pos.x, pptlPoint->x) + ps->origin.x;
   LONG y0 = std::min(ps->pos.y, pptlPoint->y) + ps->origin.y, y1 = std::max(ps->pos.y, pptlPoint->y) + ps->origin.y;
   ULONG rgb = ForeRgb(*ps);
+  if (lHRound > 1 && lVRound > 1) {
+    RoundBox(*ps, lControl, x0, y0, x1, y1, lHRound, lVRound, rgb);
+    return GPI_OK;
+  }
   if (lControl & DRO_FILL) {
     // The outline has the same colour: one pass, so mixes touch each pel once.
     FillRect(*ps, x0, y0, x1 + 1, y1 + 1, rgb, ps->mix);
@@ -254,6 +299,18 @@ LONG APIENTRY GpiPolygons(HPS hps, ULONG ulCount, PPOLYGON paplgn, ULONG flOptio
     }
   }
   return GPI_OK;
+}
+
+BOOL APIENTRY GpiErase(HPS hps) {
+  Ps* ps = GetPs(hps);
+  if (!ps) return FALSE;
+  // The background index even in an RGB colour table.
+  bool rgb = ps->rgbMode;
+  ps->rgbMode = false;
+  ULONG back = ColorToRgb(*ps, CLR_BACKGROUND, true);
+  ps->rgbMode = rgb;
+  for (const auto& r : ps->clip) FillRect(*ps, r.xLeft, r.yBottom, r.xRight, r.yTop, back, FM_OVERPAINT);
+  return TRUE;
 }
 
 LONG APIENTRY GpiSetPel(HPS hps, PPOINTL pptlPoint) {

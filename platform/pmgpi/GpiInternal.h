@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "gpilayer.h"
@@ -45,8 +46,10 @@ struct Bitmap {
 struct FontInstance;  // a face at a pel size (Fonts.cpp)
 
 struct LogFont {
-  FontInstance* font = nullptr;  // nullptr: the PS's default font
+  FontInstance* font = nullptr;  // a fixed size; nullptr: see face
   USHORT fsSelection = 0;        // underscore / strikeout drawn by the text code
+  std::string face;              // sized by the character box when drawn; empty: the default font
+  USHORT style = 0;
 };
 
 // ---- Presentation spaces ---------------------------------------------------

@@ -12,10 +12,16 @@ namespace {
 template <typename T>
 class HandleTable {
  public:
-  explicit HandleTable(ULONG base) : next_(base) {}
+  explicit HandleTable(ULONG base) : base_(base), next_(base) {}
+  // Numbers stay inside the kind's range: past its end they start again at
+  // its beginning, skipping live ones (a window PS is made for every paint).
   ULONG Add(std::unique_ptr<T> p) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ULONG h = next_++;
+    ULONG h;
+    do {
+      h = next_++;
+      if (next_ > (base_ | 0x00FFFFFF)) next_ = base_;
+    } while (items_.count(h));
     items_[h] = std::move(p);
     return h;
   }
@@ -37,6 +43,7 @@ class HandleTable {
  private:
   std::mutex mutex_;
   std::map<ULONG, std::unique_ptr<T>> items_;
+  ULONG base_;
   ULONG next_;
 };
 

@@ -88,37 +88,169 @@ class EAssertionFailed : public Exception {
 
 #define RTL_ASSERT(expr) ((expr) ? (void)0 : ::rtl::AssertFailed(#expr, __FILE__, __LINE__))
 
-// The class library's string list.
-class TStringList {
- public:
-  void Add(const ShortString& s) { items_.push_back(s); }
-  void Clear() { items_.clear(); }
-  int Count() const { return static_cast<int>(items_.size()); }
-  const ShortString& operator[](int i) const { return items_.at(static_cast<size_t>(i)); }
-  ShortString& operator[](int i) { return items_.at(static_cast<size_t>(i)); }
-  const std::vector<ShortString>& Items() const { return items_; }
-
- private:
-  std::vector<ShortString> items_;
-};
-
 // Root of the programs' classes: a virtual destructor is the first slot.
 class TObject {
  public:
   virtual ~TObject() = default;
 };
 
-// The class library's list of object references (slots may be nil).
-class TList {
+// A bad index into a list, or an operation a list does not allow (inserting
+// into a sorted list, a duplicate where duplicates are errors).
+class EListError : public Exception {
  public:
-  void Add(TObject* o) { items_.push_back(o); }
-  int Count() const { return static_cast<int>(items_.size()); }
-  TObject* Get(int i) const { return items_.at(static_cast<size_t>(i)); }
-  void Put(int i, TObject* o) { items_.at(static_cast<size_t>(i)) = o; }
+  using Exception::Exception;
+};
+// A text that is not a number where one is wanted (StrToInt).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+// A stream that cannot give or take the bytes asked for.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Compares two texts as the platform's string lists do without regard to
+// case: ASCII letters fold, every other byte compares by its value.
+int CompareTextAscii(std::string_view a, std::string_view b);
+
+// The class library's string list: strings with an object each, kept in
+// insertion order or sorted. Comparisons ignore the case of ASCII letters
+// unless CaseSensitive is set. The list never owns its objects.
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
+class TStringList : public TObject {
+ public:
+  // Appends (unsorted) or inserts at the sorted place; returns the index.
+  // Sorted with dupIgnore, an equal string already there is not added again
+  // and its index is returned; with dupError that raises EListError.
+  int Add(const ShortString& s) { return AddObject(s, nullptr); }
+  int AddObject(const ShortString& s, TObject* o);
+  // Not allowed on a sorted list (EListError).
+  void Insert(int index, const ShortString& s) { InsertObject(index, s, nullptr); }
+  void InsertObject(int index, const ShortString& s, TObject* o);
+  void Delete(int index);
+  void Exchange(int index1, int index2);
+  void Clear() { strings_.clear(); objects_.clear(); }
+  int Count() const { return static_cast<int>(strings_.size()); }
+
+  const ShortString& operator[](int i) const { return strings_[Checked(i)]; }
+  const ShortString& Get(int i) const { return strings_[Checked(i)]; }
+  // Replacing a string of a sorted list would break its order: EListError.
+  void Put(int i, const ShortString& s);
+  TObject* GetObject(int i) const { return objects_[Checked(i)]; }
+  void PutObject(int i, TObject* o) { objects_[Checked(i)] = o; }
+  const std::vector<ShortString>& Items() const { return strings_; }
+
+  // Sorted list: binary search; true when found, Index the first equal
+  // string. Not found: Index is where the string would be inserted.
+  // Unsorted list: a linear search; not found gives Count.
+  bool Find(const ShortString& s, int& index) const;
+  int IndexOf(const ShortString& s) const;
+  int IndexOfObject(const TObject* o) const;
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool value);  // turning it on sorts the list now
+  bool CaseSensitive() const { return caseSensitive_; }
+  void SetCaseSensitive(bool value);  // a sorted list is sorted again
+  TDuplicates Duplicates() const { return duplicates_; }
+  void SetDuplicates(TDuplicates value) { duplicates_ = value; }
+  void Sort();
+
+  // Strings and objects of Source replace this list's; this list keeps its
+  // own sorting, case and duplicate rules and applies them to what it gets.
+  void Assign(const TStringList& source);
+  void AddStrings(const TStringList& source);
+
+  int Compare(std::string_view a, std::string_view b) const;
+
+  // The lines joined, each followed by CR LF.
+  std::string Text() const;
+  // Replaces the lines: the text split at CR LF, LF or CR; a last line
+  // without a line break counts, an empty text gives no lines. Each line
+  // is cut to 255 characters.
+  void SetText(std::string_view text);
 
  private:
+  size_t Checked(int i) const;
+  std::vector<ShortString> strings_;
+  std::vector<TObject*> objects_;
+  bool sorted_ = false;
+  bool caseSensitive_ = false;
+  TDuplicates duplicates_ = dupIgnore;
+};
+
+// The class library's list of object references (slots may be nil). A bad
+// index raises EListError.
+class TList : public TObject {
+ public:
+  int Add(TObject* o) { items_.push_back(o); return Count() - 1; }
+  void Insert(int index, TObject* o);
+  void Delete(int index);
+  // Removes the first slot holding o; returns its former index or -1.
+  int Remove(const TObject* o);
+  int IndexOf(const TObject* o) const;
+  void Exchange(int index1, int index2);
+  void Move(int curIndex, int newIndex);
+  void Clear() { items_.clear(); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TObject* Get(int i) const { return items_[Checked(i)]; }
+  void Put(int i, TObject* o) { items_[Checked(i)] = o; }
+  TObject* First() const { return Get(0); }
+  TObject* Last() const { return Get(Count() - 1); }
+
+ private:
+  size_t Checked(int i) const;
   std::vector<TObject*> items_;
 };
+
+// Streams of bytes with a position. Read and Write move as far as they can;
+// ReadBuffer and WriteBuffer move all or raise EStreamError.
+enum TSeekOrigin { soFromBeginning, soFromCurrent, soFromEnd };
+
+class TStream : public TObject {
+ public:
+  virtual uint32_t Read(void* buffer, uint32_t count) = 0;
+  virtual uint32_t Write(const void* buffer, uint32_t count) = 0;
+  // A position before the start raises EStreamError; past the end is
+  // allowed (a later write fills the gap with zeros).
+  virtual uint32_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual uint32_t Size() const = 0;
+  uint32_t Position() { return Seek(0, soFromCurrent); }
+  void SetPosition(uint32_t pos) { Seek(pos, soFromBeginning); }
+  void ReadBuffer(void* buffer, uint32_t count);
+  void WriteBuffer(const void* buffer, uint32_t count);
+  // Copies Count bytes from Source's position (0: all of Source from its
+  // start); returns the number copied.
+  uint32_t CopyFrom(TStream& source, uint32_t count);
+};
+
+class TMemoryStream : public TStream {
+ public:
+  uint32_t Read(void* buffer, uint32_t count) override;
+  uint32_t Write(const void* buffer, uint32_t count) override;
+  uint32_t Seek(int64_t offset, TSeekOrigin origin) override;
+  uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
+  // Grows with zeros or cuts; the position stays, at most at the new end.
+  void SetSize(uint32_t size);
+  void Clear() { data_.clear(); position_ = 0; }
+  const uint8_t* Memory() const { return data_.data(); }
+  uint8_t* Memory() { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  void LoadFromBytes(const void* data, uint32_t size);
+
+ private:
+  std::vector<uint8_t> data_;
+  uint32_t position_ = 0;
+};
+
+// Decimal whole number, optional sign, surrounding blanks allowed; "$" then
+// hexadecimal digits as the runtime also reads. Anything else, or a value
+// outside 32 bits, raises EConvertError "'text' is not a valid integer value".
+int32_t StrToInt(std::string_view s);
+// The same, giving Default instead of raising.
+int32_t StrToIntDef(std::string_view s, int32_t Default);
 
 // Module start-up and clean-up: units register their initialisation (run in
 // registration order, which follows link order) and their clean-up (run in
