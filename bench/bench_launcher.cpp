@@ -4,9 +4,17 @@
 // launcher's own work should add little to the cost of the process start;
 // a third run starts a program that loads the layer and does nothing, to
 // tell the layer's share of a start from the launcher's own.
+//
+// HandOffAgainstMinimalProgram starts the launcher and the minimal program
+// in turn within one iteration, so both see the same machine load, and
+// reports the medians and their ratio as counters (goal: the hand-off costs
+// at most 1.5 times the minimal program). The other benchmarks time each
+// program alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -59,16 +67,57 @@ void TearDownSystem() {
   gRoot.reset();
 }
 
+const std::vector<std::string> kHandOffArgs = {"a.inf some topic"};
+
+// Milliseconds from the start of the program to its end (reaped).
+double TimedRun(const std::string& program) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), kHandOffArgs.begin(), kHandOffArgs.end());
+  auto start = std::chrono::steady_clock::now();
+  int rc = RunAndWait(argv);
+  auto end = std::chrono::steady_clock::now();
+  return rc == 0 ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // Starts the program with the same argument string and waits for its end.
 void BM_StartAndEnd(benchmark::State& state, const std::string& program) {
   const std::string path = program.empty() ? Launcher() : program;
   for (auto _ : state) {
-    if (RunAndWait({path, "a.inf some topic"}) != 0) {
+    if (TimedRun(path) < 0) {
       state.SkipWithError("program failed");
       break;
     }
   }
 }
+
+// The launcher's hand-off and the minimal C program, started in turn.
+void BM_HandOffAgainstMinimalProgram(benchmark::State& state) {
+  std::vector<double> handOff, minimal;
+  for (auto _ : state) {
+    double l = TimedRun(Launcher());
+    double m = TimedRun(MINIMAL_PROGRAM);
+    if (l < 0 || m < 0) {
+      state.SkipWithError("program failed");
+      return;
+    }
+    handOff.push_back(l);
+    minimal.push_back(m);
+  }
+  double l = Median(handOff), m = Median(minimal);
+  state.counters["handoff_ms"] = l;
+  state.counters["minimal_c_ms"] = m;
+  state.counters["ratio"] = m > 0 ? l / m : 0;
+  state.counters["goal"] = 1.5;
+}
+
+// Repetitions within the run, not many runs: CI runs each benchmark once.
+BENCHMARK(BM_HandOffAgainstMinimalProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 // The launcher hands the request to the running viewer.
 BENCHMARK_CAPTURE(BM_StartAndEnd, LauncherHandsRequestToRunningViewer, std::string())
     ->Unit(benchmark::kMillisecond)
@@ -76,9 +125,9 @@ BENCHMARK_CAPTURE(BM_StartAndEnd, LauncherHandsRequestToRunningViewer, std::stri
 BENCHMARK_CAPTURE(BM_StartAndEnd, MinimalProgram, std::string(MINIMAL_PROGRAM))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-// A program built on the layer (its modules and the C++ runtime loaded and
-// bound) that does nothing: what every program of the system pays before
-// its own work begins.
+// A program built on the layer (the layer library loaded and bound) that
+// does nothing: what every program of the system pays before its own work
+// begins.
 BENCHMARK_CAPTURE(BM_StartAndEnd, MinimalLayerProgram, std::string(MINIMAL_LAYER_PROGRAM))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,35 @@ void BM_PostRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PostRoundTrip)->UseRealTime();
+
+// The two round trips taken in turn, so that both see the same load on the
+// machine; the counters give each one's mean and their ratio (the goal: a
+// post round trip at most 1.2 times the bare socket's).
+void BM_PostAgainstSocketInTurn(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration post{}, bare{};
+  ULONG n = 0;
+  QMSG q;
+  Frame f{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    WinPostMsg(echoWindow, kPing, MPFROMHWND(myWindow), MPFROMLONG(++n));
+    if (!WinGetMsg(hab, &q, 0, kPong, kPong) || LONGFROMMP(q.mp1) != n) state.SkipWithError("lost answer");
+    auto t1 = Clock::now();
+    if (::write(socketPeer, &f, sizeof f) != sizeof f || ::read(socketPeer, &f, sizeof f) != sizeof f)
+      state.SkipWithError("socket echo failed");
+    auto t2 = Clock::now();
+    post += t1 - t0;
+    bare += t2 - t1;
+  }
+  double iterations = static_cast<double>(state.iterations());
+  double postNs = std::chrono::duration<double, std::nano>(post).count() / iterations;
+  double bareNs = std::chrono::duration<double, std::nano>(bare).count() / iterations;
+  state.counters["post_ns"] = postNs;
+  state.counters["socket_ns"] = bareNs;
+  state.counters["ratio"] = postNs / bareNs;
+}
+BENCHMARK(BM_PostAgainstSocketInTurn)->UseRealTime();
 
 void BM_SendRoundTrip(benchmark::State& state) {
   ULONG n = 0;

@@ -1,5 +1,87 @@
 # Helpers that give Linux targets the platform's file names and places.
 
+# os2_fast_start(<target>): link options for what the system starts for every
+# help request (programs, modules and the layer library). The C++ runtime is
+# linked in, each copy private to its object (--exclude-libs), because loading
+# and binding the shared libstdc++, libm and libgcc_s costs more than a whole
+# minimal process start. The sanitizer and fuzz builds keep the shared
+# runtime: their own run-time libraries replace its allocation routines.
+#
+# Code and read-only data share one segment (-z noseparate-code): the loader
+# maps two segments per object instead of four. A program that links no
+# shared library of the project but the layer (which the loader finds by its
+# full path, see platform/doscalls/CMakeLists.txt) gets no run path, so the
+# loader does not probe the run path's folders for the C library.
+function(os2_fast_start target)
+  get_target_property(type ${target} TYPE)
+  target_link_options(${target} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,-z,noseparate-code)
+  if(type STREQUAL "SHARED_LIBRARY")
+    # References inside the object bind at link time, not at every start.
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  endif()
+  if(NOT OS2_SANITIZE AND NOT OS2_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+  endif()
+  # Decided once every folder has made its targets and links (a deferred
+  # call reads variables when it runs, so the name goes in as text).
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _os2_drop_run_path [[${target}]])")
+endfunction()
+
+# Whether a link item needs the run path: a shared library of the project
+# other than the layer, or a host library given by its path.
+function(_os2_needs_run_path item result)
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+  set(${result} FALSE PARENT_SCOPE)
+  if(TARGET ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(item STREQUAL "os2layer")
+      return()
+    endif()
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY")
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    set(deps)
+    get_target_property(ilibs ${item} INTERFACE_LINK_LIBRARIES)
+    if(ilibs)
+      list(APPEND deps ${ilibs})
+    endif()
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${item} LINK_LIBRARIES)
+      if(libs)
+        list(APPEND deps ${libs})
+      endif()
+    endif()
+    foreach(dep ${deps})
+      _os2_needs_run_path("${dep}" needs)
+      if(needs)
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  elseif(item MATCHES "\\.so" OR item MATCHES "^\\$<")
+    set(${result} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_os2_drop_run_path target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(libs)
+    foreach(item ${libs})
+      _os2_needs_run_path("${item}" needs)
+      if(needs)
+        return()
+      endif()
+    endforeach()
+  endif()
+  set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+endfunction()
+
 # os2_program(<target> <FileName.exe> DIST|TOOLS <sources...>)
 function(os2_program target filename where)
   add_executable(${target} ${ARGN})
@@ -10,9 +92,18 @@ function(os2_program target filename where)
   endif()
   get_filename_component(base ${filename} NAME_WE)
   get_filename_component(ext ${filename} EXT)
-  # Programs export their symbols so the layer finds their resource table.
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${base} SUFFIX "${ext}"
-    RUNTIME_OUTPUT_DIRECTORY ${dir} ENABLE_EXPORTS ON)
+    RUNTIME_OUTPUT_DIRECTORY ${dir})
+  os2_program_exports(${target})
+  os2_fast_start(${target})
+endfunction()
+
+# os2_program_exports(<target>): a program exports its module tables
+# (os2module.h) so that the layer finds its resources, and nothing else: a
+# program's whole symbol table would make every symbol lookup of the loader
+# look at it, and would offer its own C++ runtime to the modules it loads.
+function(os2_program_exports target)
+  target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=Os2Module*")
 endfunction()
 
 # os2_module(<target> <NAME.DLL> DIST|TOOLS <sources...>): a module the layer
@@ -28,6 +119,7 @@ function(os2_module target filename where)
   get_filename_component(ext ${filename} EXT)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX "${ext}"
     LIBRARY_OUTPUT_DIRECTORY ${dir})
+  os2_fast_start(${target})
 endfunction()
 
 # os2_layer_module(<name> [PUBLIC <libs...>] [PRIVATE <libs...>] [TEST_LIBS <libs...>]):

@@ -42,6 +42,9 @@ struct HelpInstance {
   char* HelpWindowTitle;
   BOOL ViewerStarted;
   HWND ViewerWindow;
+  // When the viewer was last started (monotonic milliseconds): a viewer
+  // that has not announced itself long after is started again.
+  ULONG ViewerStartTime;
   PendingViewerMessage PendingMessages[MaxPendingMessages];
   LONG PendingCount;
   PHELPTABLE HelpTable;

@@ -1,5 +1,7 @@
 #include "ViewerUnit.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +30,39 @@ void DropRequest(HelpInstance* instance, ULONG message, ULONG param1) {
     FreeTextBlock(&instance->SharedTextHeap, reinterpret_cast<PVOID>(static_cast<uintptr_t>(param1)));
 }
 
+// Requests that a new viewer serves: all but the ones that only update or
+// close the viewer that was there (a new one is started with the
+// instance's title and files anyway).
+bool NeedsAViewer(ULONG message) {
+  return message != VM_SET_TITLE && message != VM_SET_HELP_FILES && message != WM_CLOSE;
+}
+
 }  // namespace
 
+ULONG ViewerClockMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<ULONG>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
 void EnsureViewerStarted(HelpInstance* instance) {
-  if (instance->ViewerStarted) return;
+  if (instance->ViewerStarted) {
+    if (instance->ViewerWindow) return;
+    ULONG now = ViewerClockMs();
+    // A start this instance did not time counts from the first request that sees it.
+    if (!instance->ViewerStartTime) instance->ViewerStartTime = now;
+    if (now - instance->ViewerStartTime < ViewerAnnounceTimeoutMs) return;
+    // Started long ago and never announced: it died while starting. The
+    // requests waiting for it stay queued for the next one.
+    WriteLogLine("  Viewer never announced itself, starting it again");
+    instance->ViewerStarted = FALSE;
+  }
   HWND owner = TopLevelWindow(WinQueryFocus(HWND_DESKTOP));
   if (StartViewer(instance->HelpLibraryNames, instance->HelpWindowTitle, instance->HelpWindow,
-                  owner, instance->AnchorBlock))
+                  owner, instance->AnchorBlock)) {
     instance->ViewerStarted = TRUE;
+    instance->ViewerStartTime = ViewerClockMs();
+  }
 }
 
 void ConvertFileNames(const char* names, char* output) {
@@ -132,12 +159,19 @@ void PostViewerMessage(HelpInstance* instance, ULONG message, ULONG param1, ULON
       return;
     }
     WriteLogLine("  WinPostMsg failed");
-    DropRequest(instance, message, param1);
-    // A viewer that died without saying so would hold the instance for ever.
+    // A viewer that died without saying so would hold the instance for ever;
+    // the request that found it gone is served by a new one. (A viewer that
+    // lives but does not read its queue keeps it: the request is dropped.)
     if (!WinIsWindow(instance->AnchorBlock, instance->ViewerWindow)) {
       WriteLogLine("  Viewer window gone, forgetting viewer");
       ForgetViewer(instance);
+      if (NeedsAViewer(message)) {
+        EnsureViewerStarted(instance);
+        PostViewerMessage(instance, message, param1, param2);
+        return;
+      }
     }
+    DropRequest(instance, message, param1);
     return;
   }
   WriteLogLine("  Queueing message");
@@ -159,7 +193,12 @@ void FlushPendingMessages(HelpInstance* instance) {
   HWND viewer = instance->ViewerWindow;
   for (LONG i = 0; i < count; ++i) {
     WriteLogLine("  Posting queued message");
-    WinSendMsg(viewer, waiting[i].Message, MPFROMLONG(waiting[i].Param1), MPFROMLONG(waiting[i].Param2));
+    // Posted, not sent: a viewer that is alive but not reading its queue
+    // must not freeze the application's message thread. Posts keep the order.
+    if (!WinPostMsg(viewer, waiting[i].Message, MPFROMLONG(waiting[i].Param1), MPFROMLONG(waiting[i].Param2))) {
+      WriteLogLine("  WinPostMsg failed");
+      DropRequest(instance, waiting[i].Message, waiting[i].Param1);
+    }
   }
 }
 

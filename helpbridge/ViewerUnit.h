@@ -15,6 +15,12 @@ constexpr const char* HelpOnHelpParameter = "[PLHELP]";
 // Messages whose first parameter is a text block of the shared text heap.
 bool IsTextBlockMessage(ULONG message);
 
+// How long a started viewer may take to announce itself before the next
+// request starts it again (a viewer that died while starting never does).
+constexpr ULONG ViewerAnnounceTimeoutMs = 2000;
+// Monotonic milliseconds, the clock of ViewerStartTime.
+ULONG ViewerClockMs();
+
 void EnsureViewerStarted(HelpInstance* instance);
 BOOL StartViewer(const char* names, const char* title, HWND helpWindow, HWND owner, HAB hab);
 // "/hm:<window> <file list> \"/title:<title>\"", parts not set left out.

@@ -3,7 +3,9 @@
 // (the launcher), which starts or reuses the stand-in viewer.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 
 #include "BridgeFixture.h"
@@ -77,6 +79,12 @@ const std::string Panel = "0x112f";   // VM_DISPLAY_PANEL
 const std::string Title = "0x1137";   // VM_SET_TITLE
 const std::string Close = "0x29";     // WM_CLOSE
 
+std::string Hex(unsigned long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0x%lx", v);
+  return b;
+}
+
 TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePostedAtOnce) {
   ASSERT_EQ(runHelpApp({"names=app.hlp  more.hlp", "title=Sample - Help", "create", "associate", "focus=5", "f1",
                         "waitviewer", "send=0x222,42", "send=0x227,s:New Title"}),
@@ -95,8 +103,8 @@ TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePosted
 
   ASSERT_TRUE(waitRequests(Panel, 2));
   auto panels = viewerRequests(Panel);
-  EXPECT_EQ(panels[0]["mp1"], "0x1f5");  // control 5: panel 501, queued, sent after the announcement
-  EXPECT_EQ(panels[0]["sent"], "1");
+  EXPECT_EQ(panels[0]["mp1"], "0x1f5");  // control 5: panel 501, queued, posted after the announcement
+  EXPECT_EQ(panels[0]["sent"], "0");
   EXPECT_EQ(panels[1]["mp1"], "0x2a");   // posted at once to the known viewer
   EXPECT_EQ(panels[1]["sent"], "0");
   ASSERT_TRUE(waitRequests(Title, 1));
@@ -188,7 +196,7 @@ TEST_F(EndToEnd, ExportTableByNameAndOrdinal) {
   EXPECT_EQ(CountLines(log(), "DdfText"), 1u);
 }
 
-TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
+TEST_F(EndToEnd, ARequestThatFindsItsViewerDeadStartsANewOneAndReachesIt) {
   pid_t app = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer", "waitfile=C:\\STEP",
                        "send=0x222,42", "send=0x222,43", "waitviewer", "end"});
   ASSERT_TRUE(waitRequests(Panel, 1));
@@ -204,10 +212,110 @@ TEST_F(EndToEnd, ViewerThatDiedUnannouncedIsReplacedByTheNextRequest) {
   release("C:\\STEP");
   EXPECT_EQ(os2test::waitExit(app), 0);
   ASSERT_TRUE(os2test::waitFor([&] { return viewerStarts().size() == 2; }));
+  ASSERT_TRUE(waitRequests(Panel, 3));
+  // 42 found the viewer dead, started a new one and was queued for it; 43 followed it.
+  auto panels = viewerRequests(Panel);
+  EXPECT_EQ(panels[1]["mp1"], "0x2a");
+  EXPECT_EQ(panels[2]["mp1"], "0x2b");
+  EXPECT_EQ(panels[1]["pid"], viewerStarts()[1]["pid"]);
+  EXPECT_TRUE(InOrder(log(), {"  Resource ID: 42", "  WinPostMsg failed", "  Viewer window gone, forgetting viewer",
+                              "Launching: view.exe /hm:" + std::to_string(helpWindows()[0]) + " app.hlp",
+                              "PostViewerMessage: 4399", "  Queueing message", "  Resource ID: 43",
+                              "  Queueing message"}));
+}
+
+// A viewer that is alive but stopped: every request returns, posts report
+// FALSE once its queue is full (they are logged and dropped), and when it
+// goes on it gets every request that was accepted, in order.
+TEST_F(EndToEnd, RequestsToAStoppedViewerReturnAndItGetsWhatWasAcceptedInOrder) {
+  setenv("PELLORA_STANDIN_QUEUE", "6", 1);
+  std::vector<std::string> words = {"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer",
+                                    "waitfile=C:\\STOPPED"};
+  for (int panel = 1001; panel <= 1010; ++panel) words.push_back("send=0x222," + std::to_string(panel));
+  words.insert(words.end(), {"f1=3", "end"});
+  pid_t app = helpApp(words);
+  ASSERT_TRUE(waitRequests(Panel, 1));
+  pid_t viewer = std::stoi(viewerStarts()[0]["pid"]);
+  ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+  release("C:\\STOPPED");
+  EXPECT_EQ(os2test::waitExit(app), 0) << "a request waited for the stopped viewer";
+  unsetenv("PELLORA_STANDIN_QUEUE");
+
+  std::vector<std::string> accepted, okays;
+  bool flushed = false;  // the first panel, queued until the announcement, went before the stop
+  for (auto& t : calls("WinPostMsg"))
+    if (t["msg"] == Panel) {
+      if (!flushed) {
+        flushed = true;
+        continue;
+      }
+      okays.push_back(t["ok"]);
+      if (t["ok"] == "1") accepted.push_back(t["mp1"]);
+    }
+  ASSERT_EQ(okays.size(), 13u);  // ten panels by number, three by F1
+  EXPECT_EQ(accepted.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(okays.begin(), okays.end(), std::greater<>())) << "a post got in after the queue was full";
+  EXPECT_EQ(CountLines(log(), "  WinPostMsg failed"), 7u + 1u);  // and the close at the application's end
+  EXPECT_EQ(CountLines(log(), "  Viewer window gone, forgetting viewer"), 0u);
+
+  ASSERT_EQ(::kill(viewer, SIGCONT), 0);
+  ASSERT_TRUE(waitRequests(Panel, 1 + accepted.size()));
+  auto panels = viewerRequests(Panel);
+  ASSERT_EQ(panels.size(), 1 + accepted.size());
+  for (size_t i = 0; i < accepted.size(); ++i) {
+    EXPECT_EQ(panels[1 + i]["mp1"], accepted[i]);
+    EXPECT_EQ(panels[1 + i]["mp1"], Hex(1001 + i));
+  }
+}
+
+// A second application asks for the same files while the viewer is
+// stopped: its launcher finds that viewer and announces it, and the
+// application hands its waiting request over without waiting for the viewer.
+TEST_F(EndToEnd, ANewApplicationFindingAStoppedViewerDoesNotWaitForIt) {
+  pid_t first = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer",
+                         "waitfile=C:\\STOPPED", "end"});
+  ASSERT_TRUE(waitRequests(Panel, 1));
+  pid_t viewer = std::stoi(viewerStarts()[0]["pid"]);
+  ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+  pid_t second = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "waitviewer", "end"});
+  EXPECT_EQ(os2test::waitExit(second), 0) << "the second application waited for the stopped viewer";
+  release("C:\\STOPPED");
+  EXPECT_EQ(os2test::waitExit(first), 0);
+  EXPECT_EQ(viewerStarts().size(), 1u) << "the launcher should have found the running viewer";
+  ASSERT_EQ(::kill(viewer, SIGCONT), 0);
   ASSERT_TRUE(waitRequests(Panel, 2));
-  EXPECT_EQ(viewerRequests(Panel)[1]["mp1"], "0x2b");  // 42 was lost with the dead viewer, 43 started a new one
-  EXPECT_TRUE(InOrder(log(), {"  WinPostMsg failed", "  Viewer window gone, forgetting viewer",
-                              "  Resource ID: 43", "  Queueing message"}));
+  EXPECT_EQ(viewerRequests(Panel)[1]["sent"], "0");
+}
+
+// The viewer the bridge started dies before it announces itself: the
+// requests wait for it a bounded time, then a later key press starts a new
+// viewer, which gets every request made meanwhile.
+TEST_F(EndToEnd, AViewerKilledBeforeItAnnouncedItselfDoesNotBlockLaterRequests) {
+  setenv("PELLORA_STANDIN_HOLD", "C:\\GO", 1);
+  pid_t app = helpApp({"names=app.hlp", "create", "associate", "focus=5", "f1", "f1untilviewer", "end"});
+  unsetenv("PELLORA_STANDIN_HOLD");
+  std::string held;
+  ASSERT_TRUE(os2test::waitFor([&] {
+    for (auto& t : calls("Viewer"))
+      if (t.has("hold")) held = t["pid"];
+    return !held.empty();
+  }));
+  ASSERT_EQ(::kill(std::stoi(held), SIGKILL), 0);
+  release("C:\\GO");
+  EXPECT_EQ(os2test::waitExit(app), 0);
+
+  auto starts = viewerStarts();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0]["pid"], held);
+  size_t asked = CountLines(log(), "Displaying panel: 501");
+  EXPECT_GE(asked, 2u);
+  EXPECT_EQ(CountLines(log(), "  Viewer never announced itself, starting it again"), 1u);
+  // Every request, those queued for the dead viewer included, reaches the new one.
+  ASSERT_TRUE(waitRequests(Panel, asked));
+  for (auto& p : viewerRequests(Panel)) {
+    EXPECT_EQ(p["pid"], starts[1]["pid"]);
+    EXPECT_EQ(p["mp1"], "0x1f5");
+  }
 }
 
 }  // namespace

@@ -139,13 +139,14 @@ TEST_F(InstanceTest, ActiveWindowAndKeysHelp) {
                               "  Window Title: Test App", "  OK", "  Keys help topic: 321"}));
 }
 
-TEST_F(InstanceTest, QueueHoldsAHundredSentInOrderOnReadyThenPostsAtOnce) {
+TEST_F(InstanceTest, QueueHoldsAHundredPostedInOrderOnReadyThenPostsAtOnce) {
   HelpInstance* instance = started(create());
   for (ULONG panel = 1; panel <= 101; ++panel) PostViewerMessage(instance, VM_DISPLAY_PANEL, panel, 0);
   EXPECT_EQ(instance->PendingCount, 100);
   EXPECT_EQ(CountLines(log(), "    Out of queue space!"), 1u);
 
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 100u);
   for (ULONG i = 0; i < 100; ++i) EXPECT_EQ(got[i].mp1, i + 1);
@@ -173,6 +174,7 @@ TEST_F(InstanceTest, SecondAnnouncementDuringFlushSendsNothingTwice) {
   ReadyAgainTarget = instance->HelpWindow;
   OnViewerMessage() = AnnounceAgain;
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 3u);
   for (ULONG i = 0; i < 3; ++i) EXPECT_EQ(got[i].mp1, i + 1);
@@ -189,6 +191,7 @@ TEST_F(InstanceTest, ForgetKeepsRequestsButDropsAQueuedClose) {
   EXPECT_EQ(instance->PendingCount, 2);
   instance->ViewerStarted = TRUE;  // the next viewer
   send(instance->HelpWindow, VM_VIEWER_READY, MPFROMHWND(viewer));
+  pump();
   auto got = receivedBy(viewer);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].msg, static_cast<ULONG>(VM_DISPLAY_PANEL));
@@ -254,6 +257,29 @@ TEST_F(InstanceTest, FullTextHeapDropsTheRequestWithALogLine) {
   EXPECT_TRUE(logged);
   EXPECT_STREQ(instance->HelpWindowTitle, std::string(300, 'y').c_str());
   for (char* b : blocks) FreeTextBlock(&instance->SharedTextHeap, b);
+}
+
+// A started viewer that has not announced itself: within the time it may
+// take, a request is queued for it; after that, the next request starts the
+// viewer again (here the start fails: no view.exe) and the queue is kept.
+TEST_F(InstanceTest, AViewerThatNeverAnnouncesItselfIsStartedAgainWithTheQueueKept) {
+  HelpInstance* instance = InstanceFromHandle(create());
+  instance->ViewerStarted = TRUE;
+  instance->ViewerStartTime = ViewerClockMs() - (ViewerAnnounceTimeoutMs - 1000);
+  send(instance->HelpWindow, HM_DISPLAY_HELP, MPFROMLONG(41), MPFROMLONG(HM_RESOURCEID));
+  EXPECT_EQ(instance->PendingCount, 1);
+  EXPECT_TRUE(instance->ViewerStarted);
+  EXPECT_EQ(CountLines(log(), "  Viewer never announced itself, starting it again"), 0u);
+
+  instance->ViewerStartTime = ViewerClockMs() - ViewerAnnounceTimeoutMs;
+  skipLog();
+  send(instance->HelpWindow, HM_DISPLAY_HELP, MPFROMLONG(42), MPFROMLONG(HM_RESOURCEID));
+  EXPECT_TRUE(InOrder(newLog(), {"  Viewer never announced itself, starting it again", "Launching: view.exe /hm:" +
+                                     std::to_string(instance->HelpWindow) + " a.hlp \"/title:Test Help\"",
+                                 "  Viewer not started, discarding"}));
+  EXPECT_FALSE(instance->ViewerStarted);
+  ASSERT_EQ(instance->PendingCount, 1) << "the queue is kept for the next viewer";
+  EXPECT_EQ(instance->PendingMessages[0].Param1, 41u);
 }
 
 TEST_F(InstanceTest, HelpOnHelpStartsItsOwnViewerAndLeavesTheInstance) {

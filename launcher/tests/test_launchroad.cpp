@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -570,6 +571,44 @@ TEST(LaunchRoadProgramFile, CarriesBothBuildLevelSignatures) {
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(exe.find_first_of(std::string(":\0", 2), start + 2), at);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A viewer that is alive but does not read its queue (stopped): every
+// launcher still hands over and ends; once the viewer's queue is full its
+// posts report FALSE; after it goes on, it gets every search that was
+// accepted, in the order the launchers ran.
+TEST_F(LaunchRoadTest, LaunchersEndWhileTheViewerIsStoppedAndItGetsWhatWasAccepted) {
+  env_.push_back("PELLORA_STANDIN_QUEUE=8");
+  Viewer v = startViewer("a.inf");
+  const pid_t viewer = std::stoi(v.pid);
+  size_t from = mark();
+  ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+  const int launchers = 12;
+  for (int i = 0; i < launchers; ++i) EXPECT_EQ(runLauncher("a.inf topic" + std::to_string(i)), 0) << i;
+
+  std::vector<std::string> okays;
+  for (const auto& l : select(since(from), "WinPostMsg"))
+    if (l["hwnd"] == v.window && l["msg"] == Hex(VM_SEARCH)) okays.push_back(l["ok"]);
+  ASSERT_EQ(okays.size(), static_cast<size_t>(launchers));
+  size_t accepted = static_cast<size_t>(std::count(okays.begin(), okays.end(), "1"));
+  EXPECT_GE(accepted, 1u);
+  EXPECT_LE(accepted, 8u) << "more accepted than the queue holds";
+  EXPECT_LT(accepted, okays.size()) << "no post found the queue full";
+  // Once full, it stays full while the viewer is stopped.
+  EXPECT_TRUE(std::is_sorted(okays.begin(), okays.end(), std::greater<>()));
+
+  ASSERT_EQ(::kill(viewer, SIGCONT), 0);
+  auto got = awaitViewerMessages(v, from, accepted);
+  ASSERT_EQ(got.size(), accepted);
+  for (size_t i = 0; i < accepted; ++i) EXPECT_EQ(got[i]["text"], "topic" + std::to_string(i));
+  // Nothing more arrives: the refused searches are not delivered late.
+  ASSERT_EQ(runLauncher("a.inf last"), 0);
+  got = awaitViewerMessages(v, from, accepted + 1);
+  EXPECT_EQ(got.back()["text"], "last");
 }
 
 }  // namespace

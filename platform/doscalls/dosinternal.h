@@ -33,6 +33,9 @@ DriveInfo QueryDrive(char letter);
 ULONG LogicalDriveMap();
 // Host folder of a drive ("" when the letter has no folder).
 std::string DriveFolder(char letter);
+// Inside a LookupScope: the scope's record of a drive's folder ("" not looked
+// up yet, "-" none), else nullptr (paths.cpp).
+std::string* ScopedDriveFolder(char letter);
 
 // ---- Paths (paths.cpp) ----------------------------------------------------
 // A platform path taken apart: a drive letter, or 0 for a host path written
@@ -61,17 +64,32 @@ APIRET ResolvePath(const char* path, Resolved& out);
 
 // The platform form of a path: "X:\A\B", "X:\" for a root, "\\HOST\..." for host paths.
 std::string JoinPlatform(const PlatformPath& p);
-// The platform name of any host path: inside a drive "X:\...", else "\\HOST\...".
-std::string PlatformNameOfHost(const std::string& host);
+// The platform name of any host path: inside a drive "X:\...", else
+// "\\HOST\...". A host path known to be canonical is not resolved again.
+std::string PlatformNameOfHost(const std::string& host, bool canonical = false);
 // An existing entry of a host folder whose name equals `name` without regard
-// to case (the exact name first); nullopt when there is none.
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& name);
+// to case (the exact name first); nullopt when there is none. With `found`,
+// the entry's status when the exact name was found and is no symbolic link
+// (else found->st_nlink is 0).
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name,
+                                     struct stat* found = nullptr);
 // Case-insensitive (ASCII) equality.
 bool SameText(const std::string& a, const std::string& b);
 // Characters the platform's file systems do not accept in a name.
 bool ValidName(const std::string& name);
 // Whether a folder is the current folder of its drive in this process.
 bool IsCurrentDir(const PlatformPath& p);
+// Folder listings and drive folders looked up while a scope is open on the
+// thread are kept until the outermost scope of the thread ends: one call of
+// the layer that resolves several paths lists each folder once. Only calls
+// that change nothing on disk open a scope.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+};
 // Platform path search along a ";" list (the current folder first when asked).
 APIRET SearchAlong(const std::string& list, const std::string& file, bool curDirFirst,
                    Resolved& found);
@@ -102,6 +120,11 @@ bool MarksHeldOnPath(const std::string& host, unsigned marks);
 bool TakeMarks(int fd, unsigned marks);
 
 // ---- Files (files.cpp) -------------------------------------------------------
+// The whole of a small host file (the layer's own tables, /proc entries),
+// read without the stream library; false when it cannot be read.
+bool ReadHostFile(const std::string& host, std::string& out);
+// The lines of a text without their "\n" (a "\r" before it stays).
+std::vector<std::string> Lines(const std::string& text);
 // Attribute bits of a host entry (read-only from the owner-write bit, the
 // others from the user.os2.attr extended attribute).
 ULONG HostAttributes(const std::string& host, const struct stat& st);

@@ -3,10 +3,9 @@
 // DosDevConfig, DosQueryFSInfo, DosQueryFSAttach, DosDevIOCtl, DosQueryDBCSEnv.
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "doscalls.h"
 #include "dosinternal.h"
@@ -50,44 +49,66 @@ std::optional<DriveKind> KindOf(const std::string& word) {
   return std::nullopt;
 }
 
-// The table's entry for a letter, if the table has one. Read on every query,
-// so a test may write the table at any time.
-std::optional<DriveInfo> TableEntry(char letter) {
-  std::ifstream in(RootDir() + "/drives.ini");
-  std::string line;
-  while (std::getline(in, line)) {
-    auto w = Words(line);
-    if (w.size() < 2 || w[0][0] == '#' || w[0][0] == ';') continue;
-    const std::string& l = w[0];
-    if (!(l.size() == 1 || (l.size() == 2 && l[1] == ':')) || UpperLetter(l[0]) != letter) continue;
-    auto kind = KindOf(w[1]);
-    if (!kind) continue;
-    DriveInfo d;
-    d.letter = letter;
-    d.kind = *kind;
-    for (size_t i = 2; i < w.size(); ++i) {
-      const std::string& f = w[i];
-      size_t eq = f.find('=');
-      std::string key = f.substr(0, eq), value = eq == std::string::npos ? "" : f.substr(eq + 1);
-      if (SameText(key, "label")) d.label = value.substr(0, 11);
-      else if (SameText(key, "serial")) d.serial = static_cast<ULONG>(std::strtoul(value.c_str(), nullptr, 0));
-      else if (SameText(key, "remote")) d.remote = value;
-      else if (SameText(key, "notready")) d.notReady = true;
-    }
-    return d;
+// One line of the table, when it names a drive of a known kind.
+std::optional<DriveInfo> ParseEntry(const std::string& line) {
+  auto w = Words(line);
+  if (w.size() < 2 || w[0][0] == '#' || w[0][0] == ';') return std::nullopt;
+  const std::string& l = w[0];
+  if (!(l.size() == 1 || (l.size() == 2 && l[1] == ':'))) return std::nullopt;
+  char letter = UpperLetter(l[0]);
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  auto kind = KindOf(w[1]);
+  if (!kind) return std::nullopt;
+  DriveInfo d;
+  d.letter = letter;
+  d.kind = *kind;
+  for (size_t i = 2; i < w.size(); ++i) {
+    const std::string& f = w[i];
+    size_t eq = f.find('=');
+    std::string key = f.substr(0, eq), value = eq == std::string::npos ? "" : f.substr(eq + 1);
+    if (SameText(key, "label")) d.label = value.substr(0, 11);
+    else if (SameText(key, "serial")) d.serial = static_cast<ULONG>(std::strtoul(value.c_str(), nullptr, 0));
+    else if (SameText(key, "remote")) d.remote = value;
+    else if (SameText(key, "notready")) d.notReady = true;
   }
-  return std::nullopt;
+  return d;
+}
+
+// The table's entry for a letter, if the table has one (the first line that
+// names it with a known kind). Read once per process, at its first drive
+// query, like the root's configuration: every path a program resolves asks
+// for its drive.
+std::optional<DriveInfo> TableEntry(char letter) {
+  using Table = std::array<std::optional<DriveInfo>, 26>;
+  static const Table& table = *[] {
+    auto* t = new Table;  // never destroyed: end routines of modules may still resolve paths
+    std::string text;
+    if (ReadHostFile(RootDir() + "/drives.ini", text)) {
+      for (const std::string& line : Lines(text)) {
+        auto d = ParseEntry(line);
+        if (d && !(*t)[d->letter - 'A']) (*t)[d->letter - 'A'] = d;
+      }
+    }
+    return t;
+  }();
+  return table[letter - 'A'];
 }
 
 }  // namespace
 
 std::string DriveFolder(char letter) {
+  letter = UpperLetter(letter);
+  if (letter < 'A' || letter > 'Z') return "";
+  std::string* known = ScopedDriveFolder(letter);
+  if (known && !known->empty()) return *known == "-" ? "" : *known;
   std::string drives = RootDir() + "/drives";
-  auto name = FindEntry(drives, std::string(1, static_cast<char>(std::tolower(letter))));
-  if (!name) return "";
-  std::string folder = drives + "/" + *name;
+  std::string folder;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  if (auto name = FindEntry(drives, std::string(1, static_cast<char>(std::tolower(letter))), &st)) {
+    folder = drives + "/" + *name;
+    if ((st.st_nlink == 0 && ::stat(folder.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) folder.clear();
+  }
+  if (known) *known = folder.empty() ? "-" : folder;
   return folder;
 }
 

@@ -53,6 +53,35 @@ APIRET ErrnoToRc(int err, APIRET notFound) {
   }
 }
 
+bool ReadHostFile(const std::string& host, std::string& out) {
+  out.clear();
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return n == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 ULONG HostAttributes(const std::string& host, const struct stat& st) {
   ULONG attr = 0;
   if (ReadOnlyMode(st)) attr |= FILE_READONLY;
@@ -443,6 +472,7 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
     return NO_ERROR;
   }
   if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  LookupScope scope;
   Resolved r;
   if (APIRET rc = ResolvePath(pszPathName, r)) return rc;
   if (!r.exists) return ERROR_FILE_NOT_FOUND;

@@ -108,6 +108,7 @@ bool Fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
 }
 
 APIRET Collect(const char* fileSpec, ULONG mask, std::vector<Entry>& out) {
+  LookupScope scope;
   PlatformPath p;
   if (APIRET rc = ParsePath(fileSpec, p)) return rc;
   if (p.comps.empty()) return ERROR_PATH_NOT_FOUND;

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "dosinternal.h"
 #include "os2layer.h"
 
 namespace os2layer {
@@ -146,9 +147,9 @@ std::string Upper(std::string s) {
 const std::map<std::string, std::string>& Config() {
   static const std::map<std::string, std::string> config = [] {
     std::map<std::string, std::string> m;
-    std::ifstream in(RootDir() + "/system.ini");
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    dos::ReadHostFile(RootDir() + "/system.ini", text);
+    for (std::string line : dos::Lines(text)) {
       line = Trimmed(line);
       if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
       size_t eq = line.find('=');

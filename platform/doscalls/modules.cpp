@@ -16,7 +16,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -144,24 +143,29 @@ Module* Find(HMODULE h) {
   return it == modules.end() ? nullptr : it->second.get();
 }
 
-std::string LibPath() {
-  char boot = BootDrive();
-  std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
-  std::string config;
-  if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR) return fallback;
-  std::ifstream in(config);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t b = line.find_first_not_of(" \t");
-    if (b == std::string::npos) continue;
-    line = line.substr(b);
-    if (line.size() >= 8 && SameText(line.substr(0, 8), "LIBPATH=")) {
-      std::string v = line.substr(8);
-      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
-      return v;
+// LIBPATH of the boot drive's CONFIG.SYS, read once per process (at its first
+// module search), as the platform reads it once at boot.
+const std::string& LibPath() {
+  static const std::string& path = *new std::string([] {
+    char boot = BootDrive();
+    std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
+    std::string config, text;
+    if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR ||
+        !ReadHostFile(config, text))
+      return fallback;
+    for (std::string line : Lines(text)) {
+      size_t b = line.find_first_not_of(" \t");
+      if (b == std::string::npos) continue;
+      line = line.substr(b);
+      if (line.size() >= 8 && SameText(line.substr(0, 8), "LIBPATH=")) {
+        std::string v = line.substr(8);
+        while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+        return v;
+      }
     }
-  }
-  return fallback;
+    return fallback;
+  }());
+  return path;
 }
 
 void TermNext() {
@@ -200,6 +204,9 @@ APIRET Load(const std::string& request, HMODULE& out) {
   }
   std::string host;
   if (byPath) {
+    // Only the search shares listings: the module's start routine, run
+    // further down, may change folders.
+    LookupScope scope;
     Resolved r;
     if (ResolvePath(request.c_str(), r) != NO_ERROR || !r.exists || S_ISDIR(r.st.st_mode))
       return ERROR_MOD_NOT_FOUND;
@@ -373,7 +380,8 @@ APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN*
 APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
   Module* m = Find(hmod);
   if (!m) return ERROR_INVALID_HANDLE;
-  std::string name = PlatformNameOfHost(m->host);
+  // The program's path comes from the kernel, a module's from realpath.
+  std::string name = PlatformNameOfHost(m->host, true);
   if (!pch || cbName < name.size() + 1) return ERROR_BUFFER_OVERFLOW;
   std::memcpy(pch, name.c_str(), name.size() + 1);
   return NO_ERROR;
@@ -385,6 +393,7 @@ APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
   std::string host;
   bool byPath = request.find_first_of("\\/:") != std::string::npos;
   if (byPath) {
+    LookupScope scope;
     Resolved r;
     if (ResolvePath(pszModname, r) != NO_ERROR || !r.exists) return ERROR_MOD_NOT_FOUND;
     char real[PATH_MAX];

@@ -55,10 +55,7 @@ struct Mutex {
 
   ~Mutex() {
     if (m) ::munmap(m, kMutexBytes);
-    if (fd >= 0) {
-      DirLock dirLock(SemDir());
-      DropHold(fd, file);
-    }
+    if (fd >= 0) DropHold(fd, file);
   }
 };
 
@@ -123,16 +120,13 @@ OS2_API APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAtt
     if (APIRET rc = CanonicalName(pszName, "\\SEM32\\", mx->canon)) return rc;
     mx->file = ObjectFile(SemDir(), mx->canon);
     DirLock dirLock(SemDir());
-    int existing = OpenLive(mx->file, "", nullptr);
-    if (existing >= 0) {
-      ::close(existing);
-      return ERROR_DUPLICATE_NAME;
-    }
     APIRET rc = NO_ERROR;
+    bool exists = false;
     mx->fd = CreateObject(mx->file, mx->canon, kMutexBytes, [&](int fd, ObjectHeader&) {
       mx->m = MapMutex(fd);
       return mx->m ? InitMutex(mx->m) : ERROR_NOT_ENOUGH_MEMORY;
-    }, &rc);
+    }, &rc, &exists, true);
+    if (exists) return ERROR_DUPLICATE_NAME;
     if (mx->fd < 0) return rc;
   } else {
     mx->m = MapMutex(-1);

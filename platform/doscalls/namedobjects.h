@@ -5,13 +5,14 @@
 // full name, an address and a size for the kind's own use) followed by the
 // object's bytes. A process that uses the object keeps an O_CLOEXEC
 // descriptor with an OFD read lock on the file. The kernel drops that lock
-// when the descriptor is closed or the process ends, however it ends, so:
-//   - the last user is the one whose upgrade to a write lock succeeds
-//     (DropHold then removes the file);
-//   - a file that nobody holds any more (its users died) is found by the next
-//     lookup, whose write lock succeeds, and removed (OpenLive).
-// Every lookup, creation and drop runs under the folder's lock file (DirLock),
-// so these checks never race with each other. Implemented in sharedmem.cpp
+// when the descriptor is closed or the process ends, however it ends, so an
+// object exists exactly while some descriptor holds its lock: a file that
+// nobody holds (its users closed it or died) is a dead object, found by a
+// lookup whose write lock succeeds. Dead files stay under their name and the
+// next creation of that name takes the file over, since creating, renaming
+// and removing files costs the file system far more than rewriting one.
+// Every lookup and creation runs under the folder's lock file (DirLock), so
+// these checks never race with each other. Implemented in sharedmem.cpp
 // unless said otherwise.
 #ifndef DOSCALLS_NAMEDOBJECTS_H
 #define DOSCALLS_NAMEDOBJECTS_H
@@ -49,8 +50,10 @@ std::string ObjectDir(const char* kind);
 // The file of an object in that folder.
 std::string ObjectFile(const std::string& dir, const std::string& canon);
 
+struct FolderLock;
 // Holds the folder's lock file for its lifetime (flock, released also when
-// the process dies).
+// the process dies). A process opens each folder's lock file once and keeps
+// it; its threads take turns on it.
 class DirLock {
  public:
   explicit DirLock(const std::string& dir);
@@ -59,21 +62,25 @@ class DirLock {
   DirLock& operator=(const DirLock&) = delete;
 
  private:
-  int fd_;
+  FolderLock& lock_;
 };
 
 // Opens a live object and takes a hold on it: the descriptor, or -1 when
-// there is none (a file nobody holds is removed and counts as none). The
-// header is read into *header when given; a header that does not carry
-// canon (a damaged file) also counts as none.
+// there is none (a file nobody holds counts as none). The header is read
+// into *header when given; a header that does not carry canon (a damaged
+// file) also counts as none.
 int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header);
-// Creates an object with `payload` bytes (zero) behind the header and takes a
-// hold: init(fd, header) fills the header's address and size and sets up the
-// payload before the object becomes visible under its name. Returns the
-// descriptor, or -1 with *rc set (init's code, or ERROR_NOT_ENOUGH_MEMORY).
+// Creates an object with `payload` bytes behind the header and takes a hold,
+// unless a live object of that file exists (then -1 with *exists true):
+// init(fd, header) fills the header's address and size and sets up the
+// payload before the object becomes visible under its name. The payload
+// reads as zeros unless `initSetsPayload` (init then writes all of it).
+// Returns the descriptor, or -1 with *rc set (init's code, or
+// ERROR_NOT_ENOUGH_MEMORY).
 int CreateObject(const std::string& file, const std::string& canon, size_t payload,
-                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc);
-// Gives a hold up; the last user's drop removes the object's file.
+                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc,
+                 bool* exists, bool initSetsPayload = false);
+// Gives a hold up; after the last user's drop the object is dead.
 void DropHold(int fd, const std::string& file);
 // Calls fn for the header of every live object in the folder.
 void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn);

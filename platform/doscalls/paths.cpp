@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "doscalls.h"
@@ -79,25 +80,29 @@ std::string Canonical(const std::string& host) {
 }
 
 // "X:\..." for a host path inside a drive folder, "" otherwise.
-std::string DrivePathOfHost(const std::string& host) {
+// A host path already in canonical form (realpath, /proc/self/exe) is taken
+// as it is.
+std::string DrivePathOfHost(const std::string& host, bool canonical = false) {
   static const std::string drives = Canonical(RootDir() + "/drives");
   std::string abs = host;
   if (abs.empty()) return "";
-  if (abs[0] != '/') {
+  if (!canonical && abs[0] != '/') {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) return "";
     abs = std::string(cwd) + "/" + abs;
   }
   // Canonical form of the longest existing head, so that symbolic links in
   // the root's own path do not hide it.
-  std::string head = abs, tail;
-  while (!head.empty() && ::access(head.c_str(), F_OK) != 0) {
-    size_t slash = head.rfind('/');
-    if (slash == std::string::npos || slash == 0) break;
-    tail = head.substr(slash) + tail;
-    head = head.substr(0, slash);
+  if (!canonical) {
+    std::string head = abs, tail;
+    while (!head.empty() && ::access(head.c_str(), F_OK) != 0) {
+      size_t slash = head.rfind('/');
+      if (slash == std::string::npos || slash == 0) break;
+      tail = head.substr(slash) + tail;
+      head = head.substr(0, slash);
+    }
+    abs = Canonical(head) + tail;
   }
-  abs = Canonical(head) + tail;
   if (abs.compare(0, drives.size() + 1, drives + "/") != 0) return "";
   std::string rest = abs.substr(drives.size() + 1);
   size_t slash = rest.find('/');
@@ -124,21 +129,62 @@ bool ValidName(const std::string& name) {
   return true;
 }
 
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
+namespace {
+
+// What the thread's open lookup scopes have found so far.
+struct ScopeCache {
+  int depth = 0;
+  std::map<std::string, std::vector<std::string>> listings;  // host folder -> entry names
+  std::array<std::string, 26> driveFolders;
+};
+thread_local ScopeCache tScope;
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+}  // namespace
+
+LookupScope::LookupScope() { ++tScope.depth; }
+
+LookupScope::~LookupScope() {
+  if (--tScope.depth == 0) {
+    tScope.listings.clear();
+    tScope.driveFolders = {};
+  }
+}
+
+std::string* ScopedDriveFolder(char letter) {
+  if (tScope.depth == 0 || letter < 'A' || letter > 'Z') return nullptr;
+  return &tScope.driveFolders[letter - 'A'];
+}
+
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name, struct stat* found) {
+  if (found) found->st_nlink = 0;
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
   struct stat st {};
-  if (::lstat((folder + "/" + name).c_str(), &st) == 0) return name;
-  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    if (SameText(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
+  if (::lstat((folder + "/" + name).c_str(), &st) == 0) {
+    if (found && !S_ISLNK(st.st_mode)) *found = st;  // what stat would say too
+    return name;
   }
-  ::closedir(d);
-  return found;
+  // Not under that name: the entry whose name differs only in case.
+  std::vector<std::string> own;
+  const std::vector<std::string>* names = &own;
+  if (tScope.depth > 0) {
+    auto it = tScope.listings.find(folder);
+    if (it == tScope.listings.end()) it = tScope.listings.emplace(folder, ListFolder(folder)).first;
+    names = &it->second;
+  } else {
+    own = ListFolder(folder);
+  }
+  for (const std::string& n : *names)
+    if (SameText(n, name)) return n;
+  return std::nullopt;
 }
 
 APIRET ParsePath(const char* path, PlatformPath& out) {
@@ -206,24 +252,33 @@ APIRET Resolve(const PlatformPath& p, Resolved& out) {
     if (host.empty()) return ERROR_PATH_NOT_FOUND;
   }
   out.actual.drive = p.drive;
+  // What the search learnt of each entry (st_nlink 0: nothing, ask stat).
+  struct stat st {};
+  bool missing = false;
   for (size_t k = 0; k < p.comps.size(); ++k) {
     bool last = k + 1 == p.comps.size();
-    auto name = FindEntry(host, p.comps[k]);
+    auto name = FindEntry(host, p.comps[k], &st);
     if (!name) {
       if (!last) return ERROR_PATH_NOT_FOUND;
       name = p.comps[k];
+      missing = true;
     }
     host += "/" + *name;
     out.actual.comps.push_back(*name);
-    if (!last) {
-      struct stat st {};
-      if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-    }
+    if (!last && ((st.st_nlink == 0 && ::stat(host.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)))
+      return ERROR_PATH_NOT_FOUND;
   }
   if (host.empty()) host = "/";
   out.host = host;
   out.platform = JoinPlatform(out.actual);
-  out.exists = ::stat(host.c_str(), &out.st) == 0;
+  if (missing) {
+    out.exists = false;
+  } else if (!p.comps.empty() && st.st_nlink != 0) {
+    out.st = st;
+    out.exists = true;
+  } else {
+    out.exists = ::stat(host.c_str(), &out.st) == 0;
+  }
   return NO_ERROR;
 }
 
@@ -233,11 +288,11 @@ APIRET ResolvePath(const char* path, Resolved& out) {
   return Resolve(p, out);
 }
 
-std::string PlatformNameOfHost(const std::string& host) {
-  std::string p = DrivePathOfHost(host);
+std::string PlatformNameOfHost(const std::string& host, bool canonical) {
+  std::string p = DrivePathOfHost(host, canonical);
   if (!p.empty()) return p;
   std::string out = std::string("\\\\") + kHostServer;
-  for (char c : Canonical(host)) out += c == '/' ? '\\' : c;
+  for (char c : canonical ? host : Canonical(host)) out += c == '/' ? '\\' : c;
   return out;
 }
 
@@ -289,6 +344,7 @@ namespace os2layer {
 using namespace dos;
 
 APIRET FullPlatformPath(const char* path, std::string& full) {
+  LookupScope scope;
   Resolved r;
   PlatformPath p;
   if (APIRET rc = ParsePath(path, p)) return rc;
@@ -302,6 +358,7 @@ APIRET FullPlatformPath(const char* path, std::string& full) {
 }
 
 APIRET HostPath(const char* path, std::string& host) {
+  LookupScope scope;
   Resolved r;
   if (APIRET rc = ResolvePath(path, r)) return rc;
   host = r.host;
@@ -311,6 +368,7 @@ APIRET HostPath(const char* path, std::string& host) {
 std::string PlatformPathOfHost(const std::string& host) { return DrivePathOfHost(host); }
 
 std::string SearchList(const std::string& list, const std::string& file) {
+  LookupScope scope;
   Resolved r;
   if (SearchAlong(list, file, false, r) != NO_ERROR) return "";
   return r.host;
@@ -411,6 +469,7 @@ APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, 
   } else if (pszPathOrName) {
     list = pszPathOrName;
   }
+  LookupScope scope;
   Resolved r;
   if (APIRET rc = SearchAlong(list, pszFilename, (flag & SEARCH_CUR_DIRECTORY) != 0, r)) return rc;
   if (cbBuf < r.platform.size() + 1) return ERROR_BUFFER_OVERFLOW;

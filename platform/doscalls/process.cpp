@@ -3,7 +3,9 @@
 // folder of the running system marks it in use while it runs.
 #include <limits.h>
 #include <pthread.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,8 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "doscalls.h"
@@ -40,11 +40,34 @@ __attribute__((constructor)) void MarkProgramInUse() {
   if (exe.compare(0, prefix.size(), prefix) == 0) os2layer::MarkInUse(exe);
 }
 
+// A program started by the layer waits at its start gate before anything
+// else of the layer runs (see os2layer::kStartGateVar). The variable goes
+// at once, so that programs this one starts never see it; a descriptor that
+// is not that pipe (the variable came through some other start) is left alone.
+__attribute__((constructor)) void PassStartGate() {
+  const char* v = std::getenv(os2layer::kStartGateVar);
+  if (!v) return;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  unsigned long long inode = (end && *end == ':') ? std::strtoull(end + 1, nullptr, 10) : 0;
+  ::unsetenv(os2layer::kStartGateVar);
+  struct stat st {};
+  if (fd < 0 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISFIFO(st.st_mode) ||
+      st.st_ino != inode)
+    return;
+  // The starter closes the write end right after its trace line; the time
+  // limit only guards against a starter that hangs in between.
+  pollfd p{static_cast<int>(fd), POLLIN, 0};
+  while (::poll(&p, 1, 10000) < 0 && errno == EINTR) {
+  }
+  ::close(static_cast<int>(fd));
+}
+
 // The argument string: the arguments joined by blanks (the layer's program
 // start passes it as one argument, which then comes through unchanged).
 std::string ArgumentString() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  ReadHostFile("/proc/self/cmdline", all);
   std::string args;
   size_t start = all.find('\0');
   bool first = true;

@@ -12,12 +12,14 @@
 // died, by the next process that looks it up.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -104,29 +106,61 @@ std::string ObjectFile(const std::string& dir, const std::string& canon) {
   return dir + "/" + enc;
 }
 
-DirLock::DirLock(const std::string& dir) {
-  fd_ = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+// A folder's lock file as this process keeps it open; the mutex lets one
+// thread at a time hold it (flock does not tell threads of one process apart).
+struct FolderLock {
+  std::mutex threads;
+  int fd = -1;
+  unsigned generation = 0;  // of the process that opened fd (a forked child opens its own)
+};
+
+namespace {
+
+// Counts the forks that this process came out of.
+std::atomic<unsigned> processGeneration{0};
+
+FolderLock& LockOf(const std::string& dir) {
+  static std::mutex tableLock;
+  static auto* locks = new std::map<std::string, FolderLock>;  // in use until the end
+  static const bool watching = [] {
+    return ::pthread_atfork(nullptr, nullptr, [] { ++processGeneration; }) == 0;
+  }();
+  (void)watching;
+  std::lock_guard<std::mutex> lock(tableLock);
+  return (*locks)[dir];
+}
+
+}  // namespace
+
+DirLock::DirLock(const std::string& dir) : lock_(LockOf(dir)) {
+  lock_.threads.lock();
+  unsigned generation = processGeneration.load();
+  if (lock_.fd >= 0 && lock_.generation != generation) {
+    ::close(lock_.fd);  // inherited: shared with the parent, so it would not exclude it
+    lock_.fd = -1;
+  }
+  if (lock_.fd < 0) {
+    lock_.fd = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    lock_.generation = generation;
+  }
+  if (lock_.fd >= 0) {
+    while (::flock(lock_.fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
 }
 
 DirLock::~DirLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (lock_.fd >= 0) ::flock(lock_.fd, LOCK_UN);
+  lock_.threads.unlock();
 }
 
 int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* header) {
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
   ObjectHeader h;
-  if (OfdLock(fd, F_WRLCK) || !ReadHeader(fd, h) || (!canon.empty() && canon != h.name)) {
-    // Nobody holds it (its users are gone), or it is not an object of ours.
-    if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
-    ::close(fd);
-    return -1;
-  }
-  if (!OfdLock(fd, F_RDLCK)) {
+  // Nobody holds it (its users are gone), or it is not an object of ours.
+  if (OfdLock(fd, F_WRLCK) || !ReadHeader(fd, h) || (!canon.empty() && canon != h.name) ||
+      !OfdLock(fd, F_RDLCK)) {
     ::close(fd);
     return -1;
   }
@@ -134,18 +168,63 @@ int OpenLive(const std::string& file, const std::string& canon, ObjectHeader* he
   return fd;
 }
 
-int CreateObject(const std::string& file, const std::string& canon, size_t payload,
-                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc) {
-  // Built under a temporary name and renamed when complete, so a creator that
-  // dies half-way leaves nothing that a lookup would take for the object.
-  std::string tmp = file + ".tmp";
-  *rc = ERROR_NOT_ENOUGH_MEMORY;
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+// The object file of that name as a creation finds it: the descriptor of a
+// dead file, holding the write lock, to be taken over; or -1, with *live
+// set when a live object of ours has it (a live file with a damaged header
+// is replaced).
+int ClaimFile(const std::string& file, bool* live) {
+  *live = false;
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
+  if (OfdLock(fd, F_WRLCK)) return fd;
+  ObjectHeader h;
+  *live = ReadHeader(fd, h);
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+int CreateObject(const std::string& file, const std::string& canon, size_t payload,
+                 const std::function<APIRET(int fd, ObjectHeader& header)>& init, APIRET* rc,
+                 bool* exists, bool initSetsPayload) {
+  *rc = ERROR_NOT_ENOUGH_MEMORY;
+  const off_t size = static_cast<off_t>(kHeaderBytes + payload);
   ObjectHeader h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   std::memcpy(h.name, canon.data(), std::min(canon.size(), kMaxNameLength));
-  if (::ftruncate(fd, static_cast<off_t>(kHeaderBytes + payload)) != 0 || !OfdLock(fd, F_RDLCK)) {
+  int dead = ClaimFile(file, exists);
+  if (*exists) return -1;
+  // A dead file of the name is built over in place, under its name: no other
+  // process looks while the folder lock is held, and one whose creator died
+  // half-way is dead again. Its old bytes go unless init writes them all.
+  if (dead >= 0) {
+    struct stat st {};
+    bool ok = ::fstat(dead, &st) == 0 && (st.st_size == size || ::ftruncate(dead, size) == 0);
+    // The old bytes go by punching them out, not by truncating the file to
+    // nothing: the file system flushes a file truncated to zero length.
+    if (ok && !initSetsPayload && payload > 0 &&
+        ::fallocate(dead, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(kHeaderBytes),
+                    static_cast<off_t>(payload)) != 0) {
+      ok = ::ftruncate(dead, static_cast<off_t>(kHeaderBytes)) == 0 && ::ftruncate(dead, size) == 0;
+    }
+    if (ok) *rc = init(dead, h);
+    if (ok && *rc == NO_ERROR &&
+        (::pwrite(dead, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(dead, F_RDLCK))) {
+      *rc = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (*rc == NO_ERROR) return dead;
+    ::close(dead);
+    return -1;
+  }
+  // A new file is built under a temporary name and renamed when complete (it
+  // may also replace a live file whose header names another object).
+  std::string tmp = file + ".tmp";
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, size) != 0 || !OfdLock(fd, F_RDLCK)) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return -1;
@@ -163,10 +242,7 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
   return fd;
 }
 
-void DropHold(int fd, const std::string& file) {
-  if (OfdLock(fd, F_WRLCK)) ::unlink(file.c_str());
-  ::close(fd);
-}
+void DropHold(int fd, const std::string&) { ::close(fd); }
 
 void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn) {
   DIR* d = ::opendir(dir.c_str());
@@ -328,21 +404,18 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
   const std::string& dir = ShmDir();
   std::string file = ObjectFile(dir, canon);
   DirLock dirLock(dir);
-  int existing = OpenLive(file, "", nullptr);
-  if (existing >= 0) {
-    ::close(existing);
-    return ERROR_ALREADY_EXISTS;
-  }
   size_t length = PageRound(cb);
   int prot = Protection(flag);
   uintptr_t address = 0;
   APIRET rc = NO_ERROR;
+  bool exists = false;
   int fd = CreateObject(file, canon, length, [&](int f, ObjectHeader& h) {
     APIRET r = PlaceNewBlock(dir, f, length, prot, address);
     h.address = address;
     h.size = cb;
     return r;
-  }, &rc);
+  }, &rc, &exists);
+  if (exists) return ERROR_ALREADY_EXISTS;
   if (fd < 0) {
     if (address) ::munmap(reinterpret_cast<void*>(address), length);
     return rc;
@@ -395,10 +468,8 @@ OS2_API APIRET APIENTRY DosFreeMem(PVOID pb) {
   MemObject& m = it->second;
   if (--m.uses > 0) return NO_ERROR;
   ::munmap(pb, m.length);
-  if (m.shared) {
-    DirLock dirLock(ShmDir());
-    DropHold(m.fd, m.file);
-  }
+  // A drop needs no folder lock: closing the descriptor gives the hold up at once.
+  if (m.shared) DropHold(m.fd, m.file);
   objects.erase(it);
   return NO_ERROR;
 }

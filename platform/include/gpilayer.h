@@ -22,13 +22,13 @@ typedef struct _GPISURFACE {
  * fall on surface pixel ptlOrigin; nothing is drawn outside the union of
  * the clip rectangles (surface coordinates, exclusive right and top; a
  * count of 0 clips everything away). The surface must outlive the PS. */
-HPS APIENTRY GpiLayerCreateSurfacePS(const GPISURFACE* surface, POINTL ptlOrigin, const RECTL* prclClip,
+OS2_API HPS APIENTRY GpiLayerCreateSurfacePS(const GPISURFACE* surface, POINTL ptlOrigin, const RECTL* prclClip,
                                      ULONG cClip);
-BOOL APIENTRY GpiLayerSetSurfaceClip(HPS hps, POINTL ptlOrigin, const RECTL* prclClip, ULONG cClip);
-BOOL APIENTRY GpiLayerDestroySurfacePS(HPS hps);
+OS2_API BOOL APIENTRY GpiLayerSetSurfaceClip(HPS hps, POINTL ptlOrigin, const RECTL* prclClip, ULONG cClip);
+OS2_API BOOL APIENTRY GpiLayerDestroySurfacePS(HPS hps);
 
 /* The surface as a PNG file (top row first, as a person sees it). */
-BOOL APIENTRY GpiLayerWritePng(const GPISURFACE* surface, PCSZ pszPath);
+OS2_API BOOL APIENTRY GpiLayerWritePng(const GPISURFACE* surface, PCSZ pszPath);
 
 OS2_END_DECLS
 

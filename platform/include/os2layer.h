@@ -57,6 +57,13 @@ OS2_API std::string TraceHex(const std::string& name, unsigned long long value);
 enum class ExeFormat { Unreadable, Elf, Script, Lx, OtherPlatform, Other };
 OS2_API ExeFormat ExecutableFormat(const std::string& host);
 
+/* The environment variable through which a program started by the layer
+ * finds its start gate ("fd:inode" of a pipe's read end): the layer of the
+ * started program waits until the pipe's write end is closed, which its
+ * starter does once the start is in the trace, so the program's own trace
+ * lines always come after it. */
+inline constexpr char kStartGateVar[] = "OS2_START_GATE";
+
 /* Marks/unmarks a host file as in use by this process (a loaded module or
  * a running program): other processes' opens for writing fail with 32. */
 OS2_API void MarkInUse(const std::string& host);

@@ -44,7 +44,7 @@ enum class ReadResult { Ok, BadFormat, InvalidData };
 
 // Every entry of a file: one for a single picture, one per element of a
 // bitmap array (at most 64 entries, no element visited twice).
-ReadResult ReadPictureFile(const BYTE* data, size_t size, std::vector<PictureEntry>& entries);
+OS2_API ReadResult ReadPictureFile(const BYTE* data, size_t size, std::vector<PictureEntry>& entries);
 
 }  // namespace pmgpi
 

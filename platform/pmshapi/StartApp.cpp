@@ -1,8 +1,10 @@
 // Program start (WinStartApp): finds the program along PATH in the
-// platform's form, starts it without a shell and without waiting, passes the
-// argument string as one argument, and tells a notify window when it ends.
+// platform's form, starts it without a shell and without waiting (posix_spawn),
+// passes the argument string as one argument, and tells a notify window when
+// it ends.
 #include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,56 +137,41 @@ HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams
   std::string argString = args;
   if (!argString.empty()) argv.push_back(argString.data());
   argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
 
-  // The child waits at a gate until the start is in the trace, so the
-  // program's own lines always come after it; a failed exec is reported back
-  // through a second pipe that the exec closes.
-  int gate[2], report[2];
+  // The program is started with vfork semantics (posix_spawn: no copy of this
+  // process's page tables; back as soon as the exec is done or has failed).
+  // Its start reaches the trace before its own lines: the program's layer
+  // waits at a gate, the read end of a pipe that it inherits and finds named
+  // in its environment, until the write end closes after the trace line.
+  int gate[2];
+  struct stat gateStat{};
   if (::pipe2(gate, O_CLOEXEC) != 0) return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
-  if (::pipe2(report, O_CLOEXEC) != 0) {
+  if (::fstat(gate[0], &gateStat) != 0) {
     ::close(gate[0]);
     ::close(gate[1]);
     return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
   }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    char c;
-    ::close(gate[1]);
-    while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
-    }
-    int err = 0;
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) err = errno;
-    if (!err) {
-      ::execve(argv[0], argv.data(), envp.data());
-      err = errno;
-    }
-    ssize_t w = ::write(report[1], &err, sizeof err);
-    (void)w;
-    ::_exit(127);
-  }
+  std::erase_if(env, [](const std::string& e) { return e.rfind(os2layer::kStartGateVar + std::string("="), 0) == 0; });
+  env.push_back(std::string(os2layer::kStartGateVar) + "=" + std::to_string(gate[0]) + ":" +
+                std::to_string(gateStat.st_ino));
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, gate[0], gate[0]);  // the same number: kept open across the exec
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   ::close(gate[0]);
-  ::close(report[1]);
-  if (pid < 0) {
+  if (err != 0) {
     ::close(gate[1]);
-    ::close(report[0]);
     return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
   }
   TraceStart(exe, args, hwndNotify, static_cast<HAPP>(pid), 0);
   ::close(gate[1]);
-  int err = 0;
-  ssize_t n;
-  while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-  }
-  ::close(report[0]);
-  if (n > 0) {
-    int status;
-    ::waitpid(pid, &status, 0);
-    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
-  }
   Watch(pid, hwndNotify);
   return static_cast<HAPP>(pid);
 }

@@ -1,20 +1,19 @@
 // Anchor blocks, message queues and the messages between them. Every queue
-// has a datagram socket under run/; the queue's own thread reads it (no
-// receiving thread), so a post costs one datagram and one wake-up. Posts
+// has a port under run/ (QueuePort.h) that other threads and processes write
+// frames into; the queue's own thread reads it (no receiving thread), so a
+// post costs a few stores and, when the receiver sleeps, one wake-up. Posts
 // from the queue's own thread go straight into its in-process list.
-#include <errno.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "MessageData.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 
@@ -22,17 +21,22 @@ namespace pmwin {
 
 namespace {
 
+// What a queue holds when its creator gives no size, and the most it may ask.
+constexpr uint32_t kDefaultQueueSize = 100;
+constexpr uint32_t kMaxQueueSize = 65536;
+// How long a post waits for room in a full queue before it answers FALSE.
+constexpr auto kFullQueueWait = std::chrono::milliseconds(50);
+// How often a thread waiting for an answer asks whether the window still lives.
+constexpr int kAliveCheckMs = 100;
+
 thread_local ThreadState* tls = nullptr;
 
 void ReleaseThread(void* p) {
   auto* t = static_cast<ThreadState*>(p);
   tls = t;
   if (t->queue) DestroyQueue(t->queue);
-  for (auto& [key, fd] : t->peers) ::close(fd);
-  if (t->replyFd >= 0) {
-    ::close(t->replyFd);
-    ::unlink(t->replyPath.c_str());
-  }
+  for (auto& [key, port] : t->peers) delete port;
+  delete t->replyPort;
   delete t;
   tls = nullptr;
 }
@@ -48,31 +52,7 @@ pthread_key_t ThreadKey() {
 
 std::atomic<uint64_t> nextSendId{1};
 
-bool FillAddr(sockaddr_un& a, const std::string& path) {
-  std::memset(&a, 0, sizeof a);
-  a.sun_family = AF_UNIX;
-  if (path.size() >= sizeof a.sun_path) return false;
-  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-int BindSocket(const std::string& path) {
-  sockaddr_un a;
-  if (!FillAddr(a, path)) {
-    std::fprintf(stderr, "pmwin: socket path too long: %s\n", path.c_str());
-    return -1;
-  }
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Where frames go: a queue's socket (key = the HMQ) or the reply socket of a
+// Where frames go: a queue's port (key = the HMQ) or the reply port of a
 // thread without a queue (key with the top bit set, the pid and the tid).
 constexpr uint64_t kReplyKey = 1ull << 63;
 uint64_t ReplyKey(uint32_t pid, uint32_t tid) { return kReplyKey | (uint64_t{pid} << 32) | tid; }
@@ -88,21 +68,27 @@ std::string TargetPath(uint64_t key) {
   return QueuePath(static_cast<HMQ>(key));
 }
 
-// A connected, non-blocking socket to another queue, kept per thread.
-int PeerFd(uint64_t key) {
+// Another queue's port, mapped once per thread. A port found closed is
+// mapped afresh once: a thread id used again has a new reply port there.
+Port* PeerPort(uint64_t key) {
   ThreadState& t = Thread();
   auto it = t.peers.find(key);
-  if (it != t.peers.end()) return it->second;
-  sockaddr_un a;
-  if (!FillAddr(a, TargetPath(key))) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
+  if (it != t.peers.end()) {
+    if (it->second->OwnerAlive()) return it->second;
+    delete it->second;
+    t.peers.erase(it);
   }
-  t.peers[key] = fd;
-  return fd;
+  Port* p = Port::Open(TargetPath(key));
+  if (p) t.peers[key] = p;
+  return p;
+}
+
+void ForgetPeer(uint64_t key) {
+  ThreadState& t = Thread();
+  auto it = t.peers.find(key);
+  if (it == t.peers.end()) return;
+  delete it->second;
+  t.peers.erase(it);
 }
 
 ULONG NowMs() {
@@ -121,15 +107,30 @@ QMSG ToQmsg(const Frame& f) {
   return m;
 }
 
-bool SendFrame(uint64_t key, const Frame& f);
+// The queue's count of held messages follows its list.
+void Held(Queue& q) { q.port->SetHeld(static_cast<uint32_t>(q.posted.size())); }
 
-// Runs a send from another thread on this (the window's) thread and answers it.
-void DeliverSend(Queue& q, const Frame& f) {
+enum class Delivery { Ok, Full, Gone };
+Delivery Deliver(uint64_t key, const Frame& f, const std::string* data, bool bounded);
+
+// Runs a send from another thread on this (the window's) thread and answers
+// it. A structure that came with the message is handed to the procedure as
+// this process's copy, and goes back with the answer when it is in/out.
+void DeliverSend(Queue& q, const Frame& f, const std::string& data) {
   MRESULT r = nullptr;
+  std::string back;
   HMQ hmq = 0;
   if (LocalProc(f.hwnd, &hmq) && hmq == q.hmq) {
     QMSG m = ToQmsg(f);
+    const MessageData* md = data.empty() ? nullptr : FindMessageData(f.msg);
+    std::vector<uint64_t> copy;
+    if (md) {
+      copy.resize((data.size() + 7) / 8);
+      std::memcpy(copy.data(), data.data(), data.size());
+      (md->param == 1 ? m.mp1 : m.mp2) = copy.data();
+    }
     r = CallWindowProc(f.hwnd, f.msg, m.mp1, m.mp2);
+    if (md && md->inOut) back.assign(reinterpret_cast<const char*>(copy.data()), data.size());
   }
   Frame rep{};
   rep.kind = kReply;
@@ -139,114 +140,121 @@ void DeliverSend(Queue& q, const Frame& f) {
   rep.id = f.id;
   rep.pid = Pid();
   rep.tid = static_cast<uint32_t>(CurrentTid());
-  SendFrame(f.replyQueue ? f.replyQueue : ReplyKey(f.pid, f.tid), rep);
+  Deliver(f.replyQueue ? f.replyQueue : ReplyKey(f.pid, f.tid), rep, back.empty() ? nullptr : &back, false);
 }
 
-void HandleFrame(Queue& q, const Frame& f, bool dispatchSends) {
-  switch (f.kind) {
-    case kPost:
-      q.posted.push_back(ToQmsg(f));
-      break;
-    case kSend:
-      if (dispatchSends)
-        DeliverSend(q, f);
-      else
-        q.sends.push_back(f);
-      break;
-    case kReply:
-      Thread().replies[f.id] = f.mp1;
-      break;
-    default:
-      break;
+void HandleControl(Queue* q, const Frame& f, std::string& data, bool dispatchSends) {
+  if (f.kind == kSend && q) {
+    if (dispatchSends)
+      DeliverSend(*q, f, data);
+    else
+      q->sends.emplace_back(f, std::move(data));
+  } else if (f.kind == kReply) {
+    Thread().replies[f.id] = Reply{f.mp1, std::move(data)};
   }
 }
 
-bool ReadFrame(int fd, Frame& f, int flags) {
-  for (;;) {
-    ssize_t n = ::recv(fd, &f, sizeof f, flags);
-    if (n == static_cast<ssize_t>(sizeof f)) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n >= 0) continue;  // a stray datagram of the wrong size is dropped
-    return false;
-  }
-}
-
-// Moves what has arrived on the queue's socket into the queue.
-void DrainSocket(Queue& q, bool dispatchSends) {
+// Moves what has arrived at the queue's port into the queue: answers, sends
+// (run at once, or kept for later), posts into the list. True when anything came.
+bool TakeIn(Queue& q, bool dispatchSends) {
+  bool any = false;
   Frame f;
-  while (ReadFrame(q.fd, f, MSG_DONTWAIT)) HandleFrame(q, f, dispatchSends);
+  std::string data;
+  while (q.port->ReadControl(f, &data)) {
+    any = true;
+    HandleControl(&q, f, data, dispatchSends);
+  }
+  bool posts = false;
+  while (q.port->ReadPost(f, nullptr)) {
+    posts = true;
+    q.posted.push_back(ToQmsg(f));
+  }
+  if (posts) Held(q);
+  return any || posts;
+}
+
+// The same for a thread without a queue: only answers reach it.
+bool TakeReplies(ThreadState& t) {
+  bool any = false;
+  Frame f;
+  std::string data;
+  while (t.replyPort && t.replyPort->ReadControl(f, &data)) {
+    any = true;
+    HandleControl(nullptr, f, data, false);
+  }
+  return any;
 }
 
 void RunDeferredSends(Queue& q) {
   while (!q.sends.empty()) {
-    Frame f = q.sends.front();
+    auto s = std::move(q.sends.front());
     q.sends.pop_front();
-    DeliverSend(q, f);
+    DeliverSend(q, s.first, s.second);
   }
 }
 
-// A full receiver: wait for room, meanwhile taking in what arrives for our own
-// queue (without running sends), so that two threads posting to each other
-// never wait on each other.
-void WaitForRoom(int fd) {
-  Queue* q = Thread().queue;
-  pollfd p[2] = {{fd, POLLOUT, 0}, {q ? q->fd : -1, POLLIN, 0}};
-  if (::poll(p, q ? 2 : 1, 100) > 0 && q && (p[1].revents & POLLIN)) DrainSocket(*q, false);
+// A full receiver: wait a little for room, meanwhile taking in what arrives
+// for our own queue (without running sends), so that two threads writing to
+// each other never wait on each other.
+void WaitForRoom() {
+  ThreadState& t = Thread();
+  if (t.queue) {
+    TakeIn(*t.queue, false);
+    t.queue->port->Wait(1);
+  } else if (t.replyPort) {
+    TakeReplies(t);
+    t.replyPort->Wait(1);
+  } else {
+    ::usleep(1000);
+  }
 }
 
-bool SendFrame(uint64_t key, const Frame& f) {
-  int fd = PeerFd(key);
-  if (fd < 0) return false;
+// Writes a frame to a queue's port. A post (bounded) gives up when the
+// queue stays full; sends and answers wait for room as long as the receiver
+// lives, as the platform's sends do.
+Delivery Deliver(uint64_t key, const Frame& f, const std::string* data, bool bounded) {
+  const auto until = std::chrono::steady_clock::now() + kFullQueueWait;
   for (;;) {
-    ssize_t n = ::send(fd, &f, sizeof f, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n == static_cast<ssize_t>(sizeof f)) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      WaitForRoom(fd);
-      continue;
+    Port* p = PeerPort(key);
+    if (!p) return Delivery::Gone;
+    Port::Put r = data ? p->Write(f, data->data(), data->size()) : p->Write(f);
+    if (r == Port::Put::Ok) return Delivery::Ok;
+    if (r == Port::Put::Gone) {
+      ForgetPeer(key);
+      return Delivery::Gone;
     }
-    break;
+    if (bounded && std::chrono::steady_clock::now() >= until) return Delivery::Full;
+    WaitForRoom();
   }
-  // The receiving queue is gone (destroyed, or its process ended).
-  ::close(fd);
-  Thread().peers.erase(key);
-  return false;
 }
 
 // Waits for the answer to a send, running the sends that reach this thread
 // meanwhile; gives up when the target window is gone.
-std::optional<uint64_t> WaitForReply(uint64_t id, HWND target) {
+std::optional<Reply> WaitForReply(uint64_t id, HWND target) {
   ThreadState& t = Thread();
+  auto lastCheck = std::chrono::steady_clock::now();
   for (;;) {
     if (t.queue) RunDeferredSends(*t.queue);
     auto it = t.replies.find(id);
     if (it != t.replies.end()) {
-      uint64_t v = it->second;
+      Reply r = std::move(it->second);
       t.replies.erase(it);
-      return v;
+      return r;
     }
-    int fd = t.queue ? t.queue->fd : t.replyFd;
-    pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, 100);
-    if (n > 0) {
-      Frame f;
-      while (ReadFrame(fd, f, MSG_DONTWAIT)) {
-        if (t.queue)
-          HandleFrame(*t.queue, f, true);
-        else if (f.kind == kReply)
-          t.replies[f.id] = f.mp1;
-      }
-    } else if (n == 0) {
+    bool any = t.queue ? TakeIn(*t.queue, true) : TakeReplies(t);
+    if (any) continue;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastCheck >= std::chrono::milliseconds(kAliveCheckMs)) {
+      lastCheck = now;
       if (!reg::IsLive(target)) return std::nullopt;
     }
+    (t.queue ? t.queue->port : t.replyPort)->Wait(kAliveCheckMs);
   }
 }
 
-bool EnsureReplySocket(ThreadState& t) {
-  if (t.replyFd >= 0) return true;
-  t.replyPath = ReplyPath(Pid(), static_cast<uint32_t>(t.tid));
-  t.replyFd = BindSocket(t.replyPath);
-  return t.replyFd >= 0;
+bool EnsureReplyPort(ThreadState& t) {
+  if (!t.replyPort) t.replyPort = Port::Create(ReplyPath(Pid(), static_cast<uint32_t>(t.tid)), 0);
+  return t.replyPort != nullptr;
 }
 
 bool Matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
@@ -260,13 +268,43 @@ bool Take(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(*it, filter, first, last)) continue;
     if (out) *out = *it;
-    if (remove) q.posted.erase(it);
+    if (remove) {
+      q.posted.erase(it);
+      Held(q);
+    }
     return true;
   }
   return false;
 }
 
+// A post into the calling thread's own queue: FALSE when it is full (the
+// loop's end, WM_QUIT, always finds room).
+bool PostOwn(Queue& q, const QMSG& m) {
+  if (m.msg != WM_QUIT && q.posted.size() >= q.size) return false;
+  q.posted.push_back(m);
+  Held(q);
+  return true;
+}
+
+// Why a message cannot go to a window of another process as it stands
+// (nullptr: it can). Posts carry no data: the bytes could not outlive them.
+const char* CannotCarry(ULONG msg, MPARAM mp1, MPARAM mp2, bool post, const MessageData** data) {
+  *data = nullptr;
+  if (msg >= WM_USER) return nullptr;
+  const MessageData* md = FindMessageData(msg);
+  if (!md) return IsHostPointer(mp1) || IsHostPointer(mp2) ? "a pointer without a data entry" : nullptr;
+  MPARAM ptr = md->param == 1 ? mp1 : mp2;
+  if (IsHostPointer(md->param == 1 ? mp2 : mp1)) return "a pointer without a data entry";
+  if (!ptr) return nullptr;
+  if (post) return "posted data";
+  *data = md;
+  return nullptr;
+}
+
+std::string Refused(const char* why) { return why ? " " + os2layer::TraceStr("refused", why) : ""; }
+
 Queue* CallersQueue(HAB hab) {
+  (void)hab;
   ThreadState& t = Thread();
   if (!t.queue) {
     SetError(PMERR_NO_MSG_QUEUE);
@@ -276,6 +314,13 @@ Queue* CallersQueue(HAB hab) {
 }
 
 }  // namespace
+
+int QueueIdle(Queue& q) {
+  // Input waiting for this process comes first (Input.cpp); then the loop
+  // may sleep until the next timer falls due (Timers.cpp).
+  if (RouteInput(q)) return 0;
+  return TimerWait(q, 0, 0, 0);
+}
 
 ProcessState& Proc() {
   static ProcessState* p = new ProcessState;  // never destroyed: exit handlers may still post
@@ -287,7 +332,23 @@ pid_t CurrentTid() {
   return tid;
 }
 
-uint32_t Pid() { return static_cast<uint32_t>(::getpid()); }
+namespace {
+std::atomic<uint32_t> cachedPid{0};
+}
+
+// Asked on every message: kept, and forgotten in a child that fork makes.
+uint32_t Pid() {
+  uint32_t p = cachedPid.load(std::memory_order_relaxed);
+  if (p) return p;
+  static const bool once = [] {
+    pthread_atfork(nullptr, nullptr, [] { cachedPid.store(0, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)once;
+  p = static_cast<uint32_t>(::getpid());
+  cachedPid.store(p, std::memory_order_relaxed);
+  return p;
+}
 
 ThreadState& Thread() {
   if (!tls) {
@@ -333,8 +394,7 @@ void DestroyQueue(Queue* q) {
     Proc().queues.erase(q->hmq);
   }
   for (HWND h : dead) reg::Kill(h);
-  ::close(q->fd);
-  ::unlink(q->path.c_str());
+  delete q->port;
   if (Thread().queue == q) Thread().queue = nullptr;
   delete q;
 }
@@ -370,7 +430,7 @@ BOOL APIENTRY WinTerminate(HAB hab) {
   return TRUE;
 }
 
-HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
   ThreadState& t = Thread();
   if (!t.hab || hab != t.hab) {
     SetError(PMERR_INVALID_HAB);
@@ -385,9 +445,9 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
   q->hmq = hmq;
   q->hab = hab;
   q->tid = t.tid;
-  q->path = QueuePath(hmq);
-  q->fd = BindSocket(q->path);
-  if (q->fd < 0) {
+  q->size = cmsg > 0 ? std::min<uint32_t>(static_cast<uint32_t>(cmsg), kMaxQueueSize) : kDefaultQueueSize;
+  q->port = Port::Create(QueuePath(hmq), q->size);
+  if (!q->port) {
     delete q;
     SetError(PMERR_DOS_ERROR);
     return 0;
@@ -426,19 +486,14 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
       if (pqmsg->msg != WM_QUIT && RaiseInputHooks(pqmsg, PM_REMOVE)) continue;
       return pqmsg->msg != WM_QUIT;
     }
-    if (RouteInput(*q)) continue;
+    if (TakeIn(*q, true)) continue;
+    int wait = QueueIdle(*q);
+    if (Take(*q, pqmsg, hwndFilter, first, last, true)) {
+      if (pqmsg->msg != WM_QUIT && RaiseInputHooks(pqmsg, PM_REMOVE)) continue;
+      return pqmsg->msg != WM_QUIT;
+    }
     if (IdleMessage(*q, pqmsg, hwndFilter, first, last, true)) return TRUE;
-    int waitMs = IdleWait(*q, hwndFilter, first, last);
-    if (waitMs >= 0) {
-      pollfd p{q->fd, POLLIN, 0};
-      if (::poll(&p, 1, waitMs) <= 0) continue;  // time for a timer
-    }
-    Frame f;
-    if (!ReadFrame(q->fd, f, 0)) {
-      SetError(PMERR_DOS_ERROR);
-      return FALSE;
-    }
-    HandleFrame(*q, f, true);
+    q->port->Wait(wait);
   }
 }
 
@@ -446,11 +501,11 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
   Queue* q = CallersQueue(hab);
   if (!q) return FALSE;
   RunDeferredSends(*q);
-  DrainSocket(*q, true);
+  TakeIn(*q, true);
   RunDeferredSends(*q);
   bool remove = (fl & PM_REMOVE) != 0;
   QMSG m;
-  do {
+  for (int round = 0; round < 2; ++round) {
     while (Take(*q, &m, hwndFilter, first, last, remove)) {
       if (m.msg != WM_QUIT && RaiseInputHooks(&m, remove ? PM_REMOVE : PM_NOREMOVE)) {
         if (!remove) Take(*q, nullptr, hwndFilter, first, last, true);  // swallowed all the same
@@ -459,7 +514,8 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
       if (pqmsg) *pqmsg = m;
       return TRUE;
     }
-  } while (RouteInput(*q));
+    if (round == 0) QueueIdle(*q);
+  }
   return IdleMessage(*q, pqmsg, hwndFilter, first, last, remove);
 }
 
@@ -474,15 +530,18 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
   reg::Window rec;
-  // An ended process needs no check here: its socket refuses the frame.
+  // An ended process needs no check here: its port says so.
   bool known = reg::Get(hwnd, rec, false) && rec.pid != 0;
   BOOL ok = FALSE;
+  bool gone = false;
+  const char* refused = nullptr;
   if (known) {
     ThreadState& t = Thread();
+    const MessageData* data = nullptr;
     if (t.queue && rec.hmq == t.queue->hmq) {
-      QMSG m{rec.hwnd, msg, mp1, mp2, NowMs(), {0, 0}, 0};
-      t.queue->posted.push_back(m);
-      ok = TRUE;
+      ok = PostOwn(*t.queue, QMSG{rec.hwnd, msg, mp1, mp2, NowMs(), {0, 0}, 0});
+    } else if (rec.pid != Pid() && (refused = CannotCarry(msg, mp1, mp2, true, &data)) != nullptr) {
+      SetError(PMERR_INVALID_PARAMETER);
     } else {
       Frame f{};
       f.kind = kPost;
@@ -492,12 +551,14 @@ bool pmwin::PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace) {
       f.mp2 = reinterpret_cast<uintptr_t>(mp2);
       f.pid = Pid();
       f.tid = static_cast<uint32_t>(t.tid);
-      ok = SendFrame(rec.hmq, f) ? TRUE : FALSE;
+      Delivery d = Deliver(rec.hmq, f, nullptr, true);
+      ok = d == Delivery::Ok;
+      gone = d == Delivery::Gone;
     }
   }
-  if (!ok) SetError(PMERR_INVALID_HWND);
+  if (!known || gone) SetError(PMERR_INVALID_HWND);
   if (trace && (!known || rec.pid != Pid()) && os2layer::TraceOn())
-    os2layer::Trace("WinPostMsg", MsgFields(hwnd, msg, mp1, mp2) + " " + os2layer::TraceNum("ok", ok));
+    os2layer::Trace("WinPostMsg", MsgFields(hwnd, msg, mp1, mp2) + " " + os2layer::TraceNum("ok", ok) + Refused(refused));
   return ok;
 }
 
@@ -510,7 +571,21 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (local) return CallWindowProc(rec.hwnd, msg, mp1, mp2);
   bool ok = false;
   uint64_t result = 0;
-  if (known && (t.queue || EnsureReplySocket(t))) {
+  const char* refused = nullptr;
+  const MessageData* md = nullptr;
+  if (known && rec.pid != Pid()) refused = CannotCarry(msg, mp1, mp2, false, &md);
+  std::string data;
+  void* ptr = md ? (md->param == 1 ? mp1 : mp2) : nullptr;
+  if (md) {
+    size_t bytes = md->sizeOf ? md->sizeOf(ptr) : md->bytes;
+    if (bytes > Port::MaxData())
+      refused = "data too large";
+    else
+      data.assign(static_cast<const char*>(ptr), bytes);
+  }
+  if (refused) {
+    SetError(PMERR_INVALID_PARAMETER);
+  } else if (known && (t.queue || EnsureReplyPort(t))) {
     Frame f{};
     f.kind = kSend;
     f.hwnd = rec.hwnd;
@@ -521,33 +596,40 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     f.id = nextSendId++;
     f.pid = Pid();
     f.tid = static_cast<uint32_t>(t.tid);
-    if (SendFrame(rec.hmq, f)) {
+    if (Deliver(rec.hmq, f, md ? &data : nullptr, false) == Delivery::Ok) {
       auto r = WaitForReply(f.id, rec.hwnd);
       ok = r.has_value();
-      result = r.value_or(0);
+      if (ok) {
+        result = r->result;
+        if (md && md->inOut) std::memcpy(ptr, r->data.data(), std::min(r->data.size(), data.size()));
+      }
     }
+    if (!ok) SetError(PMERR_INVALID_HWND);
+  } else {
+    SetError(PMERR_INVALID_HWND);
   }
-  if (!ok) SetError(PMERR_INVALID_HWND);
   if ((!known || rec.pid != Pid()) && os2layer::TraceOn())
-    os2layer::Trace("WinSendMsg", MsgFields(hwnd, msg, mp1, mp2) + " " + HexField("result", result) +
-                                      " " + os2layer::TraceNum("ok", ok));
+    os2layer::Trace("WinSendMsg", MsgFields(hwnd, msg, mp1, mp2) + " " + HexField("result", result) + " " +
+                                      os2layer::TraceNum("ok", ok) + Refused(refused));
   return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(result));
 }
 
 BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ThreadState& t = Thread();
   if (hmq == HMQ_CURRENT && t.queue) hmq = t.queue->hmq;
-  if (t.queue && hmq == t.queue->hmq) {
-    t.queue->posted.push_back(QMSG{0, msg, mp1, mp2, NowMs(), {0, 0}, 0});
-    return TRUE;
-  }
+  if (t.queue && hmq == t.queue->hmq) return PostOwn(*t.queue, QMSG{0, msg, mp1, mp2, NowMs(), {0, 0}, 0}) ? TRUE : FALSE;
   bool local;
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
     local = Proc().queues.count(hmq) != 0;
   }
   BOOL ok = FALSE;
-  if (hmq >= kFirstQueue) {
+  bool gone = hmq < kFirstQueue;
+  const MessageData* md = nullptr;
+  const char* refused = local ? nullptr : CannotCarry(msg, mp1, mp2, true, &md);
+  if (refused) {
+    SetError(PMERR_INVALID_PARAMETER);
+  } else if (!gone) {
     Frame f{};
     f.kind = kPost;
     f.msg = msg;
@@ -555,13 +637,15 @@ BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     f.mp2 = reinterpret_cast<uintptr_t>(mp2);
     f.pid = Pid();
     f.tid = static_cast<uint32_t>(t.tid);
-    ok = SendFrame(hmq, f) ? TRUE : FALSE;
+    Delivery d = Deliver(hmq, f, nullptr, true);
+    ok = d == Delivery::Ok;
+    gone = d == Delivery::Gone;
   }
-  if (!ok) SetError(PMERR_INVALID_HMQ);
+  if (gone) SetError(PMERR_INVALID_HMQ);
   if (!local && os2layer::TraceOn())
     os2layer::Trace("WinPostQueueMsg", HexField("hmq", hmq) + " " + HexField("msg", msg) + " " +
                                            HexField("mp1", reinterpret_cast<uintptr_t>(mp1)) + " " +
                                            HexField("mp2", reinterpret_cast<uintptr_t>(mp2)) + " " +
-                                           os2layer::TraceNum("ok", ok));
+                                           os2layer::TraceNum("ok", ok) + Refused(refused));
   return ok;
 }

@@ -16,6 +16,7 @@
 
 #include "pmwin.h"
 #include "pmwinlayer.h"
+#include "QueuePort.h"
 #include "Region.h"
 #include "Registry.h"
 
@@ -52,28 +53,21 @@ struct LocalWindow {
 // Hook types are the platform's numbers HK_SENDMSG (0) ... HK_HELP (5).
 constexpr int kHookTypes = HK_HELP + 1;
 
-// One frame on a queue's socket; MPARAM values travel as 64-bit integers.
-enum FrameKind : uint32_t { kPost = 1, kSend = 2, kReply = 3 };
-struct Frame {
-  uint32_t kind;
-  uint32_t hwnd;
-  uint32_t msg;
-  uint32_t replyQueue;  // kSend: the sender's queue; 0 = the sender thread's reply socket
-  uint64_t mp1;
-  uint64_t mp2;
-  uint64_t id;  // kSend/kReply: the send's number
-  uint32_t pid;
-  uint32_t tid;
+// The answer to a send: the procedure's result and the bytes of a
+// structure that it may have changed.
+struct Reply {
+  uint64_t result = 0;
+  std::string data;
 };
 
 struct Queue {
   HMQ hmq = 0;
   HAB hab = 0;
   pid_t tid = 0;
-  int fd = -1;  // bound datagram socket run/pmq-<hmq>
-  std::string path;
+  uint32_t size = 0;      // the most posted messages it holds
+  Port* port = nullptr;   // run/pmq-<hmq>
   std::deque<QMSG> posted;
-  std::deque<Frame> sends;  // sends that arrived while a post waited for room
+  std::deque<std::pair<Frame, std::string>> sends;  // sends taken in while a post waited for room
   // The hooks of this queue by type (HK_SENDMSG ... HK_HELP), newest first;
   // guarded by Proc().mutex.
   std::array<std::vector<PFN>, kHookTypes> hooks;
@@ -83,10 +77,9 @@ struct ThreadState {
   pid_t tid = 0;
   HAB hab = 0;
   Queue* queue = nullptr;
-  int replyFd = -1;  // for sends from a thread without a queue
-  std::string replyPath;
-  std::unordered_map<uint64_t, int> peers;  // connected sockets to other queues
-  std::map<uint64_t, uint64_t> replies;        // answers that came before they were awaited
+  Port* replyPort = nullptr;  // for sends from a thread without a queue
+  std::unordered_map<uint64_t, Port*> peers;  // ports of other queues, mapped
+  std::map<uint64_t, Reply> replies;           // answers that came before they were awaited
 };
 
 struct ProcessState {
@@ -176,30 +169,35 @@ bool ChangeFocus(HWND hwnd, bool trace);
 // Forgets a dead window's local part (its words and procedure).
 void DropLocalWindow(HWND hwnd);
 
-// Destroys a queue of this process: socket closed, its windows dead.
+// Destroys a queue of this process: port closed, its windows dead.
 void DestroyQueue(Queue* q);
 
 std::string QueuePath(HMQ hmq);
+
+// The idle point of the message loop: called when the queue has nothing for
+// the caller (WinGetMsg, WinPeekMsg). Messages made when a queue is empty
+// (painting, timers) are added to q.posted here; the answer is the longest
+// the loop may then sleep waiting for frames, in ms (-1: no limit).
+int QueueIdle(Queue& q);
 
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 
 // ---- Input and timers in the message loop ------------------------------------
 
-// Routes one input event waiting for this process (Input.cpp), when nothing
-// posted is left for the caller: into the queue's list when it is for one of
-// the queue's windows, else posted to the window's queue. Routing when the
-// loop reads, not when the event came, lets a capture or focus set while
-// handling one event decide where the next goes. True when one was routed.
+// Routes the input events waiting for this process (Input.cpp) when nothing
+// posted is left for the caller (QueueIdle), until one is queued for one of
+// this queue's windows (true) or none is left (false); an event for a window
+// of another queue is posted there, one for no window is dropped. Routing
+// when the loop reads, not when the event came, lets a capture or focus set
+// while handling one event decide where the next goes.
 bool RouteInput(Queue& q);
 // WM_TIMER for the timer of this queue that fell due first, matching the
 // filter (Timers.cpp); one step of IdleMessage. remove=false leaves the
 // timer due.
 bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+// The ms until that timer falls due (0: due), -1 for no timer.
 int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
-// How long the loop may sleep before IdleMessage has something (the next
-// timer); -1: until something arrives.
-int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
 // owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers

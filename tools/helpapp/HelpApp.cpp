@@ -45,6 +45,7 @@ constexpr ULONG FrameId = 1000;
 
 HAB Hab = 0;
 HWND Frame = 0, Client = 0;
+HWND OwnFocus = 0;  // the control this application last gave the focus
 HMODULE HelpMgr = 0;
 HWND Instance = 0;
 std::string Names, Title;
@@ -103,6 +104,21 @@ MPARAM Param(const std::string& text) {
   return MPFROMP(static_cast<uintptr_t>(std::strtoull(text.c_str(), nullptr, 0)));
 }
 
+void PressF1() {
+  // The user presses F1 in this application: its own focus window, even
+  // when another program's window (a viewer just shown) took the focus since.
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  PID pid = 0;
+  TID tid = 0;
+  if (OwnFocus && (!WinQueryWindowProcess(focus, &pid, &tid) || pid != static_cast<PID>(::getpid()))) {
+    focus = OwnFocus;
+    WinSetFocus(HWND_DESKTOP, focus);
+  }
+  USHORT id = WinQueryWindowUShort(focus, QWS_ID);
+  Say("F1 on window " + std::to_string(id));
+  WinSendMsg(focus, WM_HELP, MPFROM2SHORT(id, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+}
+
 bool NeedInstance() {
   if (!Instance) Say("no help instance");
   return Instance != 0;
@@ -139,12 +155,25 @@ bool Run(const std::string& word, bool& end) {
     HWND control = WinWindowFromID(Client, std::strtoul(value.c_str(), nullptr, 0));
     if (!control) return Say("no control " + value), false;
     WinSetFocus(HWND_DESKTOP, control);
+    OwnFocus = control;
   } else if (key == "f1") {
-    // As F1 does: the layer's help request to the focus window.
-    HWND focus = WinQueryFocus(HWND_DESKTOP);
-    USHORT id = WinQueryWindowUShort(focus, QWS_ID);
-    Say("F1 on window " + std::to_string(id));
-    WinSendMsg(focus, WM_HELP, MPFROM2SHORT(id, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+    // As F1 does: the layer's help request to the focus window (N times).
+    long times = value.empty() ? 1 : std::strtol(value.c_str(), nullptr, 0);
+    for (long i = 0; i < times; ++i) PressF1();
+  } else if (key == "f1untilviewer") {
+    // A user who gets no help presses F1 again, every 100 ms, until the
+    // instance's viewer has announced itself (at most MS, default 20000).
+    if (!NeedInstance()) return false;
+    long ms = value.empty() ? 20000 : std::strtol(value.c_str(), nullptr, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      PressF1();
+      if (PumpUntil([] { return Record() && Record()->ViewerWindow != 0; }, 100)) break;
+      if (std::chrono::steady_clock::now() >= deadline) return Say("no viewer announced itself"), false;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "viewer window 0x%x", Record()->ViewerWindow);
+    Say(text);
   } else if (key == "send") {
     if (!NeedInstance()) return false;
     std::string rest = value;

@@ -7,9 +7,15 @@
 // - logs every request it receives and frees the text blocks posted to it;
 // - on WM_CLOSE removes its list entries, tells the help window with
 //   VM_FORGET_VIEWER and ends.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -124,7 +130,54 @@ void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
   Trace(fields);
 }
 
+// Arrival stamps for benchmarks: with PELLORA_STANDIN_STAMPS naming a host
+// file, every request's arrival is recorded there (monotonic clock) before
+// anything else is done with it, so a bench measures the road alone.
+struct ArrivalStamps {
+  std::atomic<uint64_t> count;
+  uint64_t msg;
+  uint64_t mp1;
+  uint64_t monotonicNs;
+};
+ArrivalStamps* gStamps = nullptr;
+
+void OpenStamps() {
+  const char* path = std::getenv("PELLORA_STANDIN_STAMPS");
+  if (path == nullptr || *path == '\0') return;
+  int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  if (::ftruncate(fd, 4096) == 0) {
+    void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p != MAP_FAILED) gStamps = static_cast<ArrivalStamps*>(p);
+  }
+  ::close(fd);
+}
+
+void StampArrival(ULONG msg, MPARAM mp1) {
+  if (gStamps == nullptr) return;
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  gStamps->msg = msg;
+  gStamps->mp1 = reinterpret_cast<uintptr_t>(mp1);
+  gStamps->monotonicNs = static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+  gStamps->count.fetch_add(1, std::memory_order_release);
+}
+
+// With PELLORA_STANDIN_HOLD naming a platform file, the viewer waits for
+// that file before it shows anything or announces itself: a test can end it
+// there, as a viewer that dies while starting.
+void HoldIfAsked() {
+  const char* file = std::getenv("PELLORA_STANDIN_HOLD");
+  if (file == nullptr || *file == '\0') return;
+  FILESTATUS3 status;
+  if (DosQueryPathInfo(file, FIL_STANDARD, &status, sizeof status) == NO_ERROR) return;
+  Trace(std::string("hold file=") + Quoted(file));
+  while (DosQueryPathInfo(file, FIL_STANDARD, &status, sizeof status) != NO_ERROR)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 MRESULT EXPENTRY ViewerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg >= WM_USER) StampArrival(msg, mp1);
   const bool posted = gDispatching != nullptr && gDispatching->hwnd == hwnd &&
                       gDispatching->msg == msg && gDispatching->mp1 == mp1 &&
                       gDispatching->mp2 == mp2;
@@ -176,13 +229,17 @@ int RunViewer() {
   StartWatchdog();
   rtl::ShortString args(nativeOS2GetCmdLineParameter());
   Trace("start args=" + Quoted(args.str()));
+  OpenStamps();
+  HoldIfAsked();
 
   TCmdLineParameters params;
   params.parseCmdLine(args.str());
   if (params.helpManagerFlag) gHelpWindow = params.helpManagerWindow;
 
   gAnchorBlock = WinInitialize(0);
-  HMQ queue = WinCreateMsgQueue(gAnchorBlock, 0);
+  // PELLORA_STANDIN_QUEUE: the size of its message queue (the platform's default otherwise).
+  const char* queueSize = std::getenv("PELLORA_STANDIN_QUEUE");
+  HMQ queue = WinCreateMsgQueue(gAnchorBlock, queueSize ? std::atoi(queueSize) : 0);
   WinRegisterClass(gAnchorBlock, kClientClass, ViewerWndProc, 0, 0);
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
   const char* title = params.windowTitle.empty() ? "Help Viewer" : params.windowTitle.c_str();

@@ -115,16 +115,22 @@ TEST_F(DriveTest, NetworkDriveNamesItsRemoteShare) {
   EXPECT_EQ(DosQueryFSAttach("C:", 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buf), &cb), ERROR_BUFFER_OVERFLOW);
 }
 
-TEST_F(DriveTest, CdRomDeviceAndDisketteCount) {
+// The table is read once per process: each test sets up its table first.
+TEST_F(DriveTest, NoTableNoCdRomDeviceNoDiskettes) {
   HFILE h = 0;
   ULONG action = 0;
   const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
-  // Without a table: no CD-ROM drives, no device, no diskettes.
   EXPECT_NE(DosOpen("CD-ROM1$", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, mode, nullptr), NO_ERROR);
   BYTE floppies = 9;
   ASSERT_EQ(DosDevConfig(&floppies, DEVINFO_FLOPPY), NO_ERROR);
   EXPECT_EQ(floppies, 0);
+}
 
+TEST_F(DriveTest, CdRomDeviceAndDisketteCount) {
+  HFILE h = 0;
+  ULONG action = 0;
+  const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+  BYTE floppies = 9;
   TableAndFolders();
   ASSERT_EQ(DosDevConfig(&floppies, DEVINFO_FLOPPY), NO_ERROR);
   EXPECT_EQ(floppies, 1);

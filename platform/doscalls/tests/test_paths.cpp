@@ -45,6 +45,23 @@ TEST_F(PathTest, HostPathMatchesExistingComponentsWithoutRegardToCase) {
   }
 }
 
+// Folder listings are kept for one call only: an entry made between two
+// calls, or a drive folder made after a call, is found by the next call
+// under any case.
+TEST_F(PathTest, EntriesMadeBetweenCallsAreFound) {
+  FILESTATUS3 fs;
+  EXPECT_EQ(DosQueryPathInfo("c:\\apps\\NEW.TXT", FIL_STANDARD, &fs, sizeof fs), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosQueryPathInfo("e:\\New.txt", FIL_STANDARD, &fs, sizeof fs), ERROR_INVALID_DRIVE);
+  root.writeFile("C:\\Apps\\New.txt", "x");
+  root.writeFile("E:\\New.txt", "x");
+  EXPECT_EQ(DosQueryPathInfo("c:\\apps\\NEW.TXT", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  EXPECT_EQ(DosQueryPathInfo("E:\\NEW.TXT", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  char found[CCHMAXPATH];
+  EXPECT_EQ(DosSearchPath(0, "D:\\WORK;C:\\APPS", "new.TXT", reinterpret_cast<PBYTE>(found), sizeof found),
+            NO_ERROR);
+  EXPECT_STREQ(found, "C:\\Apps\\New.txt");
+}
+
 TEST_F(PathTest, LengthLimits) {
   std::string comp255(255, 'a'), comp256(256, 'a');
   std::string host;

@@ -117,3 +117,32 @@ TEST_F(MutexTest, KilledOwnerPassesTheMutexOn) {
   EXPECT_EQ(DosReleaseMutexSem(h), NO_ERROR);
   EXPECT_EQ(DosCloseMutexSem(h), NO_ERROR);
 }
+
+// Creates the mutex args[0], takes it, says so in the file args[1] and waits
+// to be killed.
+OS2TEST_CHILD(mutex_create_take_and_wait) {
+  HMTX h = 0;
+  if (DosCreateMutexSem(args[0].c_str(), &h, 0, TRUE) != NO_ERROR) return 2;
+  os2test::writeFile(args[1], "owned");
+  for (;;) pause();
+}
+
+// A name whose users are all gone (closed, or killed while owning it) is free
+// again, and creating it gives a new mutex that nobody owns.
+TEST_F(MutexTest, ANameWithoutUsersMakesANewMutex) {
+  pid_t owner = os2test::spawnChild("mutex_create_take_and_wait", {"\\SEM32\\Again", readyFile()});
+  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(readyFile()); }));
+  kill(owner, SIGKILL);
+  EXPECT_EQ(os2test::waitExit(owner), 128 + SIGKILL);
+  HMTX h = 0;
+  EXPECT_EQ(DosOpenMutexSem("\\SEM32\\Again", &h), ERROR_SEM_NOT_FOUND);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(DosCreateMutexSem("\\SEM32\\AGAIN", &h, 0, FALSE), NO_ERROR) << round;
+    EXPECT_EQ(DosRequestMutexSem(h, SEM_IMMEDIATE_RETURN), NO_ERROR) << "not owned, no owner died";
+    EXPECT_EQ(DosReleaseMutexSem(h), NO_ERROR);
+    HMTX other = 0;
+    EXPECT_EQ(DosCreateMutexSem("\\SEM32\\AGAIN", &other, 0, FALSE), ERROR_DUPLICATE_NAME);
+    EXPECT_EQ(DosCloseMutexSem(h), NO_ERROR);
+    EXPECT_EQ(DosOpenMutexSem("\\SEM32\\Again", &h), ERROR_SEM_NOT_FOUND) << round;
+  }
+}

@@ -2,11 +2,13 @@
 // system, serves as the started program (see ArgDump below).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "../../pmwin/tests/PmTest.h"
+#include "doscalls.h"
 #include "pmshapi.h"
 
 using namespace pmtest;
@@ -19,6 +21,7 @@ namespace {
 const bool argDump = [] {
   const char* out = std::getenv("PMSHAPI_DUMP");
   if (!out) return false;
+  if (std::getenv("PMSHAPI_BEEP")) DosBeep(440, 1);  // a trace line of the started program
   std::ifstream cmd("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> argv;
   for (std::string a; std::getline(cmd, a, '\0');) argv.push_back(a);
@@ -26,7 +29,7 @@ const bool argDump = [] {
   f << "argc=" << argv.size() - 1 << "\n";
   for (size_t i = 1; i < argv.size(); ++i) f << "arg=" << argv[i] << "\n";
   f << "cwd=" << std::filesystem::current_path().string() << "\n";
-  for (const char* name : {"FOO", "OS2_ROOT", "ONLY_PARENT"})
+  for (const char* name : {"FOO", "OS2_ROOT", "ONLY_PARENT", "OS2_START_GATE"})
     f << name << "=" << (std::getenv(name) ? std::getenv(name) : "(none)") << "\n";
   f.close();
   std::rename((std::string(out) + ".tmp").c_str(), out);
@@ -151,11 +154,12 @@ TEST_F(StartApp, EnvironmentAndStartFolderAreTheDetailsOnes) {
   d.pszEnvironment = block.data();
   WinStartApp(0, &d, "", nullptr, 0);
   auto lines = AwaitLines(file("env"));
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[1], "cwd=" + root->host("C:\\Work"));
   EXPECT_EQ(lines[2], "FOO=bar");
   EXPECT_EQ(lines[3], "OS2_ROOT=" + root->dir()) << "the program stays in this running system";
   EXPECT_EQ(lines[4], "ONLY_PARENT=(none)");
+  EXPECT_EQ(lines[5], "OS2_START_GATE=(none)") << "the start gate is the layer's, gone before main";
 
   d.pszStartupDir = const_cast<PSZ>("C:\\Missing");
   EXPECT_EQ(WinStartApp(0, &d, "", nullptr, 0), 0u);
@@ -177,4 +181,25 @@ TEST_F(StartApp, TheNotifyWindowHearsWhenTheProgramEnds) {
   WinDestroyWindow(w);
   EXPECT_EQ(WinStartApp(w, &d, "", nullptr, 0), 0u) << "a notify window that is gone";
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
+}
+
+TEST_F(StartApp, TheStartedProgramsTraceLinesFollowItsStart) {
+  setenv("PMSHAPI_BEEP", "1", 1);
+  std::vector<HAPP> started;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_FALSE(run(details("ArgDump.exe"), "x", 0, "beep" + std::to_string(i)).empty());
+    started.push_back(last);
+  }
+  unsetenv("PMSHAPI_BEEP");
+  std::vector<std::string> order;  // "start <pid>" and "beep <pid>" as the trace has them
+  for (auto& l : os2test::readTrace(root->tracePath())) {
+    if (l.call == "WinStartApp") order.push_back("start " + l["happ"]);
+    if (l.call == "DosBeep") order.push_back("beep " + l["pid"]);
+  }
+  for (HAPP happ : started) {
+    auto start = std::find(order.begin(), order.end(), "start " + std::to_string(happ));
+    auto beep = std::find(order.begin(), order.end(), "beep " + std::to_string(happ));
+    ASSERT_NE(beep, order.end()) << happ;
+    EXPECT_LT(start, beep) << "program " << happ << " traced before its start";
+  }
 }
