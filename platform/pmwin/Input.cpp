@@ -237,13 +237,6 @@ HWND Real(HWND hwnd) {
 // bound stops owners that form a ring.
 thread_local int charDepth = 0;
 
-bool HasMnemonic(HWND hwnd, USHORT ch) {
-  char text[512];
-  WinQueryWindowText(hwnd, sizeof text, text);
-  const char* tilde = std::strchr(text, '~');
-  return ch && tilde && tilde[1] &&
-         std::toupper(static_cast<unsigned char>(tilde[1])) == std::toupper(static_cast<unsigned char>(ch & 0xFF));
-}
 
 }  // namespace
 
@@ -309,9 +302,6 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
       }
       return true;
     }
-    case WM_MATCHMNEMONIC:
-      result = MRFROMLONG(HasMnemonic(hwnd, SHORT1FROMMP(mp1)) ? TRUE : FALSE);
-      return true;
     case WM_QUERYDLGCODE:
       result = nullptr;
       return true;

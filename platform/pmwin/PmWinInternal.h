@@ -200,8 +200,8 @@ bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, boo
 int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
-// owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers
-// from the window text; WM_QUERYDLGCODE 0. True when `msg` is one of these.
+// owner, and a frame treats it as a dialog's keys; WM_QUERYDLGCODE is 0.
+// True when `msg` is one of these.
 bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result);
 
 // Whether a window and every parent up to the desktop are visible and
