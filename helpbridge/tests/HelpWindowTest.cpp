@@ -29,7 +29,7 @@ const MessageCase MessageCases[] = {
     {"Coverpage", HM_SET_COVERPAGE_SIZE, 0, 0, {"  Ignoring unsupported: HM_SET_COVERPAGE_SIZE"}, 0, 0, 0},
     {"QueryHandle", HM_QUERY, 0x00010007, 0xAB, {"  HM_QUERY", "    SelectionID: 7", "    MessageID: 1", "    Param: 000000AB"}, 0xFFFFFFFF, 0, 0},
     {"QueryOther", HM_QUERY, 0x00020000, 0, {"  HM_QUERY", "    MessageID: 2", "    This MessageID not supported"}, 0, 0, 0},
-    {"Unrecognised", WM_APPTERMINATENOTIFY, 0, 0, {"  Unrecognised Message: 75"}, 0, 0, 0},
+    {"Unrecognised", WM_APPTERMINATENOTIFY, 0, 0, {"  Unrecognised Message: 2e"}, 0, 0, 0},
     {"UserMessage", WM_USER + 10, 0, 0, {}, 0, 0, 0},
     {"Create", WM_CREATE, 0, 0, {}, 0, 0, 0},
     {"AdjustPos", WM_ADJUSTWINDOWPOS, 0, 0, {}, 0, 0, 0},

@@ -123,7 +123,7 @@ typedef struct _SWP {
 #define WM_CONTROL 0x0030
 /* Posted to the notify window of WinStartApp when the program ends:
  * mp1 = the HAPP, mp2 = the exit code. */
-#define WM_APPTERMINATENOTIFY 0x0075
+#define WM_APPTERMINATENOTIFY 0x002E
 #define WM_SETHELPINFO 0x0200
 #define WM_USER 0x1000
 

@@ -6,9 +6,13 @@
 namespace pmwin {
 
 bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
-  // WM_PAINT stays due until the window validates its update region, so
-  // taking it (remove) and peeking at it are the same here.
-  return PaintMessage(q, out, filter, first, last);
+  // The platform's order: painting before timers. WM_PAINT stays due until
+  // the window validates its update region, so taking it (remove) and
+  // peeking at it are the same here.
+  if (PaintMessage(q, out, filter, first, last)) return true;
+  return TimerMessage(q, out, filter, first, last, remove);
 }
+
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last) { return TimerWait(q, filter, first, last); }
 
 }  // namespace pmwin

@@ -174,14 +174,42 @@ void DestroyQueue(Queue* q);
 
 std::string QueuePath(HMQ hmq);
 
-// The idle point of the message loop: called when the queue has nothing for
-// the caller (WinGetMsg, WinPeekMsg). Messages made when a queue is empty
-// (painting, timers) are added to q.posted here; the answer is the longest
-// the loop may then sleep waiting for frames, in ms (-1: no limit).
-int QueueIdle(Queue& q);
 
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
+
+// ---- Input and timers in the message loop ------------------------------------
+
+// Routes one input event waiting for this process (Input.cpp), when nothing
+// posted is left for the caller: into the queue's list when it is for one of
+// the queue's windows, else posted to the window's queue. Routing when the
+// loop reads, not when the event came, lets a capture or focus set while
+// handling one event decide where the next goes. True when one was routed.
+bool RouteInput(Queue& q);
+// WM_TIMER for the timer of this queue that fell due first, matching the
+// filter (Timers.cpp); one step of IdleMessage. remove=false leaves the
+// timer due.
+bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// How long the loop may sleep before IdleMessage has something (the next
+// timer); -1: until something arrives.
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
+
+// WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
+// owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers
+// from the window text; WM_QUERYDLGCODE 0. True when `msg` is one of these.
+bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result);
+
+// Whether a window and every parent up to the desktop are visible and
+// enabled: only such a window gets input.
+bool ReceivesInput(HWND hwnd);
+// The top-level window (a child of the desktop or of the object window)
+// that holds hwnd; 0 for none.
+HWND TopLevelOf(HWND hwnd);
+// The dialog manager's keys (Dialogs.cpp) for a dialog window or a frame
+// acting as one: true when the key was used. `dialog`: a real dialog, where
+// Esc without a cancel button still gives WM_COMMAND DID_CANCEL.
+bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog);
 
 // Trace helpers shared by the module's files.
 std::string HexField(const char* name, unsigned long long v);

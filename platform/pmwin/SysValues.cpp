@@ -34,6 +34,10 @@ LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
   switch (iSysValue) {
     case SV_CXSCREEN: return ScreenSize().cx;
     case SV_CYSCREEN: return ScreenSize().cy;
+    // Two presses of a button within this time and distance make a double click.
+    case SV_DBLCLKTIME: return 500;
+    case SV_CXDBLCLK:
+    case SV_CYDBLCLK: return 4;
     case SV_CXSIZEBORDER:
     case SV_CYSIZEBORDER: return pmwin::kSizeBorder;
     case SV_CXBORDER:

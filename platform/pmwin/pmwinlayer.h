@@ -20,6 +20,23 @@ OS2_API ULONG TopLevelWindows(TopWindow* out, ULONG max);
 /* Records an error for WinGetLastError of the calling thread's anchor block. */
 OS2_API void SetLastError(ERRORID error);
 
+/* Real input from outside the program's windows (the input script, a
+ * display). The event is routed when a message loop of this process next
+ * looks for work, after what is already posted, so that a capture or focus
+ * set while handling the previous event counts. `time` is in ms of the
+ * message clock (0: now); it tells double clicks.
+ *
+ * A mouse event at a screen position (origin lower left): button 0 only
+ * moves the pointer, 1 to 3 press (down) or release that button; `flags`
+ * holds KC_SHIFT, KC_CTRL, KC_ALT as held. It goes to the capture window,
+ * else to the window under the pointer, as WM_MOUSEMOVE or WM_BUTTONn*, and
+ * a press activates the top-level window it lands in. */
+OS2_API void InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags = 0, ULONG time = 0);
+/* A key pressed, or released with KC_KEYUP in `flags`; `vk` a VK_*
+ * code or 0, `ch` the character or 0, KC_SHIFT, KC_CTRL and KC_ALT as held
+ * (Shift+Tab arrives as VK_BACKTAB). It goes to the focus window as WM_CHAR. */
+OS2_API void InjectKey(USHORT vk, USHORT ch, ULONG flags = 0, ULONG time = 0);
+
 }  // namespace pmwinlayer
 
 #endif
