@@ -154,6 +154,10 @@ constexpr LONG kDlgBorder = 3;
 constexpr LONG kThinBorder = 1;
 constexpr LONG kTitleBarHeight = 20;  // also the width of the title row's buttons
 
+// Backing surfaces (PaintPS.cpp) of top-level windows of this process.
+bool WindowSurface(HWND top, struct _GPISURFACE* out);
+void DropSurface(HWND hwnd);
+
 // The frame class (Frame.cpp) and its controls.
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

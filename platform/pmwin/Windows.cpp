@@ -181,6 +181,7 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void DropLocalWindow(HWND hwnd) {
+  DropSurface(hwnd);
   std::lock_guard<std::mutex> g(Proc().mutex);
   Proc().windows.erase(hwnd);
 }

@@ -34,11 +34,7 @@ BOOL APIENTRY WinShutdownSystem(HAB hab, HMQ hmq) {
   ULONG self = static_cast<ULONG>(::getpid());
   std::set<HMQ> told;
   std::vector<HWND> windows;
-  std::vector<pmwinlayer::TopWindow> top(64);
-  ULONG n;
-  while ((n = pmwinlayer::TopLevelWindows(top.data(), static_cast<ULONG>(top.size()))) > top.size()) top.resize(n);
-  top.resize(n);
-  for (const auto& w : top) {
+  for (const auto& w : pmwinlayer::TopLevelWindows()) {
     if (w.pid == 0 || w.pid == self) continue;
     windows.push_back(w.hwnd);
     if (told.insert(w.hmq).second) WinPostQueueMsg(w.hmq, WM_QUIT, MPVOID, MPVOID);
