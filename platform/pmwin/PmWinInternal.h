@@ -198,6 +198,11 @@ int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
 // How long the loop may sleep before IdleMessage has something (the next
 // timer); -1: until something arrives.
 int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// The input script (InputScript.cpp): plays the next step when its target
+// is there (true when it acted); how long the loop may sleep before the
+// script wants to look again (-1: no script left).
+bool PlayScript(Queue& q);
+int ScriptWait();
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
 // owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers
