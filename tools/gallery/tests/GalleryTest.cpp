@@ -99,6 +99,18 @@ TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
   EXPECT_EQ(gallery[1]["multi"], "Help files+Tools");
   EXPECT_EQ(gallery[1]["combo"], "Deutsch");
 
+  // The trace has a line for each change a person saw.
+  auto seen = [&](const std::string& call, const std::string& field, const std::string& value) {
+    for (auto& l : Lines(call))
+      if (l.has(field) && l[field] == value) return l;
+    return os2test::TraceLine{};
+  };
+  EXPECT_EQ(seen("WinShowWindow", "text", "Gallery")["visible"], "1");
+  EXPECT_EQ(seen("ButtonCheck", "id", std::to_string(gallery::kCheck))["checked"], "1");
+  EXPECT_EQ(seen("ListSelect", "itemtext", "Complete")["id"], std::to_string(gallery::kList));
+  EXPECT_EQ(seen("ListSelect", "itemtext", "Tools")["selected"], "1");
+  EXPECT_EQ(seen("WinSetWindowText", "text", "Deutsch")["class"], "#6");  // the combo box's field
+
   // The snapshot: the frame's size, and pixels of the client's drawing.
   std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
   ASSERT_EQ(snaps.size(), 1u);
