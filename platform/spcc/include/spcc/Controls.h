@@ -224,6 +224,7 @@ class TControl : public TComponent {
   bool MouseWanted(ULONG msg) const;
   PQMSG currentQmsg_ = nullptr;
   static void RegisterWindow(HWND hwnd, TControl* c);
+  void SetCanvas(TCanvas* c) { canvas_ = c; }
 
  private:
   friend class TForm;
