@@ -106,6 +106,9 @@ typedef MPARAM* PMPARAM;
 #define MRFROMP(p) ((MRESULT)(p))
 #define LONGFROMMR(mr) ((ULONG)(uintptr_t)(mr))
 #define SHORT1FROMMR(mr) ((USHORT)(uintptr_t)(mr))
+#define SHORT2FROMMR(mr) ((USHORT)((uintptr_t)(mr) >> 16))
+#define MRFROMSHORT(s) ((MRESULT)(uintptr_t)(USHORT)(s))
+#define MRFROM2SHORT(s1, s2) ((MRESULT)(uintptr_t)MAKEULONG(s1, s2))
 
 typedef struct _POINTL {
   LONG x;

@@ -118,6 +118,65 @@ OS2_API BOOL APIENTRY WinValidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeDesce
 OS2_API BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 /* Sends WM_PAINT at once to the window and its descendants that need it. */
 OS2_API BOOL APIENTRY WinUpdateWindow(HWND hwnd);
+typedef LHANDLE HRGN; /* a region of the graphics engine */
+OS2_API BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeDescendants);
+
+/* A presentation space on the window's part of its top-level window's
+ * backing surface, clipped to what can be seen of the window (its children
+ * cut out with WS_CLIPCHILDREN). WinBeginPaint clips further to the update
+ * region, hands its bounding rectangle back in prclPaint and validates the
+ * window; hps NULLHANDLE makes a new PS, which WinEndPaint releases. */
+OS2_API HPS APIENTRY WinGetPS(HWND hwnd);
+OS2_API BOOL APIENTRY WinReleasePS(HPS hps);
+OS2_API HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+OS2_API BOOL APIENTRY WinEndPaint(HPS hps);
+
+/* Colours of the Win drawing calls: the PS's colour indices and RGB values
+ * as the PS takes them, and the SYSCLR_* indices below. */
+/* Fills the rectangle (exclusive at right and top). */
+OS2_API BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
+
+#define DT_LEFT 0x00000000
+#define DT_QUERYEXTENT 0x00000002
+#define DT_UNDERSCORE 0x00000010
+#define DT_STRIKEOUT 0x00000020
+#define DT_TEXTATTRS 0x00000040
+#define DT_EXTERNALLEADING 0x00000080
+#define DT_CENTER 0x00000100
+#define DT_RIGHT 0x00000200
+#define DT_TOP 0x00000000
+#define DT_VCENTER 0x00000400
+#define DT_BOTTOM 0x00000800
+#define DT_HALFTONE 0x00001000
+#define DT_MNEMONIC 0x00002000
+#define DT_WORDBREAK 0x00004000
+#define DT_ERASERECT 0x00008000
+
+/* One line of text in the rectangle, placed by the DT_* flags, in the PS's
+ * font. cchText -1: up to the NUL. DT_WORDBREAK draws only the whole words
+ * that fit and answers how many characters it took (a caller loops for the
+ * next line); DT_MNEMONIC draws the character after "~" underlined and not
+ * the "~"; DT_TEXTATTRS takes the PS's colours instead of clrFore/clrBack;
+ * DT_ERASERECT fills the rectangle with the background first;
+ * DT_QUERYEXTENT draws nothing and hands back the text's rectangle.
+ * Answers the number of characters of the text consumed. */
+OS2_API LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCSZ pchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                                  ULONG flCmd);
+
+#define DB_PATCOPY 0x0000
+#define DB_INTERIOR 0x0008
+#define DB_AREAATTRS 0x0010
+#define DB_STANDARD 0x0100
+#define DB_DLGBORDER 0x0200
+#define DB_RAISED 0x0400
+#define DB_DEPRESSED 0x0800
+
+/* A border cx wide at the sides and cy high at top and bottom, inside the
+ * rectangle, in clrFore (DB_RAISED / DB_DEPRESSED: light and dark edges
+ * from the system colours); DB_INTERIOR fills the inside with clrBack;
+ * DB_AREAATTRS takes the PS's colours. */
+OS2_API BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack,
+                                    ULONG flCmd);
 
 /* ---- System colours ------------------------------------------------------- */
 

@@ -18,10 +18,16 @@
 #include "os2layer.h"
 #include "pmshapi.h"
 #include "pmwinlayer.h"
+#include "shapilayer.h"
 
 extern char** environ;
 
 namespace {
+
+// The call that starts the program (WinStartApp, DosStartSession) names the
+// trace line and takes the reason of a failure.
+thread_local const char* tCall = "WinStartApp";
+thread_local ERRORID tError = 0;
 
 bool HasFolderPart(const std::string& name) {
   return name.find_first_of("\\/:") != std::string::npos;
@@ -79,11 +85,11 @@ void TraceStart(const std::string& exe, const char* args, HWND notify, HAPP happ
   std::string fields = os2layer::TraceStr("exe", exe.c_str()) + " " + os2layer::TraceStr("args", args) +
                        " " + os2layer::TraceHex("notify", notify) + " " + os2layer::TraceNum("happ", happ);
   if (error) fields += " " + os2layer::TraceHex("error", error);
-  os2layer::Trace("WinStartApp", fields);
+  os2layer::Trace(tCall, fields);
 }
 
 HAPP Fail(const std::string& exe, const char* args, HWND notify, ERRORID error) {
-  pmwinlayer::SetLastError(error);
+  tError = error;
   TraceStart(exe, args, notify, 0, error);
   return 0;
 }
@@ -103,8 +109,7 @@ void Watch(pid_t pid, HWND notify) {
 
 }  // namespace
 
-HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, PVOID,
-                          ULONG fbOptions) {
+static HAPP Start(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, ULONG fbOptions) {
   const char* args = (fbOptions & SAF_INSTALLEDCMDLINE) ? (pDetails ? pDetails->pszParameters : nullptr)
                                                         : pszParams;
   if (!args) args = "";
@@ -174,4 +179,21 @@ HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams
   ::close(gate[1]);
   Watch(pid, hwndNotify);
   return static_cast<HAPP>(pid);
+}
+
+HAPP pmshapilayer::StartProgram(const char* call, HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams,
+                                ULONG fbOptions, ERRORID& error) {
+  tCall = call;
+  tError = 0;
+  HAPP happ = Start(hwndNotify, pDetails, pszParams, fbOptions);
+  error = tError;
+  tCall = "WinStartApp";
+  return happ;
+}
+
+HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, PVOID, ULONG fbOptions) {
+  ERRORID error = 0;
+  HAPP happ = pmshapilayer::StartProgram("WinStartApp", hwndNotify, pDetails, pszParams, fbOptions, error);
+  if (!happ) pmwinlayer::SetLastError(error);
+  return happ;
 }

@@ -7,6 +7,12 @@
 #include <map>
 
 #include "PmWinInternal.h"
+#include "pmgpi.h"
+
+// Pointers are loaded by the pointer part of the window manager; bound
+// weakly, so that a frame without it simply has no icon.
+extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+#pragma weak WinLoadPointer
 
 namespace pmwin {
 
@@ -18,6 +24,7 @@ constexpr ULONG kButton1Down = 0x0071;
 constexpr ULONG kButton1Up = 0x0072;
 constexpr ULONG kButton1DblClk = 0x0073;
 constexpr USHORT kCmdSrcMenu = 2;
+constexpr int kTitleMax = 512;
 
 struct FrameData {
   ULONG fcf = 0;
@@ -89,6 +96,83 @@ bool Within(HWND hwnd, HWND ancestor) {
   return false;
 }
 
+bool FrameActive(HWND frame) { return reg::Active() == frame; }
+
+// The frame's border: its own colour, a dark outline; the controls and the
+// client cover the rest (frames clip their children).
+void PaintFrame(HWND frame) {
+  RECTL dummy;
+  HPS hps = WinBeginPaint(frame, 0, &dummy);
+  if (!hps) return;
+  RECTL r;
+  WinQueryWindowRect(frame, &r);
+  WinFillRect(hps, &r, FrameActive(frame) ? SYSCLR_ACTIVEBORDER : SYSCLR_INACTIVEBORDER);
+  if (BorderWidth(WinQueryWindowULong(frame, QWL_STYLE)) > 0)
+    WinDrawBorder(hps, &r, 1, 1, SYSCLR_WINDOWFRAME, 0, DB_STANDARD);
+  WinEndPaint(hps);
+}
+
+void PaintTitleBar(HWND bar) {
+  RECTL dummy;
+  HPS hps = WinBeginPaint(bar, 0, &dummy);
+  if (!hps) return;
+  HWND frame = WinQueryWindow(bar, QW_PARENT);
+  bool active = FrameActive(frame);
+  RECTL r;
+  WinQueryWindowRect(bar, &r);
+  WinFillRect(hps, &r, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
+  char title[kTitleMax];
+  WinQueryWindowText(frame, sizeof title, title);
+  WinDrawText(hps, -1, title, &r, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT, 0,
+              DT_CENTER | DT_VCENTER);
+  WinEndPaint(hps);
+}
+
+// One raised button face per cell; glyphs are drawn as filled bars.
+void PaintButtons(HWND hwnd, USHORT id) {
+  RECTL dummy;
+  HPS hps = WinBeginPaint(hwnd, 0, &dummy);
+  if (!hps) return;
+  RECTL r;
+  WinQueryWindowRect(hwnd, &r);
+  WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
+  std::vector<USHORT> cells;
+  if (id == FID_SYSMENU) {
+    cells.push_back(0);
+  } else {
+    ULONG fcf = WinQueryWindowULong(hwnd, 4);
+    if (fcf & FCF_MINBUTTON) cells.push_back(SC_MINIMIZE);
+    if (fcf & FCF_MAXBUTTON) cells.push_back(SC_RESTORE);
+    if (fcf & FCF_CLOSEBUTTON) cells.push_back(SC_CLOSE);
+  }
+  LONG s = kTitleBarHeight;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    LONG x = static_cast<LONG>(i) * s;
+    RECTL cell{x, 0, x + s, s};
+    WinDrawBorder(hps, &cell, 1, 1, 0, SYSCLR_BUTTONMIDDLE, DB_RAISED | DB_INTERIOR);
+    RECTL glyph;
+    switch (cells[i]) {
+      case 0: glyph = RECTL{x + 5, s / 2 - 1, x + s - 5, s / 2 + 2}; break;            // system menu: a bar
+      case SC_MINIMIZE: glyph = RECTL{x + 6, 5, x + s - 6, 8}; break;                 // a low bar
+      case SC_RESTORE: glyph = RECTL{x + 5, s - 8, x + s - 5, s - 5}; break;          // a high bar
+      default: {  // close: a cross of two lines
+        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+        GpiSetColor(hps, WinQuerySysColor(0, SYSCLR_WINDOWFRAME, 0));
+        for (LONG d = 0; d < 2; ++d) {
+          POINTL a{x + 5 + d, 5}, b{x + s - 6 + d, s - 6}, c{x + 5 + d, s - 6}, e{x + s - 6 + d, 5};
+          GpiMove(hps, &a);
+          GpiLine(hps, &b);
+          GpiMove(hps, &c);
+          GpiLine(hps, &e);
+        }
+        continue;
+      }
+    }
+    WinFillRect(hps, &glyph, SYSCLR_WINDOWFRAME);
+  }
+  WinEndPaint(hps);
+}
+
 void SysCommand(HWND frame, USHORT cmd) {
   WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(kCmdSrcMenu, TRUE));
 }
@@ -124,6 +208,9 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_FORMATFRAME:
       FormatFrame(hwnd);
       return nullptr;
+    case WM_PAINT:
+      PaintFrame(hwnd);
+      return nullptr;
     case WM_SYSCOMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case SC_CLOSE: {
@@ -154,6 +241,8 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         HWND client = Control(hwnd, FID_CLIENT);
         ChangeFocus(client ? client : hwnd, false);
       }
+      // The title bar and the border show whether the frame is active.
+      WinInvalidateRect(hwnd, nullptr, FALSE);
       if (HWND title = Control(hwnd, FID_TITLEBAR)) WinInvalidateRect(title, nullptr, FALSE);
       return nullptr;
     }
@@ -164,6 +253,10 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) {
+    PaintTitleBar(hwnd);
+    return nullptr;
+  }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -173,6 +266,10 @@ MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
   HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  if (msg == WM_PAINT) {
+    PaintButtons(hwnd, id);
+    return nullptr;
+  }
   if (id == FID_SYSMENU && msg == kButton1DblClk) {
     SysCommand(frame, SC_CLOSE);
     return MRFROMLONG(TRUE);
@@ -197,7 +294,7 @@ MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
 using namespace pmwin;
 
 HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
-                                 PCSZ pszTitle, ULONG styleClient, HMODULE, ULONG idResources,
+                                 PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
                                  PHWND phwndClient) {
   if (phwndClient) *phwndClient = 0;
   ULONG fcf = pflCreateFlags ? *pflCreateFlags : 0;
@@ -235,6 +332,11 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
       return 0;
     }
     if (phwndClient) *phwndClient = client;
+  }
+  // FCF_ICON: the pointer resource of the frame's id is its icon.
+  if ((fcf & FCF_ICON) && &WinLoadPointer) {
+    if (HPOINTER icon = WinLoadPointer(HWND_DESKTOP, hmod, idResources))
+      WinSendMsg(frame, WM_SETICON, MPFROMLONG(icon), nullptr);
   }
   if (fcf & FCF_SHELLPOSITION) {
     // The shell's choice of size: most of the parent, centred when shown.

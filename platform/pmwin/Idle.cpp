@@ -13,4 +13,6 @@ bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool
   return TimerMessage(q, out, filter, first, last, remove);
 }
 
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last) { return TimerWait(q, filter, first, last); }
+
 }  // namespace pmwin

@@ -315,13 +315,6 @@ Queue* CallersQueue(HAB hab) {
 
 }  // namespace
 
-int QueueIdle(Queue& q) {
-  // Input waiting for this process comes first (Input.cpp); then the loop
-  // may sleep until the next timer falls due (Timers.cpp).
-  if (RouteInput(q)) return 0;
-  return TimerWait(q, 0, 0, 0);
-}
-
 ProcessState& Proc() {
   static ProcessState* p = new ProcessState;  // never destroyed: exit handlers may still post
   return *p;
@@ -487,13 +480,9 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
       return pqmsg->msg != WM_QUIT;
     }
     if (TakeIn(*q, true)) continue;
-    int wait = QueueIdle(*q);
-    if (Take(*q, pqmsg, hwndFilter, first, last, true)) {
-      if (pqmsg->msg != WM_QUIT && RaiseInputHooks(pqmsg, PM_REMOVE)) continue;
-      return pqmsg->msg != WM_QUIT;
-    }
+    if (RouteInput(*q)) continue;
     if (IdleMessage(*q, pqmsg, hwndFilter, first, last, true)) return TRUE;
-    q->port->Wait(wait);
+    q->port->Wait(IdleWait(*q, hwndFilter, first, last));
   }
 }
 
@@ -505,7 +494,7 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
   RunDeferredSends(*q);
   bool remove = (fl & PM_REMOVE) != 0;
   QMSG m;
-  for (int round = 0; round < 2; ++round) {
+  do {
     while (Take(*q, &m, hwndFilter, first, last, remove)) {
       if (m.msg != WM_QUIT && RaiseInputHooks(&m, remove ? PM_REMOVE : PM_NOREMOVE)) {
         if (!remove) Take(*q, nullptr, hwndFilter, first, last, true);  // swallowed all the same
@@ -514,8 +503,7 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
       if (pqmsg) *pqmsg = m;
       return TRUE;
     }
-    if (round == 0) QueueIdle(*q);
-  }
+  } while (RouteInput(*q));
   return IdleMessage(*q, pqmsg, hwndFilter, first, last, remove);
 }
 

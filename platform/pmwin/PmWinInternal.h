@@ -154,6 +154,10 @@ constexpr LONG kDlgBorder = 3;
 constexpr LONG kThinBorder = 1;
 constexpr LONG kTitleBarHeight = 20;  // also the width of the title row's buttons
 
+// Backing surfaces (PaintPS.cpp) of top-level windows of this process.
+bool WindowSurface(HWND top, struct _GPISURFACE* out);
+void DropSurface(HWND hwnd);
+
 // The frame class (Frame.cpp) and its controls.
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -174,11 +178,6 @@ void DestroyQueue(Queue* q);
 
 std::string QueuePath(HMQ hmq);
 
-// The idle point of the message loop: called when the queue has nothing for
-// the caller (WinGetMsg, WinPeekMsg). Messages made when a queue is empty
-// (painting, timers) are added to q.posted here; the answer is the longest
-// the loop may then sleep waiting for frames, in ms (-1: no limit).
-int QueueIdle(Queue& q);
 
 // WinPostMsg; trace=false for the layer's own notices (they have no line).
 bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
@@ -186,9 +185,9 @@ bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 // ---- Input and timers in the message loop ------------------------------------
 
 // Routes the input events waiting for this process (Input.cpp) when nothing
-// posted is left for the caller (QueueIdle), until one is queued for one of
-// this queue's windows (true) or none is left (false); an event for a window
-// of another queue is posted there, one for no window is dropped. Routing
+// posted is left for the caller (WinGetMsg, WinPeekMsg), until one is queued
+// for one of this queue's windows (true) or none is left (false); an event
+// for a window of another queue is posted there, one for no window is dropped. Routing
 // when the loop reads, not when the event came, lets a capture or focus set
 // while handling one event decide where the next goes.
 bool RouteInput(Queue& q);
@@ -198,6 +197,9 @@ bool RouteInput(Queue& q);
 bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
 // The ms until that timer falls due (0: due), -1 for no timer.
 int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// How long the loop may sleep before IdleMessage has something (the next
+// timer); -1: until something arrives.
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
 // owner, and a frame treats it as a dialog's keys; WM_QUERYDLGCODE is 0.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Controls.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 
@@ -14,19 +15,32 @@ namespace {
 
 constexpr ULONG kMaxWindowData = 4096;
 
-// The platform's predefined classes are registered in every process; they
-// have no behaviour of their own here beyond the default procedure.
+// The platform's predefined classes are registered in every process: the
+// frame and the standard controls.
 std::map<std::string, ClassInfo>& Classes() {
   auto& c = Proc().classes;
   if (c.empty()) {
-    for (const char* name : {"#3", "#5", "#6", "#7"}) c[name] = ClassInfo{WinDefWindowProc, 0, 8};
     // Frames clip their controls (they paint only their border) and hear
     // when they move; the title bar and the frame's buttons are its own.
     c["#1"] = ClassInfo{FrameWndProc, CS_MOVENOTIFY | CS_CLIPCHILDREN, 8};
     c["#9"] = ClassInfo{TitleBarWndProc, 0, 8};
     c["#4"] = ClassInfo{FrameButtonWndProc, 0, 8};
+    for (const auto& sc : controls::StandardClasses())
+      c[sc.name] = ClassInfo{sc.proc, sc.style, controls::kWindowData};
   }
   return c;
+}
+
+// The text of a standard control of this process goes through its
+// procedure (WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS), so that the control
+// keeps its own; other windows' text is the registry's.
+bool TextThroughMessages(HWND hwnd) {
+  if (!LocalProc(reg::Real(hwnd))) return false;
+  char cls[64] = {};
+  WinQueryClassName(hwnd, sizeof cls, cls);
+  for (const auto& sc : controls::StandardClasses())
+    if (std::strcmp(sc.name, cls) == 0) return true;
+  return false;
 }
 
 // Copies a text into a caller's buffer of cch characters (NUL included);
@@ -167,6 +181,7 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void DropLocalWindow(HWND hwnd) {
+  DropSurface(hwnd);
   std::lock_guard<std::mutex> g(Proc().mutex);
   Proc().windows.erase(hwnd);
 }
@@ -270,6 +285,34 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
+namespace {
+
+// The registry keeps the text every process sees.
+MRESULT DefaultWindowParams(HWND hwnd, ULONG msg, WNDPARAMS* wp) {
+  if (!wp) return MRFROMLONG(FALSE);
+  if (msg == WM_SETWINDOWPARAMS) {
+    if (!(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(TRUE);
+    std::string text = wp->pszText ? std::string(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string();
+    if (reg::SetText(hwnd, text.c_str())) return MRFROMLONG(TRUE);
+    SetError(PMERR_INVALID_HWND);
+    return MRFROMLONG(FALSE);
+  }
+  std::string text;
+  if (!reg::GetText(hwnd, text)) {
+    SetError(PMERR_INVALID_HWND);
+    return MRFROMLONG(FALSE);
+  }
+  if (wp->fsStatus & WPM_TEXT)
+    wp->cchText = static_cast<ULONG>(CopyOut(text.c_str(), static_cast<LONG>(wp->cchText), wp->pszText));
+  else if (wp->fsStatus & WPM_CCHTEXT)
+    wp->cchText = static_cast<ULONG>(text.size());
+  if (wp->fsStatus & WPM_CBCTLDATA) wp->cbCtlData = 0;
+  if (wp->fsStatus & WPM_CBPRESPARAMS) wp->cbPresParams = 0;
+  return MRFROMLONG(TRUE);
+}
+
+}  // namespace
+
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MRESULT input = nullptr;
   if (DefInputProc(hwnd, msg, mp1, mp2, input)) return input;
@@ -288,6 +331,9 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_CLIENT)
         return WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
       break;
+    case WM_SETWINDOWPARAMS:
+    case WM_QUERYWINDOWPARAMS:
+      return DefaultWindowParams(hwnd, msg, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1)));
     default:
       break;
   }
@@ -327,6 +373,15 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  if (TextThroughMessages(hwnd)) {
+    if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = '\0';
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT;
+    wp.cchText = pchBuffer && cchBufferMax > 0 ? static_cast<ULONG>(cchBufferMax) : 0;
+    wp.pszText = pchBuffer;
+    if (!WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr)) return 0;
+    return static_cast<LONG>(wp.cchText);
+  }
   std::string text;
   if (!reg::GetText(hwnd, text)) {
     SetError(PMERR_INVALID_HWND);
@@ -337,6 +392,12 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+  if (TextThroughMessages(hwnd)) {
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_CCHTEXT;
+    if (!WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, &wp, nullptr)) return 0;
+    return static_cast<LONG>(wp.cchText);
+  }
   std::string text;
   if (!reg::GetText(hwnd, text)) {
     SetError(PMERR_INVALID_HWND);
@@ -346,6 +407,13 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  if (TextThroughMessages(hwnd)) {
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT;
+    wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
+    wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
+    return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, &wp, nullptr) ? TRUE : FALSE;
+  }
   if (!reg::SetText(hwnd, pszText)) {
     SetError(PMERR_INVALID_HWND);
     return FALSE;

@@ -1,11 +1,24 @@
 /* Inside the layer only: what the window manager offers the layer's other
- * modules (the shell's program start sets the caller's last error). */
+ * modules (the shell's program start and the desktop set the caller's last
+ * error; the desktop's shutdown finds the programs' windows). */
 #ifndef PMWINLAYER_H
 #define PMWINLAYER_H
 
+#include <vector>
+
+#include "gpilayer.h"
 #include "os2def.h"
 
 namespace pmwinlayer {
+
+/* The live top-level windows (children of the desktop) of the whole
+ * running system, with their process and queue. */
+struct TopWindow {
+  HWND hwnd;
+  ULONG pid;
+  HMQ hmq;
+};
+OS2_API std::vector<TopWindow> TopLevelWindows();
 
 /* Records an error for WinGetLastError of the calling thread's anchor block. */
 OS2_API void SetLastError(ERRORID error);
@@ -26,6 +39,12 @@ OS2_API void InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags = 0,
  * code or 0, `ch` the character or 0, KC_SHIFT, KC_CTRL and KC_ALT as held
  * (Shift+Tab arrives as VK_BACKTAB). It goes to the focus window as WM_CHAR. */
 OS2_API void InjectKey(USHORT vk, USHORT ch, ULONG flags = 0, ULONG time = 0);
+
+/* The backing surface of a top-level window of the calling process, its
+ * pending painting done first: the window as it looks, every child drawn
+ * into it (for snapshots and, later, the display). The surface stays valid
+ * until the window is resized or destroyed. */
+OS2_API BOOL QueryWindowSurface(HWND hwnd, GPISURFACE* surface);
 
 }  // namespace pmwinlayer
 

@@ -1,0 +1,119 @@
+// What the controls paint: owner drawing of a list, and a few pixels that
+// show the platform's look (raised and pressed buttons, the default frame,
+// the field and the highlighted row).
+#include "ControlTest.h"
+
+#include "pmgpi.h"
+
+using namespace ctltest;
+
+namespace {
+
+class ControlPaint : public ControlFixture {
+ protected:
+  // The colour of a pel of a control (control coordinates), as painted.
+  static LONG pel(HWND hwnd, LONG x, LONG y) {
+    WinUpdateWindow(hwnd);
+    HPS ps = WinGetPS(hwnd);
+    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    POINTL p{x, y};
+    LONG c = GpiQueryPel(ps, &p);
+    WinReleasePS(ps);
+    return c;
+  }
+  static LONG sys(LONG clr) { return WinQuerySysColor(HWND_DESKTOP, clr, 0); }
+  // How many pels of a rectangle have the colour.
+  static int count(HWND hwnd, RECTL r, LONG rgb) {
+    WinUpdateWindow(hwnd);
+    HPS ps = WinGetPS(hwnd);
+    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    int n = 0;
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+      for (LONG x = r.xLeft; x < r.xRight; ++x) {
+        POINTL p{x, y};
+        if (GpiQueryPel(ps, &p) == rgb) ++n;
+      }
+    WinReleasePS(ps);
+    return n;
+  }
+};
+
+TEST_F(ControlPaint, AnOwnerDrawnListAsksForEachRowItShows) {
+  struct Drawn {
+    LONG item;
+    ULONG state;
+    RECTL rect;
+    ULONG handle;
+  };
+  std::vector<Drawn> drawn;
+  answer = [&drawn](ULONG msg, MPARAM, MPARAM mp2) -> MRESULT {
+    if (msg == WM_MEASUREITEM) return MRFROM2SHORT(12, 0);
+    if (msg != WM_DRAWITEM) return nullptr;
+    auto* oi = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
+    drawn.push_back({oi->idItem, oi->fsState, oi->rclItem, oi->hItem});
+    return MRFROMLONG(oi->idItem != 2);  // the list draws item 2 itself
+  };
+  // Room for three rows of 12 pels inside a 2-pel border.
+  HWND l = make(WC_LISTBOX, LS_OWNERDRAW, 100, 3 * 12 + 4, 61);
+  for (const char* t : {"a", "b", "c", "d"}) WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>(t)));
+  WinSendMsg(l, LM_SETITEMHANDLE, MPFROMSHORT(1), MPFROMLONG(77));
+  WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(0), nullptr);
+  take();
+  drawn.clear();
+  WinInvalidateRect(l, nullptr, FALSE);
+  WinUpdateWindow(l);
+  ASSERT_EQ(drawn.size(), 3u) << "the rows that show, not the fourth";
+  for (LONG i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(drawn[static_cast<size_t>(i)].item, i);
+    EXPECT_EQ(drawn[static_cast<size_t>(i)].state, i == 1 ? 1u : 0u);
+    const RECTL& r = drawn[static_cast<size_t>(i)].rect;
+    EXPECT_EQ(r.yTop, 2 + 36 - 12 * i) << "rows from the top, inside the border";
+    EXPECT_EQ(r.yTop - r.yBottom, 12);
+    EXPECT_EQ(r.xLeft, 2);
+  }
+  EXPECT_EQ(drawn[1].handle, 77u);
+  auto got = take();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], Sent(WM_DRAWITEM, 61));
+  drawn.clear();
+  WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE));
+  WinUpdateWindow(l);
+  ASSERT_EQ(drawn.size(), 2u) << "a new selection redraws the row it left and the one it took";
+  EXPECT_EQ(drawn[0].item, 1);
+  EXPECT_EQ(drawn[0].state, 0u);
+  EXPECT_EQ(drawn[1].item, 2);
+  EXPECT_EQ(drawn[1].state, 1u);
+}
+
+TEST_F(ControlPaint, APushButtonIsRaisedPressedWhenHilitedAndFramedWhenDefault) {
+  HWND b = make(WC_BUTTON, BS_PUSHBUTTON, 80, 30, 1, "OK");
+  EXPECT_EQ(pel(b, 0, 29), sys(SYSCLR_BUTTONLIGHT)) << "the upper-left edge is light";
+  EXPECT_EQ(pel(b, 79, 0), sys(SYSCLR_BUTTONDARK)) << "the lower-right edge is dark";
+  EXPECT_EQ(pel(b, 5, 5), sys(SYSCLR_BUTTONMIDDLE));
+  EXPECT_GT(count(b, RECTL{2, 2, 78, 28}, sys(SYSCLR_WINDOWTEXT)), 4) << "its text";
+  WinSendMsg(b, BM_SETHILITE, MPFROMSHORT(TRUE), nullptr);
+  EXPECT_EQ(pel(b, 0, 29), sys(SYSCLR_BUTTONDARK)) << "pressed: the light comes from below";
+  EXPECT_EQ(pel(b, 79, 0), sys(SYSCLR_BUTTONLIGHT));
+  WinSendMsg(b, BM_SETHILITE, MPFROMSHORT(FALSE), nullptr);
+  WinSendMsg(b, BM_SETDEFAULT, MPFROMSHORT(TRUE), nullptr);
+  EXPECT_EQ(pel(b, 0, 29), sys(SYSCLR_BUTTONDEFAULT));
+  EXPECT_EQ(pel(b, 1, 28), sys(SYSCLR_BUTTONLIGHT));
+}
+
+TEST_F(ControlPaint, FieldsListsAndTheHighlightedRow) {
+  HWND e = make(WC_ENTRYFIELD, ES_MARGIN, 100, 24, 1, "");
+  EXPECT_EQ(pel(e, 50, 12), sys(SYSCLR_ENTRYFIELD));
+  HWND l = make(WC_LISTBOX, 0, 100, 44, 2);
+  WinSendMsg(l, LM_SETITEMHEIGHT, MPFROMSHORT(20), nullptr);
+  WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("one")));
+  WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("two")));
+  WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  EXPECT_EQ(pel(l, 90, 35), sys(SYSCLR_ENTRYFIELD)) << "the first row";
+  EXPECT_EQ(pel(l, 90, 5), sys(SYSCLR_HILITEBACKGROUND)) << "the second row, selected";
+  EXPECT_EQ(pel(l, 0, 43), sys(SYSCLR_BUTTONDARK)) << "a sunken border";
+  EXPECT_GT(count(l, RECTL{2, 2, 60, 22}, sys(SYSCLR_HILITEFOREGROUND)), 4) << "its text";
+}
+
+}  // namespace
