@@ -128,7 +128,7 @@ class Painter {
 
  private:
   HWND hwnd_;
-  HPS hps_;
+  HPS hps_ = 0;
   RECTL bounds_{};
   RECTL update_{};
 };
