@@ -214,6 +214,12 @@ HWND TopLevelOf(HWND hwnd);
 // Esc without a cancel button still gives WM_COMMAND DID_CANCEL.
 bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog);
 
+// A trace line for a change a person would see on a window of this process
+// (VisibleTrace.cpp): `call hwnd= id= class= text=` and the fields, written
+// when the window is on screen (showing: when its parent is, for a window
+// being shown or hidden).
+void TraceVisibleChange(const char* call, HWND hwnd, const std::string& fields, bool showing = false);
+
 // Trace helpers shared by the module's files.
 std::string HexField(const char* name, unsigned long long v);
 std::string MsgFields(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
