@@ -495,7 +495,7 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULON
     if (TakeIn(*q, true)) continue;
     if (RouteInput(*q)) continue;
     if (IdleMessage(*q, pqmsg, hwndFilter, first, last, true)) return TRUE;
-    q->port->Wait(TimerWait(*q, hwndFilter, first, last));
+    q->port->Wait(IdleWait(*q, hwndFilter, first, last));
   }
 }
 

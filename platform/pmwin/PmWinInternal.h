@@ -197,6 +197,14 @@ bool RouteInput(Queue& q);
 bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
 // The ms until that timer falls due (0: due), -1 for no timer.
 int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// How long the loop may sleep before IdleMessage has something (the next
+// timer); -1: until something arrives.
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// The input script (InputScript.cpp): plays the next step when its target
+// is there (true when it acted); how long the loop may sleep before the
+// script wants to look again (-1: no script left).
+bool PlayScript(Queue& q);
+int ScriptWait();
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
 // owner, and a frame treats it as a dialog's keys; WM_QUERYDLGCODE is 0.
