@@ -122,21 +122,28 @@ function(os2_module target filename where)
   os2_fast_start(${target})
 endfunction()
 
-# os2_layer_module(<name> [PUBLIC <libs...>] [PRIVATE <libs...>] [TEST_LIBS <libs...>]):
-# a module of the platform layer from the calling folder's *.cpp, as a shared
-# library (so that a program and every module it loads share one copy of the
-# layer's per-process state) in the layer's library folder, and, when the
-# folder has tests/*.cpp, its test program <name>_tests linked to it.
+# os2_layer_module(<name> [PRIVATE <libs...>] [TEST_LIBS <libs...>]): a module
+# of the platform layer: the calling folder's *.cpp compiled into the one layer
+# library os2layer (made by platform/doscalls), <name> an interface target for
+# it, and, when the folder has tests/*.cpp, its test program <name>_tests,
+# which sees the folder's own headers (what the layer's modules share).
 function(os2_layer_module name)
-  cmake_parse_arguments(M "" "" "PUBLIC;PRIVATE;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "PRIVATE;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} SHARED ${sources})
-  target_link_libraries(${name} PUBLIC os2headers ${M_PUBLIC} PRIVATE ${M_PRIVATE})
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${OS2_LIB_DIR})
+  list(FILTER sources EXCLUDE REGEX "fuzz_[^/]*\\.cpp$")
+  if(sources)
+    target_sources(os2layer PRIVATE ${sources})
+  endif()
+  if(M_PRIVATE)
+    target_link_libraries(os2layer PRIVATE ${M_PRIVATE})
+  endif()
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE os2layer)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     os2_test(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_LIBS})
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
 endfunction()
 

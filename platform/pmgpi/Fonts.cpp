@@ -1,20 +1,12 @@
 // Fonts: the table of the platform's faces mapped to scalable fonts that
 // fontconfig finds, the running system's changes to it (root/fonts.ini),
-// FreeType instances at 96 dpi rendered without anti-aliasing, and the
-// logical-font calls.
+// FreeType instances at 96 dpi rendered without anti-aliasing (both through
+// the back end, GfxBackend.h), and the logical-font calls.
 #include "Fonts.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_SIZES_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +14,7 @@
 #include <memory>
 #include <tuple>
 
+#include "GfxBackend.h"
 #include "os2layer.h"
 
 namespace pmgpi {
@@ -102,15 +95,6 @@ std::recursive_mutex& FontMutex() {
   return m;
 }
 
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
-    return l;
-  }();
-  return lib;
-}
-
 struct FontFile {
   std::string path;
   int index = 0;
@@ -131,49 +115,19 @@ FontFile FindFile(const std::string& family, bool bold, bool italic) {
     out.synthItalic = italic;
     return cache[key] = out;
   }
-  static FcConfig* config = [] {
-    FcConfig* c = FcInitLoadConfigAndFonts();
-    // Fontconfig keeps caches of its own; hand them back at exit.
-    std::atexit([] {
-      FcConfigDestroy(config);
-      FcFini();
-    });
-    return c;
-  }();
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pat, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(config, pat, &res);
-  if (match) {
-    bool familyOk = false;
-    FcChar8* fam = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
-      if (SameName(reinterpret_cast<const char*>(fam), family)) familyOk = true;
-    FcChar8* file = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (familyOk && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-      out.path = reinterpret_cast<const char*>(file);
-      out.index = index;
-      out.synthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
-      out.synthItalic = italic && slant == FC_SLANT_ROMAN;
-    }
-    FcPatternDestroy(match);
+  const Os2GfxBackend* gfx = Gfx();
+  Os2GfxFontFile found;
+  if (gfx && gfx->findFontFile(family.c_str(), bold, italic, &found)) {
+    out.path = found.path;
+    out.index = found.index;
+    out.synthBold = found.synthBold != 0;
+    out.synthItalic = found.synthItalic != 0;
   }
-  FcPatternDestroy(pat);
   return cache[key] = out;
 }
 
-LONG Ceil26(FT_Pos v) { return static_cast<LONG>((v + 63) >> 6); }
-LONG Round26(FT_Pos v) { return static_cast<LONG>((v + 32) >> 6); }
+LONG Ceil26(long v) { return static_cast<LONG>((v + 63) >> 6); }
+LONG Round26(long v) { return static_cast<LONG>((v + 32) >> 6); }
 
 // Instances by face index, style and size; never freed (a process uses few).
 std::map<std::tuple<LONG, USHORT, LONG>, std::unique_ptr<FontInstance>>& Instances() {
@@ -189,21 +143,15 @@ FontInstance* MakeInstance(const std::string& faceName, LONG faceIndex, const st
   auto it = inst.find(key);
   if (it != inst.end()) return it->second.get();
   FontFile file = FindFile(family, style & FATTR_SEL_BOLD, style & FATTR_SEL_ITALIC);
-  if (file.path.empty() || !Library()) return nullptr;
+  const Os2GfxBackend* gfx = Gfx();
+  if (file.path.empty() || !gfx) return nullptr;
   // One face per font file, one size object per instance.
-  static std::map<std::pair<std::string, int>, FT_Face> faces;
-  FT_Face& face = faces[{file.path, file.index}];
-  if (!face && FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0) {
-    face = nullptr;
-    return nullptr;
-  }
-  FT_Size size = nullptr;
-  if (FT_New_Size(face, &size) != 0) return nullptr;
-  FT_Activate_Size(size);
-  if (FT_Set_Char_Size(face, 0, pixelSize26 * 72 / kDpi, kDpi, kDpi) != 0) {
-    FT_Done_Size(size);
-    return nullptr;
-  }
+  static std::map<std::pair<std::string, int>, void*> faces;
+  void*& face = faces[{file.path, file.index}];
+  if (!face && !(face = gfx->openFace(file.path.c_str(), file.index))) return nullptr;
+  Os2GfxSizeMetrics sm;
+  void* size = gfx->newSize(face, pixelSize26, kDpi, &sm);
+  if (!size) return nullptr;
   auto f = std::make_unique<FontInstance>();
   f->ftSize = size;
   f->synthItalic = file.synthItalic;
@@ -214,21 +162,15 @@ FontInstance* MakeInstance(const std::string& faceName, LONG faceIndex, const st
   f->pixelSize26 = pixelSize26;
   f->ftFace = face;
   f->synthBold = file.synthBold;
-  f->fixedPitch = FT_IS_FIXED_WIDTH(face);
-  const FT_Size_Metrics& sm = face->size->metrics;
+  f->fixedPitch = sm.fixedPitch != 0;
   f->m.ascender = Ceil26(sm.ascender);
   f->m.descender = Ceil26(-sm.descender);
   f->m.emHeight = Round26(pixelSize26);
   f->m.internalLeading = std::max<LONG>(0, f->m.ascender + f->m.descender - f->m.emHeight);
   f->m.externalLeading = std::max<LONG>(0, Round26(sm.height) - f->m.ascender - f->m.descender);
-  f->m.maxCharInc = Ceil26(sm.max_advance) + (f->synthBold ? 1 : 0);
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 && face->units_per_EM) {
-    f->m.aveCharWidth = static_cast<LONG>(std::lround(static_cast<double>(os2->xAvgCharWidth) * pixelSize26 / 64.0 /
-                                                      face->units_per_EM));
-    f->m.xHeight = static_cast<LONG>(std::lround(static_cast<double>(os2->sxHeight) * pixelSize26 / 64.0 /
-                                                 face->units_per_EM));
-  }
+  f->m.maxCharInc = Ceil26(sm.maxAdvance) + (f->synthBold ? 1 : 0);
+  f->m.aveCharWidth = sm.avgCharWidthPx;
+  f->m.xHeight = sm.xHeightPx;
   FontInstance* raw = f.get();
   inst[key] = std::move(f);
   if (raw->m.aveCharWidth <= 0) raw->m.aveCharWidth = raw->GetGlyph('x').advance;
@@ -256,27 +198,23 @@ const Glyph& FontInstance::GetGlyph(unsigned char ch) {
   auto it = glyphs.find(ch);
   if (it != glyphs.end()) return it->second;
   Glyph& g = glyphs[ch];
-  FT_Face face = static_cast<FT_Face>(ftFace);
-  FT_Activate_Size(static_cast<FT_Size>(ftSize));
-  FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};
-  FT_Set_Transform(face, synthItalic ? &shear : nullptr, nullptr);
   unsigned code = ch < 0x80 ? ch : kCp850High[ch - 0x80];
-  FT_UInt gi = FT_Get_Char_Index(face, code);
-  if (FT_Load_Glyph(face, gi, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
-  FT_GlyphSlot slot = face->glyph;
-  if (synthBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-  g.advance = Round26(slot->advance.x) + (synthBold ? 1 : 0);
-  if (code == ' ' || ch < 0x20) return g;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
-  const FT_Bitmap& b = slot->bitmap;
-  g.left = slot->bitmap_left;
-  g.top = slot->bitmap_top;
-  g.width = static_cast<int>(b.width);
-  g.rows = static_cast<int>(b.rows);
-  g.pitch = std::abs(b.pitch);
+  const Os2GfxBackend* gfx = Gfx();
+  Os2GfxGlyph out;
+  // The blank and the control characters only advance.
+  bool render = code != ' ' && ch >= 0x20;
+  if (!gfx || !gfx->loadGlyph(ftFace, ftSize, code, synthBold, synthItalic, render, &out)) return g;
+  g.advance = Round26(out.advance26) + (synthBold ? 1 : 0);
+  if (!out.rendered) return g;
+  g.left = out.left;
+  g.top = out.top;
+  g.width = out.width;
+  g.rows = out.rows;
+  g.pitch = std::abs(out.pitch);
   g.bits.resize(static_cast<size_t>(g.pitch) * g.rows);
   for (int r = 0; r < g.rows; ++r) {
-    const unsigned char* src = b.pitch >= 0 ? b.buffer + r * b.pitch : b.buffer + (g.rows - 1 - r) * g.pitch;
+    const unsigned char* src =
+        out.pitch >= 0 ? out.buffer + r * out.pitch : out.buffer + (g.rows - 1 - r) * g.pitch;
     std::memcpy(g.bits.data() + static_cast<size_t>(r) * g.pitch, src, static_cast<size_t>(g.pitch));
   }
   return g;

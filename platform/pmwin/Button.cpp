@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Controls.h"
+#include "os2layer.h"
 
 namespace pmwin::controls {
 
@@ -47,7 +48,10 @@ USHORT SetCheck(HWND hwnd, ButtonState& s, USHORT value) {
   USHORT old = s.check;
   if (!IsCheckable(Kind(hwnd))) return 0;
   s.check = value > 2 ? 1 : value;
-  if (old != s.check) Repaint(hwnd);
+  if (old != s.check) {
+    Repaint(hwnd);
+    TraceVisibleChange("ButtonCheck", hwnd, os2layer::TraceNum("checked", s.check), false);
+  }
   return old;
 }
 

@@ -64,7 +64,13 @@ void ShowList(HWND hwnd, ComboState& s, bool show) {
   if (show) {
     s.above = WinQueryWindow(hwnd, QW_PREV);
     if (s.above) WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
-  } else if (s.above) {
+  } else {
+    // A list closed by the click that chose in it never gets that click's
+    // release (hidden windows get no input): end its press here, or its
+    // capture would keep every later mouse event.
+    if (WinQueryCapture(HWND_DESKTOP) == s.list) WinSendMsg(s.list, WM_BUTTON1UP, nullptr, nullptr);
+  }
+  if (!show && s.above) {
     if (WinIsWindow(0, s.above)) WinSetWindowPos(hwnd, s.above, 0, 0, 0, 0, SWP_ZORDER);
     s.above = 0;
   }

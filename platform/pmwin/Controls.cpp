@@ -160,7 +160,8 @@ std::string WithoutMnemonic(const std::string& s, size_t* pos) {
 
 // ---- Painter -----------------------------------------------------------------
 
-Painter::Painter(HWND hwnd) : hwnd_(hwnd), hps_(WinBeginPaint(hwnd, NULLHANDLE, &update_)) {
+Painter::Painter(HWND hwnd) : hwnd_(hwnd) {
+  hps_ = WinBeginPaint(hwnd, NULLHANDLE, &update_);
   WinQueryWindowRect(hwnd, &bounds_);
   if (!hps_) update_ = RECTL{};
   if (hps_) {

@@ -13,6 +13,11 @@
 #include "pmgpi.h"
 #include "pmwin.h"
 
+namespace pmwin {
+// The trace line of a change a person sees (VisibleTrace.cpp, PmWinInternal.h).
+void TraceVisibleChange(const char* call, HWND hwnd, const std::string& fields, bool showing);
+}  // namespace pmwin
+
 namespace pmwin::controls {
 
 // Window words of a standard control: QWL_USER (0) stays the application's,
@@ -123,7 +128,7 @@ class Painter {
 
  private:
   HWND hwnd_;
-  HPS hps_;
+  HPS hps_ = 0;
   RECTL bounds_{};
   RECTL update_{};
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PmWinInternal.h"
+#include "os2layer.h"
 
 namespace pmwin {
 
@@ -142,8 +143,10 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     Notify(hwnd, WM_SIZE, MPFROM2SHORT(before.cx, before.cy), MPFROM2SHORT(after.cx, after.cy));
   if ((after.x != before.x || after.y != before.y) && (ClassStyleOf(hwnd) & CS_MOVENOTIFY))
     Notify(hwnd, WM_MOVE, nullptr, nullptr);
-  if ((after.style ^ before.style) & WS_VISIBLE)
+  if ((after.style ^ before.style) & WS_VISIBLE) {
     Notify(hwnd, WM_SHOW, MPFROMLONG((after.style & WS_VISIBLE) ? TRUE : FALSE), nullptr);
+    TraceVisibleChange("WinShowWindow", hwnd, os2layer::TraceNum("visible", (after.style & WS_VISIBLE) != 0), true);
+  }
   if ((fl & SWP_ACTIVATE) && isVisible) Activate(hwnd);
   if ((fl & (SWP_HIDE | SWP_MINIMIZE | SWP_DEACTIVATE)) && reg::Active() == hwnd) {
     HWND old = 0;
@@ -250,6 +253,7 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     HWND real = reg::Real(hwnd);
     Notify(real, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), nullptr);
     WinInvalidateRect(real, nullptr, TRUE);
+    TraceVisibleChange("WinEnableWindow", real, os2layer::TraceNum("enabled", fEnable != FALSE));
   }
   return TRUE;
 }

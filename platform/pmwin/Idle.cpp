@@ -1,6 +1,8 @@
 // The message loop's idle point: what a queue's thread receives when
 // nothing was posted or sent to it. Messages made up here are never queued,
 // so they always come after everything that was.
+#include <algorithm>
+
 #include "PmWinInternal.h"
 
 namespace pmwin {
@@ -10,9 +12,18 @@ bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool
   // the window validates its update region, so taking it (remove) and
   // peeking at it are the same here.
   if (PaintMessage(q, out, filter, first, last)) return true;
-  return TimerMessage(q, out, filter, first, last, remove);
+  if (TimerMessage(q, out, filter, first, last, remove)) return true;
+  // The input script plays a step only for a loop that takes any message,
+  // so a loop waiting for one reply does not act for the person.
+  if (remove && !filter && !first && !last) PlayScript(q);
+  return false;
 }
 
-int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last) { return TimerWait(q, filter, first, last); }
+int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last) {
+  int timer = TimerWait(q, filter, first, last);
+  int script = filter || first || last ? -1 : ScriptWait();
+  if (timer < 0) return script;
+  return script < 0 ? timer : std::min(timer, script);
+}
 
 }  // namespace pmwin

@@ -1,8 +1,8 @@
 // Input: events from outside the program (the input script, a display) wait
-// in one list per process and are routed one at a time when a message loop
-// of the process has nothing posted left, as the platform reads its system
-// queue: so a window that takes the capture or the focus while handling one
-// event gets the next. Keys go to the focus window, mouse events to the
+// in one list per process and are routed when a message loop of the process
+// has nothing posted left, until one lands in that loop's queue, as the
+// platform reads its system queue: so a window that takes the capture or the
+// focus while handling one event gets the next. Keys go to the focus window, mouse events to the
 // capture window or the window under the pointer; a window that is hidden
 // or disabled, itself or through a parent, gets none.
 #include <time.h>
@@ -109,16 +109,18 @@ USHORT KeyChar(USHORT vk) {
 }
 
 // Hands a routed message to its window: into the routing queue's own list
-// when the window is one of its own, else posted to the window's queue.
-void Deliver(Queue& q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL ptl) {
+// when the window is one of its own (true), else posted to the window's queue.
+bool Deliver(Queue& q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG time, POINTL ptl) {
   HMQ hmq = 0;
-  if (LocalProc(hwnd, &hmq) && hmq == q.hmq)
+  if (LocalProc(hwnd, &hmq) && hmq == q.hmq) {
     q.posted.push_back(QMSG{hwnd, msg, mp1, mp2, time, ptl, 0});
-  else
-    PostMsg(hwnd, msg, mp1, mp2, false);
+    return true;
+  }
+  PostMsg(hwnd, msg, mp1, mp2, false);
+  return false;
 }
 
-void RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
+bool RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
   ULONG fs = e.flags & (KC_SHIFT | KC_CTRL | KC_ALT | KC_KEYUP);
   USHORT vk = e.vk;
   if (vk == VK_TAB && (fs & KC_SHIFT)) vk = VK_BACKTAB;
@@ -139,8 +141,8 @@ void RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
       s.keysDown.insert(key);
   }
   HWND target = WinQueryFocus(HWND_DESKTOP);
-  if (!target || !ReceivesInput(target)) return;
-  Deliver(q, target, WM_CHAR, MPFROMSH2CH(fs, 1, scan), MPFROM2SHORT(ch, vk), e.time, pointer);
+  if (!target || !ReceivesInput(target)) return false;
+  return Deliver(q, target, WM_CHAR, MPFROMSH2CH(fs, 1, scan), MPFROM2SHORT(ch, vk), e.time, pointer);
 }
 
 const ULONG kDown[] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
@@ -149,7 +151,7 @@ const ULONG kDblClk[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
 
 HWND Desktop();
 
-void RouteMouse(Queue& q, const RawEvent& e) {
+bool RouteMouse(Queue& q, const RawEvent& e) {
   POINTL at{e.x, e.y};
   HWND capture = WinQueryCapture(HWND_DESKTOP);
   {
@@ -165,7 +167,7 @@ void RouteMouse(Queue& q, const RawEvent& e) {
   }
   // A disabled window under the pointer covers what lies behind it: the
   // event goes nowhere.
-  if (!target || !ReceivesInput(target)) return;
+  if (!target || !ReceivesInput(target)) return false;
   ULONG msg = WM_MOUSEMOVE;
   if (e.button >= 1 && e.button <= 3) {
     int b = e.button - 1;
@@ -200,7 +202,7 @@ void RouteMouse(Queue& q, const RawEvent& e) {
   WinMapWindowPoints(Desktop(), target, &local, 1);
   MPARAM mp1 = MPFROM2SHORT(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
   MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.flags & (KC_SHIFT | KC_CTRL | KC_ALT));
-  Deliver(q, target, msg, mp1, mp2, e.time, at);
+  return Deliver(q, target, msg, mp1, mp2, e.time, at);
 }
 
 // Wakes the loops of this process, for input given by a thread that runs none.
@@ -235,13 +237,6 @@ HWND Real(HWND hwnd) {
 // bound stops owners that form a ring.
 thread_local int charDepth = 0;
 
-bool HasMnemonic(HWND hwnd, USHORT ch) {
-  char text[512];
-  WinQueryWindowText(hwnd, sizeof text, text);
-  const char* tilde = std::strchr(text, '~');
-  return ch && tilde && tilde[1] &&
-         std::toupper(static_cast<unsigned char>(tilde[1])) == std::toupper(static_cast<unsigned char>(ch & 0xFF));
-}
 
 }  // namespace
 
@@ -272,21 +267,19 @@ HWND TopLevelOf(HWND hwnd) {
 }
 
 bool RouteInput(Queue& q) {
-  RawEvent e;
-  POINTL pointer;
-  {
-    InputState& s = Input();
-    std::lock_guard<std::mutex> g(s.mutex);
-    if (s.raw.empty()) return false;
-    e = s.raw.front();
-    s.raw.pop_front();
-    pointer = s.pointer;
+  for (;;) {
+    RawEvent e;
+    POINTL pointer;
+    {
+      InputState& s = Input();
+      std::lock_guard<std::mutex> g(s.mutex);
+      if (s.raw.empty()) return false;
+      e = s.raw.front();
+      s.raw.pop_front();
+      pointer = s.pointer;
+    }
+    if (e.mouse ? RouteMouse(q, e) : RouteKey(q, e, pointer)) return true;
   }
-  if (e.mouse)
-    RouteMouse(q, e);
-  else
-    RouteKey(q, e, pointer);
-  return true;
 }
 
 bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result) {
@@ -309,9 +302,6 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
       }
       return true;
     }
-    case WM_MATCHMNEMONIC:
-      result = MRFROMLONG(HasMnemonic(hwnd, SHORT1FROMMP(mp1)) ? TRUE : FALSE);
-      return true;
     case WM_QUERYDLGCODE:
       result = nullptr;
       return true;

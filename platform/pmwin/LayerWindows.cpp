@@ -1,6 +1,4 @@
 // What the layer's other modules ask of the window registry.
-#if __has_include("Registry.h")
-// The registry behind named operations (the window tree).
 #include "Registry.h"
 #include "pmwinlayer.h"
 
@@ -12,21 +10,3 @@ std::vector<pmwinlayer::TopWindow> pmwinlayer::TopLevelWindows() {
   }
   return out;
 }
-#else
-#include "PmWinInternal.h"
-
-std::vector<pmwinlayer::TopWindow> pmwinlayer::TopLevelWindows() {
-  using namespace pmwin;
-  std::vector<HWND> top;
-  {
-    RegLock lock;
-    top = ChildrenOf(Reg().desktop);
-  }
-  std::vector<TopWindow> out;
-  for (HWND h : top) {
-    WindowRecord r;
-    if (Snapshot(h, r)) out.push_back({r.hwnd, r.pid, r.hmq});
-  }
-  return out;
-}
-#endif

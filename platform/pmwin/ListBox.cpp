@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "os2layer.h"
 
 namespace pmwin::controls {
 
@@ -152,6 +153,9 @@ bool Mark(HWND hwnd, ListBoxState& s, LONG i, bool on) {
   if (!Valid(s, i) || s.items[static_cast<size_t>(i)].selected == on) return false;
   s.items[static_cast<size_t>(i)].selected = on;
   InvalidateItem(hwnd, s, i);
+  TraceVisibleChange("ListSelect", hwnd, os2layer::TraceNum("item", i) + " " +
+                     os2layer::TraceStr("itemtext", s.items[static_cast<size_t>(i)].text.c_str()) + " " +
+                     os2layer::TraceNum("selected", on), false);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "MessageData.h"
 #include "PmWinInternal.h"
@@ -373,6 +374,18 @@ std::string MsgFields(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void DestroyQueue(Queue* q) {
+  // The queue's windows that the program left are destroyed as if it had
+  // destroyed them (WM_DESTROY, children first), so what they hold is freed.
+  std::set<HWND> left;
+  {
+    std::lock_guard<std::mutex> g(Proc().mutex);
+    for (auto& [h, w] : Proc().windows)
+      if (w.hmq == q->hmq && !w.destroying) left.insert(h);
+  }
+  for (HWND h : left) {
+    reg::Window rec;
+    if (reg::Get(h, rec, false) && !left.count(rec.parent)) WinDestroyWindow(h);
+  }
   std::vector<HWND> dead;
   {
     std::lock_guard<std::mutex> g(Proc().mutex);

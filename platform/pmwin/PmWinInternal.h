@@ -184,24 +184,31 @@ bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 
 // ---- Input and timers in the message loop ------------------------------------
 
-// Routes one input event waiting for this process (Input.cpp), when nothing
-// posted is left for the caller: into the queue's list when it is for one of
-// the queue's windows, else posted to the window's queue. Routing when the
-// loop reads, not when the event came, lets a capture or focus set while
-// handling one event decide where the next goes. True when one was routed.
+// Routes the input events waiting for this process (Input.cpp) when nothing
+// posted is left for the caller (WinGetMsg, WinPeekMsg), until one is queued for one of
+// this queue's windows (true) or none is left (false); an event for a window
+// of another queue is posted there, one for no window is dropped. Routing
+// when the loop reads, not when the event came, lets a capture or focus set
+// while handling one event decide where the next goes.
 bool RouteInput(Queue& q);
 // WM_TIMER for the timer of this queue that fell due first, matching the
 // filter (Timers.cpp); one step of IdleMessage. remove=false leaves the
 // timer due.
 bool TimerMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove);
+// The ms until that timer falls due (0: due), -1 for no timer.
 int TimerWait(Queue& q, HWND filter, ULONG first, ULONG last);
 // How long the loop may sleep before IdleMessage has something (the next
 // timer); -1: until something arrives.
 int IdleWait(Queue& q, HWND filter, ULONG first, ULONG last);
+// The input script (InputScript.cpp): plays the next step when its target
+// is there (true when it acted); how long the loop may sleep before the
+// script wants to look again (-1: no script left).
+bool PlayScript(Queue& q);
+int ScriptWait();
 
 // WinDefWindowProc's share of input: WM_CHAR a window leaves goes to its
-// owner, and a frame treats it as a dialog's keys; WM_MATCHMNEMONIC answers
-// from the window text; WM_QUERYDLGCODE 0. True when `msg` is one of these.
+// owner, and a frame treats it as a dialog's keys; WM_QUERYDLGCODE is 0.
+// True when `msg` is one of these.
 bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result);
 
 // Whether a window and every parent up to the desktop are visible and
@@ -214,6 +221,12 @@ HWND TopLevelOf(HWND hwnd);
 // acting as one: true when the key was used. `dialog`: a real dialog, where
 // Esc without a cancel button still gives WM_COMMAND DID_CANCEL.
 bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog);
+
+// A trace line for a change a person would see on a window of this process
+// (VisibleTrace.cpp): `call hwnd= id= class= text=` and the fields, written
+// when the window is on screen (showing: when its parent is, for a window
+// being shown or hidden).
+void TraceVisibleChange(const char* call, HWND hwnd, const std::string& fields, bool showing = false);
 
 // Trace helpers shared by the module's files.
 std::string HexField(const char* name, unsigned long long v);

@@ -3,6 +3,8 @@
 // filled and framed rectangles. It takes no input of its own; a dialog
 // moves the focus from a label to the control after it (the dialog
 // manager's mnemonics).
+#include <cstdlib>
+
 #include "Controls.h"
 #include "pmgpi.h"
 
@@ -23,7 +25,12 @@ void Paint(HWND hwnd, StaticState& s);
 MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<StaticState>(hwnd);
   if (msg == WM_CREATE) {
-    WinSetWindowPtr(hwnd, kStateWord, new StaticState);
+    s = new StaticState;
+    WinSetWindowPtr(hwnd, kStateWord, s);
+    // A system icon's text names it: "#" and the SPTR_* number.
+    std::string text = DefaultText(hwnd);
+    if (Kind(hwnd) == SS_SYSICON && text.size() > 1 && text[0] == '#')
+      s->handle = WinQuerySysPointer(HWND_DESKTOP, std::atol(text.c_str() + 1), FALSE);
     return nullptr;
   }
   if (msg == WM_DESTROY) {
@@ -123,7 +130,12 @@ void Paint(HWND hwnd, StaticState& s) {
     case SS_FGNDFRAME: p.frame(r, fore, fore); break;
     case SS_HALFTONEFRAME: p.frame(r, dark, dark); break;
     case SS_BKGNDFRAME: p.frame(r, back, back); break;
-    default: p.fill(r, back); break;  // icons: the pointer's drawing is the pointer module's
+    case SS_ICON:
+    case SS_SYSICON:
+      p.fill(r, back);
+      if (s.handle && p.hps()) WinDrawPointer(p.hps(), r.xLeft, r.yBottom, s.handle, DP_NORMAL);
+      break;
+    default: p.fill(r, back); break;
   }
 }
 

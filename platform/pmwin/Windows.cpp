@@ -407,6 +407,7 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  TraceVisibleChange("WinSetWindowText", reg::Real(hwnd), os2layer::TraceStr("text", pszText ? pszText : ""));
   if (TextThroughMessages(hwnd)) {
     WNDPARAMS wp{};
     wp.fsStatus = WPM_TEXT;

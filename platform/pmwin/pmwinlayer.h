@@ -46,6 +46,18 @@ OS2_API void InjectKey(USHORT vk, USHORT ch, ULONG flags = 0, ULONG time = 0);
  * until the window is resized or destroyed. */
 OS2_API BOOL QueryWindowSurface(HWND hwnd, GPISURFACE* surface);
 
+/* A snapshot as a PNG file at a host path: a top-level window of the
+ * calling process as it looks, or with hwnd 0 every visible top-level
+ * window of the process composed on the screen (SV_CXSCREEN x SV_CYSCREEN,
+ * the desktop's colour behind) in z-order. Traced as `Snapshot`. */
+OS2_API BOOL WriteSnapshot(HWND hwnd, const char* hostPath);
+
+/* Exit codes of a program whose input script (OS2_INPUT) fails: a step
+ * whose target did not appear within its time-out, and a script that
+ * cannot be read or has a line that is no step. */
+constexpr int kInputTimeoutExit = 124;
+constexpr int kInputScriptExit = 125;
+
 }  // namespace pmwinlayer
 
 #endif

@@ -124,6 +124,10 @@ TEST_F(Static, TextIconAndItsDialogCode) {
   HWND icon = make(WC_STATIC, SS_ICON, 32, 32, 81);
   EXPECT_TRUE(WinSendMsg(icon, SM_SETHANDLE, MPFROMLONG(0x1234), nullptr));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(icon, SM_QUERYHANDLE, nullptr, nullptr)), 0x1234u);
+  HWND sys = make(WC_STATIC, SS_SYSICON, 32, 32, 82, "#11");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(sys, SM_QUERYHANDLE, nullptr, nullptr)),
+            WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONINFORMATION, FALSE));
+  EXPECT_NE(LONGFROMMR(WinSendMsg(sys, SM_QUERYHANDLE, nullptr, nullptr)), 0u);
   EXPECT_TRUE(take().empty());
 }
 

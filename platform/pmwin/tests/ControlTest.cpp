@@ -1,5 +1,6 @@
 #include "ControlTest.h"
 
+#include <algorithm>
 #include <iomanip>
 
 #include "pmgpi.h"
@@ -10,7 +11,10 @@ namespace {
 
 ControlFixture* current = nullptr;
 std::vector<Msg> received;
+// The posted message being dispatched: what the owner gets as it is posted,
+// while everything else reaching it meanwhile was sent.
 bool dispatching = false;
+QMSG dispatched{};
 
 bool Recorded(ULONG msg) {
   switch (msg) {
@@ -30,7 +34,9 @@ bool Recorded(ULONG msg) {
 
 MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Recorded(msg)) {
-    received.push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2), dispatching});
+    bool posted = dispatching && dispatched.hwnd == hwnd && dispatched.msg == msg && dispatched.mp1 == mp1 &&
+                  dispatched.mp2 == mp2;
+    received.push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2), posted});
     if (current && current->answer) return current->answer(msg, mp1, mp2);
     return nullptr;
   }
@@ -64,18 +70,29 @@ void ControlFixture::TearDown() {
 }
 
 HWND ControlFixture::make(PCSZ cls, ULONG style, LONG cx, LONG cy, USHORT id, PCSZ text, PVOID ctl) {
-  HWND h = WinCreateWindow(owner, cls, text, WS_VISIBLE | style, 10, 10, cx, cy, owner, HWND_BOTTOM, id, ctl,
+  // Side by side in rows from the bottom, so that none covers another.
+  if (nextX + cx > 395) {
+    nextX = 5;
+    nextY += rowHeight + 5;
+    rowHeight = 0;
+  }
+  LONG x = nextX, y = nextY;
+  nextX += cx + 5;
+  rowHeight = std::max(rowHeight, cy);
+  HWND h = WinCreateWindow(owner, cls, text, WS_VISIBLE | style, x, y, cx, cy, owner, HWND_BOTTOM, id, ctl,
                            nullptr);
   EXPECT_NE(h, 0u);
-  WinSetWindowPos(h, HWND_TOP, 10, 10, cx, cy, SWP_MOVE | SWP_SIZE);
   return h;
 }
 
 void ControlFixture::pump() {
   QMSG q;
-  dispatching = true;
-  while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
-  dispatching = false;
+  while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+    dispatching = true;
+    dispatched = q;
+    WinDispatchMsg(hab, &q);
+    dispatching = false;
+  }
 }
 
 std::vector<Msg> ControlFixture::take() {

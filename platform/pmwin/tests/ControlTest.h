@@ -65,6 +65,7 @@ class ControlFixture : public pmtest::PmFixture {
   static LONG lineHeight();
 
   HWND owner = 0;
+  LONG nextX = 5, nextY = 5, rowHeight = 0;
   // The owner's answer to WM_CONTROL, WM_MEASUREITEM and WM_DRAWITEM
   // (none: 0).
   std::function<MRESULT(ULONG msg, MPARAM mp1, MPARAM mp2)> answer;

@@ -3,7 +3,9 @@
 // one, and the modal loop of WinProcessDlg. The
 // controls here are small stand-ins that answer as the platform's do
 // (WM_QUERYDLGCODE, BM_CLICK giving WM_COMMAND or choosing a radio button).
+#include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +25,14 @@ using pmwinlayer::InjectKey;
 namespace {
 
 enum Kind { kStatic, kEntry, kPush, kDefault, kCheck, kRadio };
+
+// The letter after the "~" of the window text, in either case.
+bool HasMnemonic(HWND hwnd, USHORT ch) {
+  char text[64];
+  WinQueryWindowText(hwnd, sizeof text, text);
+  const char* tilde = std::strchr(text, '~');
+  return tilde && tilde[1] && std::toupper(static_cast<unsigned char>(tilde[1])) == std::toupper(ch & 0xFF);
+}
 
 class DialogKeys : public SequenceFixture {
  protected:
@@ -59,6 +69,7 @@ class DialogKeys : public SequenceFixture {
                        DLGC_BUTTON | DLGC_RADIOBUTTON};
       switch (msg) {
         case WM_QUERYDLGCODE: r = MRFROMLONG(codes[kind]); return true;
+        case WM_MATCHMNEMONIC: r = MRFROMLONG(kind != kEntry && HasMnemonic(h, SHORT1FROMMP(mp1))); return true;
         case BM_QUERYCHECK: r = MRFROMLONG(checked[h]); return true;
         case BM_CLICK:
           if (kind == kRadio) checked = {{h, 1}};

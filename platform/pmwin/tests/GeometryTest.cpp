@@ -364,3 +364,43 @@ TEST_F(Geometry, SystemColoursComeFromOneTable) {
     EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_PARAMETER_OUT_OF_RANGE));
   }
 }
+
+namespace {
+
+// A visible standard frame at a known place, for another process to look at.
+OS2TEST_CHILD(placedFrame) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, "Client", WinDefWindowProc, 0, 0);
+  ULONG fcf = FCF_TITLEBAR | FCF_DLGBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Client", "Elsewhere", 0, 0, 1, &client);
+  WinSetWindowPos(frame, HWND_TOP, 200, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+  Publish(args.at(0), {frame, client});
+  RunLoop(hab);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Geometry, AnotherProcessSeesTheTreeItsPositionsAndHitsItsWindows) {
+  pid_t pid;
+  auto h = startPublisher("placedFrame", pid);
+  ASSERT_EQ(h.size(), 2u);
+  HWND frame = static_cast<HWND>(h[0]), client = static_cast<HWND>(h[1]);
+  SWP swp;
+  ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{200, 100, 300, 200}));
+  EXPECT_TRUE(WinIsWindowVisible(client));
+  POINTL p{350, 150};
+  EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &p, TRUE), client);
+  POINTL title{350, 100 + 200 - 3 - 5};
+  EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &title, TRUE), WinWindowFromID(frame, FID_TITLEBAR));
+  RECTL r{0, 0, 300, 200};
+  ASSERT_TRUE(WinCalcFrameRect(frame, &r, TRUE));
+  EXPECT_EQ(r.yTop, 200 - 3 - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+  WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
+  EXPECT_EQ(os2test::waitExit(pid), 0);
+  p = POINTL{350, 150};
+  EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &p, TRUE), WinQueryDesktopWindow(hab, 0)) << "gone with its process";
+}

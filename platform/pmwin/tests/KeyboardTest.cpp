@@ -8,6 +8,30 @@ using pmwinlayer::InjectKey;
 
 namespace {
 
+// A window of another process that writes down the WM_CHAR it gets (the
+// character and the flags) and ends with the first one.
+std::string charsFile;
+MRESULT EXPENTRY CharWriter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR) {
+    pmtest::Publish(charsFile, {SHORT1FROMMP(mp2), SHORT1FROMMP(mp1)});
+    WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+    return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+OS2TEST_CHILD(charwriter) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, "CharWriter", CharWriter, 0, 0);
+  HWND w = WinCreateWindow(HWND_DESKTOP, "CharWriter", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr,
+                           nullptr);
+  charsFile = args.at(0) + ".chars";
+  pmtest::Publish(args.at(0), {w});
+  pmtest::RunLoop(hab);
+  return 0;
+}
+
 class Keyboard : public SequenceFixture {
  protected:
   // The window uses every key, so none climbs to its owner.
@@ -100,6 +124,20 @@ TEST_F(Keyboard, NoKeysForADisabledOrHiddenFocusWindow) {
   InjectKey(0, 'y');
   drain();
   EXPECT_EQ(Only(WM_CHAR).size(), 1u) << "enabled and shown again";
+}
+
+// The focus is one for the whole system: a key given in this process while
+// a window of another process has the focus is posted to that window.
+TEST_F(Keyboard, AKeyForAWindowOfAnotherProcessIsPostedThere) {
+  pid_t child = 0;
+  auto handles = startPublisher("charwriter", child);
+  ASSERT_EQ(handles.size(), 1u);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, handles[0]));
+  InjectKey(0, 'q', KC_SHIFT);
+  drain();
+  auto got = pmtest::AwaitPublished(file("charwriter") + ".chars");
+  EXPECT_EQ(got, (std::vector<unsigned long>{'q', KC_CHAR | KC_SCANCODE | KC_SHIFT}));
+  EXPECT_EQ(os2test::waitExit(child), 0);
 }
 
 // A key the focus window leaves to WinDefWindowProc climbs its owners; an

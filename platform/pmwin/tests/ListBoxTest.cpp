@@ -259,7 +259,10 @@ TEST_F(ListBox, AnOwnerDrawnListAsksItsOwnerForTheItemHeight) {
   HWND l = make(WC_LISTBOX, LS_OWNERDRAW, 100, 4 + 3 * 15, 60);
   insert(l, LIT_END, "a");
   insert(l, LIT_END, "b");
-  EXPECT_EQ(take(), std::vector<Msg>{Sent(WM_MEASUREITEM, 60, 0)}) << "once, when the height is first needed";
+  auto got = take();
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const Msg& m) { return m.msg == WM_MEASUREITEM; }), 1)
+      << "once, when the height is first needed";
+  EXPECT_EQ(got.front(), Sent(WM_MEASUREITEM, 60, 0));
   for (int i = 0; i < 4; ++i) insert(l, LIT_END, "more");
   WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(5), nullptr);
   EXPECT_EQ(top(l), 3) << "three items of 15 pixels fit";

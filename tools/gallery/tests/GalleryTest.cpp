@@ -1,0 +1,163 @@
+// Gallery.exe driven as a separate process by an input script, read back
+// through the trace and a snapshot, as a person would check it.
+#include <png.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GalleryWindow.h"
+#include "os2test.h"
+
+namespace {
+
+struct Image {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // The colour at (x, y) with the platform's lower-left origin.
+  unsigned long at(unsigned x, unsigned y) const {
+    size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    return (static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  }
+};
+
+bool ReadPng(const std::string& path, Image& out) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+  img.format = PNG_FORMAT_RGB;
+  out.width = img.width;
+  out.height = img.height;
+  out.rgb.resize(PNG_IMAGE_SIZE(img));
+  bool ok = png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&img);
+  return ok;
+}
+
+class Gallery : public ::testing::Test {
+ protected:
+  os2test::TempRoot root;
+  std::string snapDir = root.dir() + "/snap";
+  std::string errFile = root.dir() + "/stderr.txt";
+
+  // Runs the gallery with a script; answers its exit code.
+  int Run(const std::string& script, const std::string& timeoutMs = "5000") {
+    std::string path = root.dir() + "/script.txt";
+    os2test::writeFile(path, script);
+    ::mkdir(snapDir.c_str(), 0755);
+    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Gallery.exe"},
+                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=" + timeoutMs},
+                               errFile);
+    return os2test::waitExit(pid, std::chrono::seconds(60));
+  }
+
+  std::vector<os2test::TraceLine> Lines(const std::string& call) {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+};
+
+TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
+  ASSERT_EQ(Run("wait \"Gallery\"\n"
+                "click id=202\n"
+                "type \"hello\"\n"
+                "click \"~Push\"\n"
+                "check \"~Check box\"\n"
+                "# lists by their items' text, one of them a multiple-selection list\n"
+                "select \"Complete\" in id=401\n"
+                "select \"Tools\" in id=402\n"
+                "select \"Deutsch\" in id=501\n"
+                "snapshot gallery\n"
+                "close \"Gallery\"\n"),
+            0)
+      << os2test::readFile(errFile);
+
+  // One line per step, in order, then the end of the script.
+  std::vector<os2test::TraceLine> steps = Lines("InputScript");
+  ASSERT_EQ(steps.size(), 11u);
+  EXPECT_EQ(steps[0]["step"], "wait \"Gallery\"");
+  EXPECT_EQ(steps[3]["step"], "click \"~Push\"");
+  EXPECT_EQ(steps[3]["line"], "4");
+  EXPECT_TRUE(steps[3].has("x") && steps[3].has("hwnd"));
+  EXPECT_EQ(steps[10]["done"], "1");
+
+  // The program saw what a person did.
+  std::vector<os2test::TraceLine> gallery = Lines("Gallery");
+  ASSERT_EQ(gallery.size(), 2u);
+  EXPECT_EQ(gallery[0].raw.substr(gallery[0].raw.find("command")), "command id=101");
+  EXPECT_EQ(gallery[1]["entry"], "hello");
+  EXPECT_EQ(gallery[1]["check"], "1");
+  EXPECT_EQ(gallery[1]["list"], "Complete");
+  EXPECT_EQ(gallery[1]["multi"], "Help files+Tools");
+  EXPECT_EQ(gallery[1]["combo"], "Deutsch");
+
+  // The trace has a line for each change a person saw.
+  auto seen = [&](const std::string& call, const std::string& field, const std::string& value) {
+    for (auto& l : Lines(call))
+      if (l.has(field) && l[field] == value) return l;
+    return os2test::TraceLine{};
+  };
+  EXPECT_EQ(seen("WinShowWindow", "text", "Gallery")["visible"], "1");
+  EXPECT_EQ(seen("ButtonCheck", "id", std::to_string(gallery::kCheck))["checked"], "1");
+  EXPECT_EQ(seen("ListSelect", "itemtext", "Complete")["id"], std::to_string(gallery::kList));
+  EXPECT_EQ(seen("ListSelect", "itemtext", "Tools")["selected"], "1");
+  EXPECT_EQ(seen("WinSetWindowText", "text", "Deutsch")["class"], "#6");  // the combo box's field
+
+  // The snapshot: the frame's size, and pixels of the client's drawing.
+  std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
+  ASSERT_EQ(snaps.size(), 1u);
+  Image png;
+  ASSERT_TRUE(ReadPng(snapDir + "/gallery.png", png));
+  EXPECT_EQ(std::to_string(png.width), snaps[0]["cx"]);
+  EXPECT_EQ(std::to_string(png.height), snaps[0]["cy"]);
+  ASSERT_GT(png.width, static_cast<unsigned>(gallery::kClientWidth));
+  ASSERT_GT(png.height, static_cast<unsigned>(gallery::kClientHeight) + 10);
+  unsigned border = (png.width - gallery::kClientWidth) / 2;
+  auto client = [&](unsigned x, unsigned y) { return png.at(border + x, border + y); };
+  EXPECT_EQ(client(405, 15), 0xFFFFFFu);  // the drawing area
+  EXPECT_EQ(client(590, 318), 0xFF0000u);  // inside the red filled box
+  // The masked ball: its middle from the picture (0xEE), a corner of the
+  // bitmap outside the ball keeps the yellow stripe (the mask's 0x88 kept it).
+  unsigned long ball = client(595, 251);
+  EXPECT_TRUE(ball == 0xD02020u || ball == 0xF0C000u) << std::hex << ball;
+  EXPECT_EQ(client(581, 237), 0xFFFF00u);
+}
+
+// A step whose target is not there in time ends the program at once with its
+// own exit code and an error line; so does a script that is no script.
+TEST_F(Gallery, StepThatCannotBePlayedEndsTheProgram) {
+  struct Case {
+    const char* script;
+    int exit;
+    const char* error;
+  } cases[] = {
+      {"wait \"Gallery\"\nclick \"Disabled\"\n", 124, "control \"Disabled\" is disabled within 800 ms"},
+      {"wait \"No Such Window\"\n", 124, "no visible window \"No Such Window\" within 800 ms"},
+      {"wait \"Gallery\"\nselect \"Nothing\" in id=401\n", 124, "no item \"Nothing\" in id=401 within 800 ms"},
+      {"wait \"Gallery\"\njump \"Gallery\"\n", 125, "not a step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::remove(root.tracePath().c_str());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(c.script, "800"), c.exit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    std::vector<os2test::TraceLine> steps = Lines("InputScript");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back()["error"], c.error);
+    EXPECT_EQ(steps.back()["exit"], std::to_string(c.exit));
+    EXPECT_NE(os2test::readFile(errFile).find(c.error), std::string::npos) << os2test::readFile(errFile);
+    // Nothing reached the disabled button.
+    EXPECT_TRUE(Lines("Gallery").empty());
+  }
+}
+
+}  // namespace
