@@ -31,7 +31,6 @@ class TSystemIcon : public spcc::TControl {
 
  private:
   TSystemIconID id_ = siArrow;
-  bool idSet_ = false;
   HPOINTER pointer_ = NULLHANDLE;  // a system pointer: never freed
 };
 
