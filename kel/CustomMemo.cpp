@@ -57,8 +57,4 @@ void TCustomMemo::DestroyWnd() {
 
 void RegisterCustomMemo() { RegisterClasses<TCustomMemo>(); }
 
-namespace {
-struct Init {
-  Init() { RegisterCustomMemo(); }
-} init;
-}  // namespace
+static rtl::UnitRegistrar unitRegistrar("CustomMemo", [] { RegisterCustomMemo(); });

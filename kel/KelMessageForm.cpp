@@ -94,7 +94,7 @@ void TMessageForm::SetupShow() {
   CancelButton->SetLeft(x);
 
   CancelButton->SetVisible(ShowCancel);
-  SetCancelButton(ShowCancel ? CancelButton : OKButton);
+  TForm::SetCancelButton(ShowCancel ? CancelButton : OKButton);
 
   if (YesNo) {
     OKButton->SetCaption(YesButtonCaption);
@@ -194,8 +194,4 @@ void InitKelMessageForm() {
   MessageFormLanguageProc(nullptr, true);
 }
 
-namespace {
-struct Init {
-  Init() { InitKelMessageForm(); }
-} init;
-}  // namespace
+static rtl::UnitRegistrar unitRegistrar("KelMessageForm", [] { InitKelMessageForm(); });

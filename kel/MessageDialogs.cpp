@@ -58,8 +58,4 @@ void InitMessageDialogs() {
   TextInputFormLanguageProc(nullptr, true);
 }
 
-namespace {
-struct Init {
-  Init() { InitMessageDialogs(); }
-} init;
-}  // namespace
+static rtl::UnitRegistrar unitRegistrar("MessageDialogs", [] { InitMessageDialogs(); });

@@ -62,8 +62,4 @@ void TSystemIcon::Paint(const TRect& rec) {
 
 void RegisterSystemIcon() { RegisterClasses<TSystemIcon>(); }
 
-namespace {
-struct Init {
-  Init() { RegisterSystemIcon(); }
-} init;
-}  // namespace
+static rtl::UnitRegistrar unitRegistrar("SystemIconUnit", [] { RegisterSystemIcon(); });
