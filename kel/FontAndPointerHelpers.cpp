@@ -106,7 +106,7 @@ void InitFontAndPointerHelpers() {
   done = true;
   const std::vector<uint8_t>& r = LinkPointerResource();
   RegisterPointerResource("LINKPOINTER", r.data(), static_cast<uint32_t>(r.size()));
-  std::atexit(Finalize);
+  rtl::AddExitProc(Finalize);  // before the units' clean-up, while the layer is up
   InitApplication();
   LinkPointerGraphic = new TPointer;
   LinkPointerGraphic->LoadFromResourceName("LinkPointer");

@@ -19,8 +19,8 @@ class ControlsTest : public ::testing::Test {
     spcc::InitApplication();
   }
   static void TearDownTestSuite() {
-    spcc::DoneApplication();
     rtl::FinalizeUnits();
+    spcc::DoneApplication();
     delete root_;
     root_ = nullptr;
   }
