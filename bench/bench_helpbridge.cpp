@@ -77,6 +77,12 @@ void Pump() {
 // to arrive; the nanoseconds from the key press to the viewer's stamp, 0
 // when nothing arrived.
 uint64_t F1ToPanel() {
+  // F1 is pressed in the application: a viewer that came up since took the
+  // system's focus.
+  if (WinQueryFocus(HWND_DESKTOP) != Control) {
+    WinSetFocus(HWND_DESKTOP, Control);
+    Pump();
+  }
   uint64_t before = Stamps->count.load(std::memory_order_acquire);
   uint64_t start = NowNs();
   WinSendMsg(Control, WM_HELP, MPFROM2SHORT(5, 0xFFFF), MPFROMLONG(HLPM_WINDOW));

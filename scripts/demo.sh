@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libfreetype-dev libfontconfig-dev
+      libpng-dev fonts-dejavu-core fonts-liberation2)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -88,7 +89,7 @@ echo "  launcher: $(echo "${starts[0]}" | field exe) found no viewer showing the
 echo "            $(echo "${starts[1]}" | field exe) with the same command line"
 echo "  viewer:   pid $viewer_pid showing $viewer_files announced window $viewer_window;"
 echo "            then received the queued request: VM_DISPLAY_PANEL $(($(echo "${shown[0]}" | field mp1)))," \
-     "sent after its announcement"
+     "posted after its announcement"
 echo "Help request 2: F1 on control 6 of a second HelpApp with the same files"
 echo "  bridge:   panel ${panels[1]}; started view.exe with $(launch 2)"
 told=$(grep '^WinPostMsg .*msg=0x112c' "$trace" | grep -v " pid=$viewer_pid " | head -1 || true)

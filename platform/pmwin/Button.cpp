@@ -137,7 +137,13 @@ void Paint(HWND hwnd, ButtonState& s) {
              Painter::Sys(dy > 0 ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT));
       if (dx > 0) p.fill(RECTL{cx - dx + 1, cy + dy, cx + dx, cy + dy + 1}, inside);
     }
-    if (s.check) p.fill(RECTL{cx - 2, cy - 2, cx + 3, cy + 3}, ink);
+    if (s.check) {
+      // A round dot in the middle.
+      for (LONG dy = -2; dy <= 2; ++dy) {
+        LONG dx = (dy == -2 || dy == 2) ? 1 : 2;
+        p.fill(RECTL{cx - dx, cy + dy, cx + dx + 1, cy + dy + 1}, ink);
+      }
+    }
   } else {
     p.fill(box, inside);
     p.bevel(box, 1, false);

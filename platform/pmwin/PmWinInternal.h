@@ -185,9 +185,9 @@ bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 // ---- Input and timers in the message loop ------------------------------------
 
 // Routes the input events waiting for this process (Input.cpp) when nothing
-// posted is left for the caller (WinGetMsg, WinPeekMsg), until one is queued for one of
-// this queue's windows (true) or none is left (false); an event for a window
-// of another queue is posted there, one for no window is dropped. Routing
+// posted is left for the caller (WinGetMsg, WinPeekMsg), until one is queued
+// for one of this queue's windows (true) or none is left (false); an event
+// for a window of another queue is posted there, one for no window is dropped. Routing
 // when the loop reads, not when the event came, lets a capture or focus set
 // while handling one event decide where the next goes.
 bool RouteInput(Queue& q);

@@ -601,7 +601,7 @@ void TControl::WndProc(TMessage& Msg) {
     case WM_PAINT: {
       if (standard_) return;
       RECTL rc{};
-      HPS hps = WinBeginPaint(handle_, NULLHANDLE, &rc);
+      HPS hps = WinBeginPaint(ClientHandle(), NULLHANDLE, &rc);
       TCanvas c(hps);
       c.SetFont(font_);
       c.Brush.Color = color_;
@@ -670,7 +670,7 @@ void TControl::DefaultHandler(TMessage& Msg) {
     return;
   }
   if (standard_) return;
-  Msg.Result = WinDefWindowProc(handle_ ? handle_ : 0, Msg.Msg, Msg.Param1, Msg.Param2);
+  Msg.Result = WinDefWindowProc(ClientHandle(), Msg.Msg, Msg.Param1, Msg.Param2);
 }
 
 // ---- TButtonControl ---------------------------------------------------------------

@@ -110,7 +110,9 @@ void TForm::CreateFrame() {
   HWND client = 0;
   HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, kWindowClass, caption_.c_str(), WS_CLIPCHILDREN, 0,
                                   static_cast<ULONG>(icon), &client);
-  if (!frame || !client) throw rtl::Exception("Cannot create the window of " + Name().str());
+  if (!frame || !client)
+    throw rtl::Exception("Cannot create the window of " + Name().str() + " (error " +
+                         std::to_string(WinGetLastError(Application->Hab()) & 0xFFFF) + ")");
   handle_ = frame;
   client_ = client;
   standard_ = false;
@@ -260,6 +262,7 @@ void TForm::Close() {
   OnClose(this);
   if (modal_) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    closeAsked_ = true;  // the modal loop does not ask again
     return;
   }
   SetVisible(false);
@@ -273,6 +276,7 @@ TModalResult TForm::ShowModal() {
   if (owner == handle_) owner = 0;
   if (owner) WinEnableWindow(owner, FALSE);
   modalResult_ = mrNone;
+  closeAsked_ = false;
   modal_ = true;
   shownOnce_ = false;
   SetVisible(true);
@@ -283,7 +287,7 @@ TModalResult TForm::ShowModal() {
   bool quit = false;
   while (true) {
     if (modalResult_ != mrNone) {
-      if (CloseQuery()) break;
+      if (closeAsked_ || CloseQuery()) break;
       modalResult_ = mrNone;
     }
     if (!Application->HandleMessage()) {
@@ -378,7 +382,10 @@ void TApplication::SetupComponent() {
 TApplication::~TApplication() {
   WinReleaseHook(hab_, hmq_, HK_INPUT, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&TControl::InputHook)), 0);
   if (helpModule_) DosFreeModule(helpModule_);
-  if (ownQueue_) WinDestroyMsgQueue(hmq_);
+  if (ownQueue_) {
+    WinDestroyMsgQueue(hmq_);
+    WinTerminate(hab_);
+  }
   if (Application == this) Application = nullptr;
 }
 

@@ -341,7 +341,9 @@ void TEdit::CreateParams(TCreateParams& Params) {
 
 void TEdit::CreateWnd() {
   inherited::CreateWnd();
+  quiet_ = true;  // the window takes the text it already had
   WinSetWindowText(Handle(), text_.c_str());
+  quiet_ = false;
 }
 
 void TEdit::DestroyWnd() {
@@ -384,7 +386,7 @@ void TEdit::KeyPress(char& Key) {
 }
 
 void TEdit::Notify(TMessage& Msg) {
-  if (Msg.Msg != WM_CONTROL) return;
+  if (Msg.Msg != WM_CONTROL || quiet_) return;
   switch (SHORT2FROMMP(Msg.Param1)) {
     case EN_CHANGE: Change(); break;
     case EN_SETFOCUS: DoEnter(); break;
@@ -531,6 +533,7 @@ void TListBox::CreateParams(TCreateParams& Params) {
 void TListBox::CreateWnd() {
   inherited::CreateWnd();
   HWND h = Handle();
+  quiet_ = true;
   int32_t ih = ItemHeight();
   if (style_ == lbOwnerdrawFixed) MeasureItem(0, ih);
   WinSendMsg(h, LM_SETITEMHEIGHT, MPFROMSHORT(static_cast<USHORT>(ih)), nullptr);
@@ -544,6 +547,7 @@ void TListBox::CreateWnd() {
       if (first < 0) first = static_cast<int>(i);
     }
   if (top_ > 0) WinSendMsg(h, LM_SETTOPINDEX, MPFROMSHORT(static_cast<USHORT>(top_)), nullptr);
+  quiet_ = false;
   if (first >= 0 && pendingSelect_) {
     pendingSelect_ = false;
     ItemFocus(first);
@@ -769,6 +773,7 @@ void TListBox::DrawItem(int Index, const TRect& R, TOwnerDrawState State) {
 void TListBox::Notify(TMessage& Msg) {
   switch (Msg.Msg) {
     case WM_CONTROL: {
+      if (quiet_) return;
       USHORT code = SHORT2FROMMP(Msg.Param1);
       if (code == LN_SELECT) {
         int i = ItemIndex();

@@ -3,6 +3,8 @@
 // the field and the highlighted row).
 #include "ControlTest.h"
 
+#include <cstring>
+
 #include "pmgpi.h"
 
 using namespace ctltest;
@@ -114,6 +116,30 @@ TEST_F(ControlPaint, FieldsListsAndTheHighlightedRow) {
   EXPECT_EQ(pel(l, 90, 5), sys(SYSCLR_HILITEBACKGROUND)) << "the second row, selected";
   EXPECT_EQ(pel(l, 0, 43), sys(SYSCLR_BUTTONDARK)) << "a sunken border";
   EXPECT_GT(count(l, RECTL{2, 2, 60, 22}, sys(SYSCLR_HILITEFOREGROUND)), 4) << "its text";
+}
+
+TEST_F(ControlPaint, ALabelUnderlinesItsMnemonicAndDropsTheTilde) {
+  HWND label = make(WC_STATIC, SS_TEXT | DT_MNEMONIC, 150, 20, 3, "~Folder");
+  HDC dc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, 0);
+  SIZEL page{0, 0};
+  HPS ps = GpiCreatePS(0, dc, &page, PU_PELS | GPIA_ASSOC);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(ps, sizeof fm, &fm);
+  auto width = [ps](const char* t) {
+    POINTL box[TXTBOX_COUNT]{};
+    GpiQueryTextBox(ps, static_cast<LONG>(std::strlen(t)), const_cast<PCH>(t), TXTBOX_COUNT, box);
+    return box[TXTBOX_CONCAT].x;
+  };
+  LONG f = width("F"), all = width("Folder");
+  GpiDestroyPS(ps);
+  DevCloseDC(dc);
+  // The text hangs from the top; the underline runs two pels below its baseline.
+  LONG line = 20 - fm.lMaxAscender - 2;
+  LONG ink = sys(SYSCLR_WINDOWSTATICTEXT);
+  EXPECT_EQ(count(label, RECTL{0, line, f, line + 1}, ink), f) << "under the F";
+  EXPECT_EQ(count(label, RECTL{f + 1, line, 150, line + 1}, ink), 0) << "nowhere else";
+  EXPECT_EQ(count(label, RECTL{all + 1, 0, 150, 20}, ink), 0) << "no tilde drawn: the text ends where \"Folder\" does";
+  EXPECT_GT(count(label, RECTL{0, line + 2, all, 20}, ink), 10) << "the letters";
 }
 
 }  // namespace

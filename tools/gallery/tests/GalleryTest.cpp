@@ -13,6 +13,9 @@
 
 #include "GalleryWindow.h"
 #include "os2test.h"
+#include "pmwin.h"
+#include "pmwin_paint.h"
+#include "pmwinlayer.h"
 
 namespace {
 
@@ -158,6 +161,34 @@ TEST_F(Gallery, StepThatCannotBePlayedEndsTheProgram) {
     // Nothing reached the disabled button.
     EXPECT_TRUE(Lines("Gallery").empty());
   }
+}
+
+// Every visible window of the process composed on the screen: the desktop's
+// colour around, the frame where it lies, a hidden window left out.
+TEST_F(Gallery, SnapshotOfTheWholeProcessComposesItsVisibleWindows) {
+  HAB hab = WinInitialize(0);
+  WinCreateMsgQueue(hab, 0);
+  HWND frame = gallery::Create(hab, nullptr, false);
+  ASSERT_NE(frame, 0u);
+  // A hidden window above the frame's drawing would cover it if it were drawn.
+  HWND hidden = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", SS_FGNDRECT, 0, 0, 1024, 768, 0, HWND_TOP, 9, nullptr,
+                                nullptr);
+  ASSERT_NE(hidden, 0u);
+  std::string path = root.dir() + "/all.png";
+  ASSERT_TRUE(pmwinlayer::WriteSnapshot(0, path.c_str()));
+  Image png;
+  ASSERT_TRUE(ReadPng(path, png));
+  EXPECT_EQ(png.width, static_cast<unsigned>(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN)));
+  EXPECT_EQ(png.height, static_cast<unsigned>(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)));
+  EXPECT_EQ(png.at(0, 0), static_cast<unsigned long>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0)) & 0xFFFFFF);
+  SWP swp{};
+  ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
+  unsigned border = (static_cast<unsigned>(swp.cx) - gallery::kClientWidth) / 2;
+  EXPECT_EQ(png.at(static_cast<unsigned>(swp.x) + border + 590, static_cast<unsigned>(swp.y) + border + 318), 0xFF0000u);
+  // A window of another kind than top-level cannot be taken alone.
+  EXPECT_FALSE(pmwinlayer::WriteSnapshot(WinWindowFromID(frame, FID_CLIENT), path.c_str()));
+  WinDestroyWindow(hidden);
+  WinDestroyWindow(frame);
 }
 
 }  // namespace

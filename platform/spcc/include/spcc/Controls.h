@@ -347,6 +347,7 @@ class TForm : public TControl {
   HWND client_ = 0;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
+  bool closeAsked_ = false;
   bool shownOnce_ = false;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;

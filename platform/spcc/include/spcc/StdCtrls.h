@@ -142,6 +142,7 @@ class TEdit : public TControl {
   ShortString text_;
   int32_t maxLength_ = 255;
   bool readOnly_ = false, numbersOnly_ = false;
+  bool quiet_ = false;
 };
 
 class TMemo : public TControl {
@@ -284,6 +285,7 @@ class TListBox : public TControl {
   int top_ = 0;
   int updateCount_ = 0;
   bool pendingSelect_ = false;
+  bool quiet_ = false;
   rtl::TDuplicates duplicates_ = rtl::dupAccept;
 };
 
