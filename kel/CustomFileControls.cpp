@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "BitmapMaskHelpers.h"
 #include "StringUtilsUnit.h"
 #include "doscalls.h"
 #include "pmwin.h"
@@ -132,10 +133,9 @@ void MakeDriveBitmaps() {
   if (driveBitmapsMade) return;
   driveBitmapsMade = true;
   for (int k = dtFloppy; k <= dtRemovable; ++k) {
-    auto* b = new TBitmap();
-    b->LoadFromResourceName(DriveBitmapNames[k]);
-    driveBitmaps[k] = b;
-    driveMasks[k] = MakeColourMask(b, kTransparent);
+    driveBitmaps[k] = new TBitmap();
+    driveBitmaps[k]->LoadFromResourceName(DriveBitmapNames[k]);
+    MakeMaskForColour(driveBitmaps[k], driveMasks[k], kTransparent);
   }
   // Freed while the layer still exists: exit handlers run before the
   // statics built earlier are destroyed.
@@ -171,36 +171,6 @@ TBitmap* DriveBitmap(int Kind) {
 TBitmap* DriveMask(int Kind) {
   MakeDriveBitmaps();
   return Kind > 0 && Kind < 6 ? driveMasks[Kind] : nullptr;
-}
-
-TBitmap* MakeColourMask(TBitmap* Picture, TColor Colour) {
-  auto* mask = new TBitmap();
-  if (!Picture || Picture->Empty()) return mask;  // an empty picture has no mask
-  const int32_t cx = Picture->Width(), cy = Picture->Height();
-  mask->SetSize(cx, cy);
-  TCanvas* pc = Picture->Canvas();
-  TCanvas* mc = mask->Canvas();
-  const TColor rgb = ColorToRGB(Colour);
-  for (int32_t y = 0; y < cy; ++y)
-    for (int32_t x = 0; x < cx; ++x) {
-      if (pc->Pixels(x, y) == rgb) {
-        mc->SetPixel(x, y, clWhite);
-        pc->SetPixel(x, y, clBlack);
-      } else {
-        mc->SetPixel(x, y, clBlack);
-      }
-    }
-  return mask;
-}
-
-void DrawWithMask(TCanvas* Canvas, TBitmap* Picture, TBitmap* Mask, int32_t x, int32_t y) {
-  if (!Canvas || !Picture || Picture->Empty()) return;
-  if (Mask && !Mask->Empty()) {
-    Mask->Draw(Canvas, x, y, ROP_SRCAND);
-    Picture->Draw(Canvas, x, y, ROP_SRCPAINT);
-  } else {
-    Picture->Draw(Canvas, x, y);
-  }
 }
 
 // ---- TCustomDirectoryListBox ---------------------------------------------------
@@ -241,10 +211,10 @@ void TCustomDirectoryListBox::SetupComponent() {
   LinkedDriveBox_ = nullptr;
   PictureOpen_ = new TBitmap();
   PictureOpen_->LoadFromResourceName("FolderOpen");
-  PictureOpenMask_ = MakeColourMask(PictureOpen_, kTransparent);
+  MakeMaskForColour(PictureOpen_, PictureOpenMask_, kTransparent);
   PictureClosed_ = new TBitmap();
   PictureClosed_->LoadFromResourceName("FolderClosed");
-  PictureClosedMask_ = MakeColourMask(PictureClosed_, kTransparent);
+  MakeMaskForColour(PictureClosed_, PictureClosedMask_, kTransparent);
 }
 
 void TCustomDirectoryListBox::Notification(TComponent* AComponent, TOperation Operation) {
@@ -374,7 +344,7 @@ void TCustomDirectoryListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawS
     const TBrush brush = c->Brush;
     TBitmap* pic = (value & dirSubFolder) ? PictureClosed_ : PictureOpen_;
     TBitmap* mask = (value & dirSubFolder) ? PictureClosedMask_ : PictureOpenMask_;
-    DrawWithMask(c, pic, mask, x, py);
+    DrawMaskedBitmap(pic, mask, c, x, py);
     x += PicWidth(pic);
     c->Pen = pen;
     c->Brush = brush;
@@ -420,13 +390,7 @@ void TCustomDirectoryListBox::SetDirLabel(TLabel* Value) {
 }
 
 void TCustomDirectoryListBox::SetPicture(TBitmap*& Picture, TBitmap*& Mask, TBitmap* Value) {
-  if (!Picture) Picture = new TBitmap();
-  Picture->Assign(Value);
-  delete Mask;
-  Mask = nullptr;
-  // The colour of the lower-left pixel is the transparent one.
-  const TColor transparent = Picture->Empty() ? kTransparent : Picture->Canvas()->Pixels(0, 0);
-  Mask = MakeColourMask(Picture, transparent);
+  AssignBitmapWithMask(Picture, Mask, Value);
   Invalidate();
 }
 
@@ -557,7 +521,7 @@ void TCustomDriveComboBox::DrawDriveItem(TObject*, TCanvas* Canvas, const ShortS
   if (py < Rect.Bottom) py = Rect.Bottom;
   const TPen pen = c->Pen;
   const TBrush brush = c->Brush;
-  DrawWithMask(c, pic, mask, x, py);
+  DrawMaskedBitmap(pic, mask, c, x, py);
   c->Pen = pen;
   c->Brush = brush;
   x += PicWidth(pic) + 5;

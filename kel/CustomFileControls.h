@@ -95,10 +95,4 @@ extern const char* const DriveBitmapNames[6];
 // unit's initialisation calls it).
 void RegisterCustomFileControls();
 
-// The unit's picture helpers: a mask white where Picture has Colour, black
-// elsewhere, and those pixels of Picture made black, so that drawing the
-// mask with AND and then the picture with OR leaves the background there.
-spcc::TBitmap* MakeColourMask(spcc::TBitmap* Picture, spcc::TColor Colour);
-void DrawWithMask(spcc::TCanvas* Canvas, spcc::TBitmap* Picture, spcc::TBitmap* Mask, int32_t x, int32_t y);
-
 #endif

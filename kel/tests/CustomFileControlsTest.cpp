@@ -218,7 +218,8 @@ TEST_F(FileControlsFixture, ItemsAreAtLeastFifteenHighAndMissingPicturesCountAsE
   EXPECT_EQ(tree->PictureOpen()->Canvas()->Pixels(1, 1), clBlue);
   tree->SetPictureOpen(nullptr);
   tree->SetPictureClosed(nullptr);
-  EXPECT_EQ(tree->PictureOpen()->Width(), 0);
+  EXPECT_EQ(tree->PictureOpen(), nullptr);
+  EXPECT_EQ(tree->PictureClosed(), nullptr);
   tree->SetDirectory("C:\\Data");
   form->Show();
   tree->Refresh();  // draws every item without pictures
