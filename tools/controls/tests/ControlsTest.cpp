@@ -53,6 +53,11 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   os2test::writeFile(root.dir() + "/msgbox-answers", "4\n2\n");
   ASSERT_EQ(Run("wait \"Controls\"\n"
                 "snapshot start\n"
+                "# the drive list open: each drive with its picture\n"
+                "# (its button: the frame's client starts at 3,3 of the screen)\n"
+                "click 225,341\n"
+                "snapshot drives\n"
+                "key Esc\n"
                 "# into a folder: choose it in the tree\n"
                 "select \"Programs\" in id=258\n"
                 "key Enter\n"
@@ -66,6 +71,11 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
                 "snapshot drive\n"
                 "click \"~Refill\"\n"
                 "snapshot refill\n"
+                "# the message form with a list, closed without an answer\n"
+                "click \"~Message\"\n"
+                "wait \"Folders\"\n"
+                "snapshot message\n"
+                "close \"Folders\"\n"
                 "close \"Controls\"\n"),
             0)
       << os2test::readFile(errFile);
@@ -81,8 +91,8 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   for (auto& l : Lines("WinSetWindowText")) labels.push_back(l["text"]);
   auto has = [&](const std::string& t) { return std::find(labels.begin(), labels.end(), t) != labels.end(); };
   EXPECT_TRUE(has("C:\\Programs\\Games"));
-  EXPECT_EQ(Lines("Snapshot").size(), 4u);
-  for (const char* n : {"start", "folder", "drive", "refill"})
+  EXPECT_EQ(Lines("Snapshot").size(), 6u);
+  for (const char* n : {"start", "drives", "folder", "drive", "refill", "message"})
     EXPECT_TRUE(os2test::fileExists(snapDir + "/" + n + ".png")) << n;
 }
 
