@@ -1,0 +1,559 @@
+#include "CustomFileControls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "BitmapMaskHelpers.h"
+#include "StringUtilsUnit.h"
+#include "doscalls.h"
+#include "pmwin.h"
+#include "spcc/Controls.h"
+#include "spcc/SysUtils.h"
+
+using namespace spcc;
+using rtl::ShortString;
+
+namespace {
+
+constexpr TColor kTransparent = 0xFF00FF;  // background of the unit's pictures
+constexpr ULONG kNoMoreFiles = 18;
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// A missing picture counts as 0 wide and 0 high.
+int32_t PicWidth(const TBitmap* b) { return b ? b->Width() : 0; }
+int32_t PicHeight(const TBitmap* b) { return b ? b->Height() : 0; }
+
+void SetPointer(TCursor c) {
+  if (Screen) Screen->SetCursor(c);
+}
+
+// ---- The seven pictures: 16-colour (CDDrive 256-colour) bitmap files with
+// the 12-byte information header, drawn here as rows of palette digits, top
+// row first. Palette: the 16 standard colours, 'd' magenta (transparent).
+const uint8_t kPalette[16][3] = {  // red, green, blue
+    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+std::vector<uint8_t> EncodeBitmap(const std::vector<const char*>& rows, int bits) {
+  const int cy = static_cast<int>(rows.size());
+  const int cx = static_cast<int>(std::string(rows[0]).size());
+  const int colours = 1 << bits;
+  const uint32_t rowBytes = ((static_cast<uint32_t>(cx) * bits + 31) / 32) * 4;
+  const uint32_t offBits = 14 + 12 + 3 * static_cast<uint32_t>(colours);
+  std::vector<uint8_t> out(offBits + rowBytes * static_cast<uint32_t>(cy), 0);
+  auto put16 = [&](size_t at, uint32_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  put16(0, 0x4D42);  // "BM"
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, offBits);
+  put32(14, 12);
+  put16(18, static_cast<uint32_t>(cx));
+  put16(20, static_cast<uint32_t>(cy));
+  put16(22, 1);
+  put16(24, static_cast<uint32_t>(bits));
+  for (int i = 0; i < 16; ++i) {  // blue, green, red
+    out[26 + 3 * i] = kPalette[i][2];
+    out[27 + 3 * i] = kPalette[i][1];
+    out[28 + 3 * i] = kPalette[i][0];
+  }
+  for (int y = 0; y < cy; ++y) {
+    const char* row = rows[static_cast<size_t>(cy - 1 - y)];  // bottom row first
+    for (int x = 0; x < cx; ++x) {
+      char ch = row[x];
+      uint8_t v = static_cast<uint8_t>(ch <= '9' ? ch - '0' : ch - 'a' + 10);
+      size_t at = offBits + rowBytes * static_cast<uint32_t>(y);
+      if (bits == 8) {
+        out[at + static_cast<size_t>(x)] = v;
+      } else {
+        out[at + static_cast<size_t>(x / 2)] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
+      }
+    }
+  }
+  return out;
+}
+
+void RegisterPictures() {
+  struct Pic {
+    const char* name;
+    int bits;
+    std::vector<const char*> rows;
+  };
+  const Pic pics[] = {
+      {"FloppyDrive", 4, {"dddddddddddddddd", "d44444444444444d", "d44ffffffffff44d", "d44ffffffffff44d",
+                          "d44f88888888f44d", "d44ffffffffff44d", "d44ffffffffff44d", "d44444444444444d",
+                          "d44444444444444d", "d44477777774444d", "d44470077774444d", "d44470077774444d",
+                          "d44470077774444d", "d44477777774444d", "dd4444444444444d", "dddddddddddddddd"}},
+      {"HardDrive", 4, {"dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd",
+                        "dddddddddddddddd", "dfffffffffffff0d", "df7777777777780d", "df7777777777780d",
+                        "df777777777a780d", "df7777777777780d", "d88888888888880d", "dd000000000000dd",
+                        "dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd"}},
+      {"CDDrive", 8, {"dddddd0000dddddd", "dddd00777700dddd", "ddd0777777770ddd", "dd077fff777770dd",
+                      "d07ffff77777770d", "d07fff7777777e0d", "07777770077777e0", "0777770dd07777e0",
+                      "0777770dd0777770", "07777770077777e0", "d0777777777e770d", "d0777777777e770d",
+                      "dd077777777770dd", "ddd0777777770ddd", "dddd00777700dddd", "dddddd0000dddddd"}},
+      {"NetworkDrive", 4, {"dddddddddddddddd", "dddddddddddddddd", "ddd0000000000ddd", "ddd0eeeeeeee0ddd",
+                           "ddd0e666666e0ddd", "ddd0e666666e0ddd", "ddd0eeeeeeee0ddd", "ddd0000000000ddd",
+                           "ddddd000000ddddd", "ddddddd00ddddddd", "ddddddd00ddddddd", "d00000000000000d",
+                           "dddd00dddd00dddd", "ddd0000dd0000ddd", "ddd0000dd0000ddd", "dddddddddddddddd"}},
+      {"RemovableDrive", 4, {"dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd", "dddddddddddddddd",
+                             "dfffffffffffff0d", "df77777777777780", "df70000000000780", "df77777777777780",
+                             "df777777777c7780", "df77777777777780", "d888888888888880", "dd000000000000dd",
+                             "dddddddddddddddd", "dddddddddddddddd"}},
+      {"FolderOpen", 4, {"dddddddddddddddd", "d00000dddddddddd", "0333330ddddddddd", "03333330000000dd",
+                         "0330000000000000", "030bbbbbbbbbbbb0", "030bbbbbbbbbbb0d", "00bbbbbbbbbbbb0d",
+                         "00bbbbbbbbbbb0dd", "0bbbbbbbbbbbb0dd", "00000000000000dd", "dddddddddddddddd"}},
+      {"FolderClosed", 4, {"dddddddddddddddd", "d00000dddddddddd", "0bbbbb0ddddddddd", "0bbbbbb000000000",
+                           "0bbbbbbbbbbbbbb0", "0bbbbbbbbbbbbbb0", "0bbbbbbbbbbbbbb0", "0bbbbbbbbbbbbbb0",
+                           "0bbbbbbbbbbbbbb0", "0333333333333330", "0000000000000000", "dddddddddddddddd"}},
+  };
+  for (const Pic& p : pics) {
+    std::vector<uint8_t> bytes = EncodeBitmap(p.rows, p.bits);
+    RegisterBitmapResource(p.name, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+}
+
+TBitmap* driveBitmaps[6] = {};
+TBitmap* driveMasks[6] = {};
+bool driveBitmapsMade = false;
+
+void FreeDriveBitmaps() {
+  for (int k = 0; k < 6; ++k) {
+    delete driveBitmaps[k];
+    delete driveMasks[k];
+    driveBitmaps[k] = driveMasks[k] = nullptr;
+  }
+}
+
+void MakeDriveBitmaps() {
+  if (driveBitmapsMade) return;
+  driveBitmapsMade = true;
+  for (int k = dtFloppy; k <= dtRemovable; ++k) {
+    driveBitmaps[k] = new TBitmap();
+    driveBitmaps[k]->LoadFromResourceName(DriveBitmapNames[k]);
+    MakeMaskForColour(driveBitmaps[k], driveMasks[k], kTransparent);
+  }
+  // Freed while the layer still exists: exit handlers run before the
+  // statics built earlier are destroyed.
+  std::atexit(FreeDriveBitmaps);
+}
+
+// The class library's modal message box: an error box with Retry and Cancel.
+bool AskRetry(const std::string& Text) {
+  ULONG r = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, Text.c_str(), "Error", 0,
+                          MB_RETRYCANCEL | MB_ERROR | MB_MOVEABLE);
+  return r == MBID_RETRY;
+}
+
+// Hard-error pop-ups off for the life of the object.
+struct HardErrorsOff {
+  HardErrorsOff() { DosError(FERR_DISABLEHARDERR); }
+  ~HardErrorsOff() { DosError(FERR_ENABLEHARDERR); }
+};
+
+std::vector<uint8_t> PictureBytes(const TBitmap* b) {
+  return b && !b->Empty() ? b->SaveToBytes() : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+const char* const DriveBitmapNames[6] = {"", "FloppyDrive", "HardDrive", "CDDrive", "NetworkDrive",
+                                         "RemovableDrive"};
+
+TBitmap* DriveBitmap(int Kind) {
+  MakeDriveBitmaps();
+  return Kind > 0 && Kind < 6 ? driveBitmaps[Kind] : nullptr;
+}
+TBitmap* DriveMask(int Kind) {
+  MakeDriveBitmaps();
+  return Kind > 0 && Kind < 6 ? driveMasks[Kind] : nullptr;
+}
+
+// ---- TCustomDirectoryListBox ---------------------------------------------------
+
+SPCC_DEFINE_CLASS(TCustomDirectoryListBox) {
+  b.Component<TLabel>("DirLabel", &TCustomDirectoryListBox::DirLabel, &TCustomDirectoryListBox::SetDirLabel);
+  b.Binary("PictureClosed", [](const TCustomDirectoryListBox& t) { return PictureBytes(t.PictureClosed()); },
+           [](TCustomDirectoryListBox& t, const std::vector<uint8_t>& v) {
+             TBitmap pic;
+             if (!v.empty()) pic.LoadFromBytes(v.data(), static_cast<uint32_t>(v.size()));
+             t.SetPictureClosed(&pic);
+           });
+  b.Binary("PictureOpen", [](const TCustomDirectoryListBox& t) { return PictureBytes(t.PictureOpen()); },
+           [](TCustomDirectoryListBox& t, const std::vector<uint8_t>& v) {
+             TBitmap pic;
+             if (!v.empty()) pic.LoadFromBytes(v.data(), static_cast<uint32_t>(v.size()));
+             t.SetPictureOpen(&pic);
+           });
+  b.Event("OnChange", &TCustomDirectoryListBox::OnChange);
+  for (const char* n : {"Duplicates", "ExtendedSelect", "MultiSelect", "Sorted", "Style", "OnDrawItem",
+                        "OnMeasureItem", "Items"})
+    b.Unpublish(n);
+}
+
+TCustomDirectoryListBox::~TCustomDirectoryListBox() {
+  delete PictureOpen_;
+  delete PictureOpenMask_;
+  delete PictureClosed_;
+  delete PictureClosedMask_;
+  PictureOpen_ = PictureOpenMask_ = PictureClosed_ = PictureClosedMask_ = nullptr;
+}
+
+void TCustomDirectoryListBox::SetupComponent() {
+  inherited::SetupComponent();
+  SetName("DirectoryListBox");
+  SetDirectory("");
+  SetStyle(lbOwnerdrawFixed);
+  LinkedDriveBox_ = nullptr;
+  PictureOpen_ = new TBitmap();
+  PictureOpen_->LoadFromResourceName("FolderOpen");
+  MakeMaskForColour(PictureOpen_, PictureOpenMask_, kTransparent);
+  PictureClosed_ = new TBitmap();
+  PictureClosed_->LoadFromResourceName("FolderClosed");
+  MakeMaskForColour(PictureClosed_, PictureClosedMask_, kTransparent);
+}
+
+void TCustomDirectoryListBox::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == DirLabel_) DirLabel_ = nullptr;
+  if (AComponent == LinkedDriveBox_) LinkedDriveBox_ = nullptr;
+}
+
+void TCustomDirectoryListBox::CreateWnd() {
+  inherited::CreateWnd();
+  RefreshDirectoryList();
+}
+
+void TCustomDirectoryListBox::SetDirectory(const ShortString& Value) {
+  ShortString s = Value;
+  if (s.empty()) {
+    try {
+      s = GetDir(0);
+    } catch (const rtl::EInOutError&) {
+      s = "";
+    }
+  }
+  if (s.length() < 2 || s[1] != ':') {
+    ShortString base;
+    try {
+      base = GetDir(static_cast<uint32_t>(DriveLetterToNumber(Upper(Drive()))));
+    } catch (const rtl::EInOutError&) {
+      base = "";
+    }
+    s = AddDirectorySeparator(StripTrailingSeparator(base)).str() + s.str();
+  }
+  Directory_ = StripTrailingSeparator(s);
+  if (HandleAllocated()) RefreshDirectoryList();
+  if (LinkedDriveBox_ && Upper(LinkedDriveBox_->Drive()) != Upper(Drive())) LinkedDriveBox_->SetDrive(Drive());
+  Change();
+}
+
+void TCustomDirectoryListBox::RefreshDirectoryList() {
+  SetPointer(crHourGlass);
+  BeginUpdate();
+  Clear();
+  Add(ShortString(std::string(1, Drive()) + ":\\"), 0);
+  std::vector<std::pair<ShortString, int32_t>> collected;
+  {
+    HardErrorsOff off;
+    const std::string dir = Directory_.str();
+    std::string prefix = dir.substr(0, std::min<size_t>(3, dir.size()));
+    rtl::TStringList parts;
+    // Empty parts (a folder still ending in "\") name no folder: left out.
+    if (dir.size() > 3) StrExtractNonEmptyStrings(parts, ShortString(dir.substr(3)), {'\\'}, '\0');
+    int32_t level = 0;
+    for (int i = 0; i < parts.Count(); ++i) {
+      ++level;
+      const std::string part = parts[i].str();
+      if (!FolderExists(ShortString(prefix + part))) {
+        Directory_ = ShortString(prefix);
+        break;
+      }
+      Add(ShortString(part), level);
+      prefix += part + "\\";
+    }
+    SetItemIndex(Count() - 1);
+    ++level;
+    const std::string spec = AddDirectorySeparator(Directory_).str() + "*.*";
+    HDIR hdir = HDIR_CREATE;
+    FILEFINDBUF3 found{};
+    ULONG n = 1;
+    APIRET rc = DosFindFirst(spec.c_str(), &hdir, FILE_DIRECTORY, &found, sizeof found, &n, FIL_STANDARD);
+    while (rc == NO_ERROR && n > 0) {
+      const std::string name(found.achName, found.cchName);
+      if ((found.attrFile & FILE_DIRECTORY) && name != "." && name != "..")
+        collected.emplace_back(ShortString(name), level + dirSubFolder);
+      n = 1;
+      rc = DosFindNext(hdir, &found, sizeof found, &n);
+    }
+    if (rc != kNoMoreFiles) collected.emplace_back(ShortString("[Error reading directories]"), 0x201);
+    if (hdir != HDIR_CREATE) DosFindClose(hdir);
+  }
+  auto lower = [](const ShortString& s) {
+    std::string r = s.str();
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+  };
+  std::stable_sort(collected.begin(), collected.end(),
+                   [&](const auto& a, const auto& b) { return lower(a.first) < lower(b.first); });
+  for (const auto& c : collected) Add(c.first, c.second);
+  EndUpdate();
+  Refresh();
+  SetPointer(crDefault);
+}
+
+void TCustomDirectoryListBox::MeasureItem(int Index, int32_t& Height) {
+  inherited::MeasureItem(Index, Height);
+  if (Height < 15) Height = 15;
+}
+
+void TCustomDirectoryListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
+  TCanvas* c = Canvas();
+  if (!c) return;
+  if (State & odSelected) {
+    c->Pen.Color = clHighlightText;
+    c->Brush.Color = clHighlight;
+  } else {
+    c->Pen.Color = PenColor();
+    c->Brush.Color = Color();
+  }
+  TRect r = Rect;
+  r.Left += 1;
+  r.Top -= 1;
+  c->FillRect(r);
+  int32_t x = r.Left + 2;
+  const int32_t y = r.Bottom + 1;
+  const int32_t h = r.Top - y;
+  ShortString text;
+  int32_t value = 0;
+  if (Index >= 0 && Index < Count()) {
+    text = ItemText(Index);
+    value = ItemValue(Index);
+  }
+  x += 5 * (value & 0xFF);
+  int32_t py = (h - PicHeight(PictureOpen_)) / 2 + r.Bottom;
+  if (py < r.Bottom + 1) py = r.Bottom + 1;
+  py += 1;
+  if (!(value & dirNoPicture)) {
+    const TPen pen = c->Pen;
+    const TBrush brush = c->Brush;
+    TBitmap* pic = (value & dirSubFolder) ? PictureClosed_ : PictureOpen_;
+    TBitmap* mask = (value & dirSubFolder) ? PictureClosedMask_ : PictureOpenMask_;
+    DrawMaskedBitmap(pic, mask, c, x, py);
+    x += PicWidth(pic);
+    c->Pen = pen;
+    c->Brush = brush;
+  }
+  x += 5;
+  int32_t ty = (h - c->TextHeight(text.view())) / 2 + y;
+  if (ty < r.Bottom) ty = r.Bottom;
+  c->SetBrushMode(bmTransparent);
+  c->TextOut(x, ty, text.view());
+  c->SetBrushMode(bmOpaque);
+}
+
+void TCustomDirectoryListBox::ItemSelect(int Index) {
+  if (Index < 0 || Index >= Count() || (ItemValue(Index) & dirNoPicture)) return;
+  std::string path = ItemText(Index).str();
+  for (int i = Index - 1; i >= 0; --i)
+    if (!(ItemValue(i) & dirSubFolder)) path = AddDirectorySeparator(ItemText(i)).str() + path;
+  SetDirectory(ShortString(path));
+  inherited::ItemSelect(Index);
+}
+
+void TCustomDirectoryListBox::SetDrive(char Letter) {
+  if (Upper(Letter) == Upper(Drive())) return;
+  ShortString dir;
+  try {
+    dir = GetDir(static_cast<uint32_t>(DriveLetterToNumber(Letter)));
+  } catch (const rtl::EInOutError&) {
+    return;
+  }
+  SetDirectory(dir);
+}
+
+void TCustomDirectoryListBox::Change() {
+  if (DirLabel_) DirLabel_->SetCaption(Directory_);
+  OnChange(this);
+}
+
+void TCustomDirectoryListBox::SetDirLabel(TLabel* Value) {
+  DirLabel_ = Value;
+  if (!Value) return;
+  Value->FreeNotification(this);
+  Value->SetCaption(Directory_);
+}
+
+void TCustomDirectoryListBox::SetPicture(TBitmap*& Picture, TBitmap*& Mask, TBitmap* Value) {
+  AssignBitmapWithMask(Picture, Mask, Value);
+  Invalidate();
+}
+
+void TCustomDirectoryListBox::SetPictureOpen(TBitmap* Value) { SetPicture(PictureOpen_, PictureOpenMask_, Value); }
+void TCustomDirectoryListBox::SetPictureClosed(TBitmap* Value) {
+  SetPicture(PictureClosed_, PictureClosedMask_, Value);
+}
+
+// ---- TCustomDriveComboBox --------------------------------------------------------
+
+SPCC_DEFINE_CLASS(TCustomDriveComboBox) {
+  b.Component<TCustomDirectoryListBox>("DirList", &TCustomDriveComboBox::DirList, &TCustomDriveComboBox::SetDirList);
+  for (const char* n : {"Duplicates", "MaxLength", "SelLength", "SelStart", "SelText", "Sorted", "Style",
+                        "TextExtension", "Items", "Text", "OnDrawItem", "OnItemSelect"})
+    b.Unpublish(n);
+}
+
+void TCustomDriveComboBox::SetupComponent() {
+  inherited::SetupComponent();
+  SetName("DriveComboBox");
+  SetStyle(csDropDownList);
+  SetSorted(false);
+  SetOwnerDraw(true);
+  OnDrawItem = TComboDrawItemEvent(this, &TCustomDriveComboBox::DrawDriveItem, "DrawDriveItem");
+  MakeDriveBitmaps();
+  for (int number = 1; number <= 26; ++number) {
+    const TDriveKind kind = QueryDriveKind(number);
+    if (kind == dtNone) continue;
+    const char letter = DriveNumberToLetter(number);
+    std::string text = std::string(1, letter) + ": ";
+    if (kind == dtHard) {
+      try {
+        text += QueryVolumeLabel(letter).str();
+      } catch (const rtl::Exception&) {
+      }
+    } else if (kind == dtNetwork && !Designing()) {
+      std::string remote = QueryNetworkDrivePath(number).str();
+      for (char& ch : remote) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      text += remote;
+    }
+    Add(ShortString(text), kind);
+  }
+  char letter;
+  try {
+    letter = GetDir(0)[0];
+  } catch (const rtl::EInOutError&) {
+    letter = QueryBootDriveLetter();
+  }
+  SetDrive(letter);
+}
+
+char TCustomDriveComboBox::Drive() const {
+  const ShortString t = Text();
+  return t.length() ? t[0] : '\0';
+}
+
+void TCustomDriveComboBox::SetDrive(char Letter) {
+  const char l = Upper(Letter);
+  if (l == Upper(Drive())) return;
+  for (int i = 0; i < Count(); ++i) {
+    const ShortString& t = ItemText(i);
+    if (t.length() && Upper(t[0]) == l) {
+      SetItemIndex(i);
+      return;
+    }
+  }
+}
+
+void TCustomDriveComboBox::ItemSelect(int Index) {
+  inherited::ItemSelect(Index);
+  Change();
+}
+
+void TCustomDriveComboBox::Change() {
+  if (ItemIndex() >= 0) {
+    for (;;) {
+      SetPointer(crHourGlass);
+      try {
+        const ShortString label = QueryVolumeLabel(Drive());
+        if (ItemValue(ItemIndex()) != dtNetwork) {
+          const std::string text = Text().str().substr(0, 3) + label.str();
+          SetItemText(ItemIndex(), ShortString(text));
+          SetText(ShortString(text));
+        }
+        break;
+      } catch (const rtl::EInOutError& e) {
+        SetPointer(crDefault);
+        if (AskRetry(e.what())) continue;
+        if (ItemIndex() == LastItemIndex_) {
+          SetDrive(QueryBootDriveLetter());
+          SetPointer(crDefault);
+          return;
+        }
+        SetItemIndex(LastItemIndex_);
+        break;
+      }
+    }
+  }
+  SetPointer(crDefault);
+  LastItemIndex_ = ItemIndex();
+  if (DirList_) DirList_->SetDrive(Drive());
+  OnChange(this);
+}
+
+void TCustomDriveComboBox::DrawDriveItem(TObject*, TCanvas* Canvas, const ShortString& Text, int32_t Value,
+                                         const TRect& Rect, TOwnerDrawState State) {
+  TCanvas* c = Canvas;
+  if (!c) return;
+  if (State & odSelected) {
+    c->Pen.Color = clHighlightText;
+    c->Brush.Color = clHighlight;
+  } else {
+    c->Pen.Color = PenColor();
+    c->Brush.Color = Color();
+  }
+  c->FillRect(Rect);
+  int32_t x = Rect.Left + 2;
+  const int32_t y = Rect.Bottom + 1;
+  const int32_t h = Rect.Top - y;
+  const std::string text = Text.str();
+  const std::string letterPart = text.substr(0, 2);
+  const std::string rest = text.size() > 3 ? text.substr(3) : std::string();
+  TBitmap* pic = Value > 0 && Value < 6 ? DriveBitmap(Value) : nullptr;
+  TBitmap* mask = Value > 0 && Value < 6 ? DriveMask(Value) : nullptr;
+  int32_t ty = (h - c->TextHeight("W: ")) / 2 + y;
+  if (ty < Rect.Bottom) ty = Rect.Bottom;
+  int32_t py = (h - PicHeight(pic)) / 2 + y;
+  if (py < Rect.Bottom) py = Rect.Bottom;
+  const TPen pen = c->Pen;
+  const TBrush brush = c->Brush;
+  DrawMaskedBitmap(pic, mask, c, x, py);
+  c->Pen = pen;
+  c->Brush = brush;
+  x += PicWidth(pic) + 5;
+  c->SetBrushMode(bmTransparent);
+  c->TextOut(x, ty, letterPart);
+  x += c->TextWidth("W: ");
+  c->TextOut(x, ty, rest);
+  c->SetBrushMode(bmOpaque);
+}
+
+void TCustomDriveComboBox::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == DirList_) DirList_ = nullptr;
+}
+
+void TCustomDriveComboBox::SetDirList(TCustomDirectoryListBox* Value) {
+  if (DirList_) DirList_->LinkedDriveBox_ = nullptr;
+  DirList_ = Value;
+  if (!Value) return;
+  Value->LinkedDriveBox_ = this;
+  // Both ways: whichever of the two goes first, the other forgets it.
+  Value->FreeNotification(this);
+}
+
+void RegisterCustomFileControls() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterPictures();
+  RegisterClasses<TCustomDriveComboBox, TCustomDirectoryListBox>();
+}
+
+namespace {
+const bool registered = (RegisterCustomFileControls(), true);
+}  // namespace

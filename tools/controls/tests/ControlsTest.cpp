@@ -1,0 +1,99 @@
+// Controls.exe driven as a separate process by an input script over a fresh
+// system's drives: into a folder, onto a drive that cannot be read (Retry,
+// then Cancel), a refill of the custom list; a snapshot of each state.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "os2test.h"
+
+namespace {
+
+class ControlsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os2test::writeFile(root.dir() + "/drives.ini",
+                       "A: floppy notready\n"
+                       "C: hard label=SYSTEM\n"
+                       "D: hard label=DATA\n"
+                       "E: cd label=DEMO notready\n"
+                       "N: network remote=\\\\SERVER\\SHARE\n");
+    root.copyIn(std::string(OS2_TOOLS_DIR) + "/NETAPI32.DLL", "C:\\OS2\\DLL\\NETAPI32.DLL");
+    for (const char* d : {"C:\\Programs\\Editor", "C:\\Programs\\Games", "C:\\Data\\Letters", "D:\\Music",
+                          "N:\\Shared"})
+      root.mkdirs(d);
+  }
+  int Run(const std::string& script) {
+    std::string path = root.dir() + "/script.txt";
+    os2test::writeFile(path, script);
+    ::mkdir(snapDir.c_str(), 0755);
+    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Controls.exe"},
+                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=5000"},
+                               errFile);
+    return os2test::waitExit(pid, std::chrono::seconds(60));
+  }
+  std::vector<os2test::TraceLine> Lines(const std::string& call) {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+
+  os2test::TempRoot root;
+  std::string snapDir = root.dir() + "/snap";
+  std::string errFile = root.dir() + "/stderr.txt";
+};
+
+TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
+  // The unreadable drive's box: Retry (4), then Cancel (2).
+  os2test::writeFile(root.dir() + "/msgbox-answers", "4\n2\n");
+  ASSERT_EQ(Run("wait \"Controls\"\n"
+                "snapshot start\n"
+                "# the drive list open: each drive with its picture\n"
+                "# (its button: the frame's client starts at 3,3 of the screen)\n"
+                "click 225,341\n"
+                "snapshot drives\n"
+                "key Esc\n"
+                "# into a folder: choose it in the tree\n"
+                "select \"Programs\" in id=258\n"
+                "key Enter\n"
+                "# apart from the first press, so that it is no double click\n"
+                "sleep 800\n"
+                "select \"Games\" in id=258\n"
+                "key Enter\n"
+                "snapshot folder\n"
+                "# a drive whose test fails: Retry, then Cancel returns to C:\n"
+                "select \"E: \" in id=257\n"
+                "snapshot drive\n"
+                "click \"~Refill\"\n"
+                "snapshot refill\n"
+                "# the message form with a list, closed without an answer\n"
+                "click \"~Message\"\n"
+                "wait \"Folders\"\n"
+                "snapshot message\n"
+                "close \"Folders\"\n"
+                "close \"Controls\"\n"),
+            0)
+      << os2test::readFile(errFile);
+  std::vector<os2test::TraceLine> boxes;
+  for (auto& l : Lines("WinMessageBox"))
+    if (l["title"] == "Error") boxes.push_back(l);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]["text"], "Cannot read drive E:");
+  EXPECT_EQ(boxes[0]["answer"], "4");
+  EXPECT_EQ(boxes[1]["answer"], "2");
+  // The label followed the folder; after Cancel the tree is on C: again.
+  std::vector<std::string> labels;
+  for (auto& l : Lines("WinSetWindowText")) labels.push_back(l["text"]);
+  auto has = [&](const std::string& t) { return std::find(labels.begin(), labels.end(), t) != labels.end(); };
+  EXPECT_TRUE(has("C:\\Programs\\Games"));
+  EXPECT_EQ(Lines("Snapshot").size(), 6u);
+  for (const char* n : {"start", "drives", "folder", "drive", "refill", "message"})
+    EXPECT_TRUE(os2test::fileExists(snapDir + "/" + n + ".png")) << n;
+}
+
+}  // namespace
