@@ -23,8 +23,13 @@ for preset in ci ci-asan; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" -LE bench
 done
+
+# Each benchmark once, alone, with its measured ratios against their goals.
+echo "=== benchmarks ==="
+ctest --preset ci -L bench -V > build/bench.log 2>&1 || { cat build/bench.log; exit 1; }
+grep -E "^[0-9]+: (BM_|Benchmark)|tests passed" build/bench.log || true
 
 echo "=== preset fuzz ==="
 cmake --preset fuzz >/dev/null
