@@ -244,6 +244,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYDLGCODE: return MRFROMLONG(DialogCode(hwnd));
+    case WM_MATCHMNEMONIC: return MatchesMnemonic(hwnd, SHORT1FROMMP(mp1)) ? MRFROMLONG(TRUE) : MRFROMLONG(FALSE);
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
     case WM_SETFOCUS:
       if (!SHORT1FROMMP(mp2) && s->pressedByKey) {

@@ -158,6 +158,17 @@ std::string WithoutMnemonic(const std::string& s, size_t* pos) {
   return t;
 }
 
+BOOL MatchesMnemonic(HWND hwnd, USHORT ch) {
+  if (!ch || ch > 0xFF) return FALSE;
+  char text[512] = {};
+  WinQueryWindowText(hwnd, sizeof text, text);
+  size_t pos = std::string::npos;
+  std::string shown = WithoutMnemonic(text, &pos);
+  if (pos == std::string::npos) return FALSE;
+  return std::toupper(static_cast<unsigned char>(shown[pos])) == std::toupper(static_cast<unsigned char>(ch)) ? TRUE
+                                                                                                             : FALSE;
+}
+
 // ---- Painter -----------------------------------------------------------------
 
 Painter::Painter(HWND hwnd) : hwnd_(hwnd) {

@@ -87,6 +87,10 @@ LONG TextWidth(HWND hwnd, const char* text, size_t length);
 // gets where the mnemonic character is (npos: none).
 std::string WithoutMnemonic(const std::string& s, size_t* pos = nullptr);
 
+// The answer to WM_MATCHMNEMONIC of a control that shows its text with a
+// mnemonic: whether ch is the letter after its "~", in either case.
+BOOL MatchesMnemonic(HWND hwnd, USHORT ch);
+
 // The font's ascent and descent (the baseline lies descent above a line's bottom).
 LONG FontAscent();
 LONG FontDescent();

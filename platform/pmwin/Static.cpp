@@ -50,9 +50,9 @@ MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case SM_QUERYHANDLE: return MRFROMLONG(s->handle);
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_STATIC);
     case WM_MATCHMNEMONIC:
-      // Only a label that shows its "~" letter has a mnemonic.
-      if (Kind(hwnd) == SS_TEXT && !HasStyle(hwnd, DT_MNEMONIC)) return MRFROMLONG(FALSE);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      // Only a label that shows its "~" letter, and a group box, have a mnemonic.
+      if (Kind(hwnd) == SS_TEXT ? !HasStyle(hwnd, DT_MNEMONIC) : Kind(hwnd) != SS_GROUPBOX) return MRFROMLONG(FALSE);
+      return MatchesMnemonic(hwnd, SHORT1FROMMP(mp1)) ? MRFROMLONG(TRUE) : MRFROMLONG(FALSE);
     case WM_SETWINDOWPARAMS:
     case WM_ENABLE: {
       MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -248,7 +248,10 @@ void TControl::CreateHandleNow() {
                            p.Style | WindowStyle(), left_, bottom_, width_, height_, owner, HWND_BOTTOM, id,
                            p.CtlData.empty() ? nullptr : p.CtlData.data(), nullptr);
   g_creating = saved;
-  if (!h) throw rtl::Exception("Cannot create the window of " + Name().str());
+  if (!h)
+    throw rtl::Exception("Cannot create the window of " + (Name().str().empty() ? ClassName() : Name().str()) +
+                         " (error " + std::to_string(WinGetLastError(Application ? Application->Hab() : 0) & 0xFFFF) +
+                         ")");
   handle_ = h;
   Windows()[h] = this;
   WinSetWindowPtr(h, QWL_USER, this);

@@ -111,7 +111,8 @@ void TForm::CreateFrame() {
   HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, kWindowClass, caption_.c_str(), WS_CLIPCHILDREN, 0,
                                   static_cast<ULONG>(icon), &client);
   if (!frame || !client)
-    throw rtl::Exception("Cannot create the window of " + Name().str() + " (error " +
+    throw rtl::Exception("Cannot create the window of " + (Name().str().empty() ? ClassName() : Name().str()) +
+                         " (error " +
                          std::to_string(WinGetLastError(Application->Hab()) & 0xFFFF) + ")");
   handle_ = frame;
   client_ = client;

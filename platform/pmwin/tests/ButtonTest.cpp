@@ -134,3 +134,31 @@ TEST_F(Button, TextIsTheWindowText) {
 }
 
 }  // namespace
+
+// Dialog keys find a mnemonic by asking each control; only the controls
+// that show their caption with a "~" letter say yes, in either case.
+TEST_F(Button, ControlsThatShowACaptionAnswerTheirMnemonic) {
+  struct Case {
+    const char* name;
+    PCSZ cls;
+    ULONG style;
+    const char* text;
+    USHORT ch;
+    bool want;
+  } cases[] = {
+      {"push button", WC_BUTTON, BS_PUSHBUTTON, "~Yes", 'y', true},
+      {"push button, upper case", WC_BUTTON, BS_PUSHBUTTON, "~Yes", 'Y', true},
+      {"push button, another letter", WC_BUTTON, BS_PUSHBUTTON, "~Yes", 'e', false},
+      {"push button without a mark", WC_BUTTON, BS_PUSHBUTTON, "Yes", 'y', false},
+      {"check box", WC_BUTTON, BS_AUTOCHECKBOX, "Show ~all", 'a', true},
+      {"label showing its letter", WC_STATIC, SS_TEXT | DT_MNEMONIC, "~Name", 'n', true},
+      {"label without DT_MNEMONIC", WC_STATIC, SS_TEXT, "~Name", 'n', false},
+      {"group box", WC_STATIC, SS_GROUPBOX, "~Options", 'o', true},
+      {"entry field", WC_ENTRYFIELD, ES_MARGIN, "~Name", 'n', false},
+  };
+  for (const Case& c : cases) {
+    HWND w = make(c.cls, c.style, 80, 30, 100, c.text);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_MATCHMNEMONIC, MPFROMSHORT(c.ch), nullptr)) != 0, c.want) << c.name;
+    WinDestroyWindow(w);
+  }
+}

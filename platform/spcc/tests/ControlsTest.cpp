@@ -75,6 +75,7 @@ TEST_F(ControlsFixture, ModalResultsComeFromTheDialogKeysAndButtons) {
   } cases[] = {
       {"Enter presses the default button", VK_NEWLINE, '\r', KC_VIRTUALKEY | KC_CHAR, mrOK},
       {"Esc presses the cancel button", VK_ESC, 0x1b, KC_VIRTUALKEY | KC_CHAR, mrCancel},
+      {"a mnemonic with Alt presses its button", 0, 'y', KC_CHAR | KC_ALT, mrYes},
   };
   for (const Case& c : cases) {
     Dialog d;
@@ -88,6 +89,33 @@ TEST_F(ControlsFixture, ModalResultsComeFromTheDialogKeysAndButtons) {
     d.form->OnShow = TNotifyEvent([&](TObject*) { t->Start(); });
     EXPECT_EQ(d.form->ShowModal(), c.want) << c.name;
     EXPECT_FALSE(WinIsWindowVisible(d.form->Frame())) << c.name;
+  }
+}
+
+// A form shown without its own loop: the program's loop paints it, takes
+// the input meant for it and has nothing more to do; and a program makes
+// and frees several dialogs in turn.
+TEST_F(ControlsFixture, AShownFormIsPaintedOnceAndGetsItsInputInTurn) {
+  for (int round = 0; round < 3; ++round) {
+    Dialog d;
+    int painted = 0;
+    TControl* panel = Create<TControl>(d.form);
+    panel->SetParent(d.form);
+    panel->SetBounds(10, 120, 50, 20);
+    panel->OnPaint = decltype(panel->OnPaint)([&](TObject*, const TRect&) { ++painted; });
+    d.form->Show();
+    d.edit->SetFocus();
+    pmwinlayer::InjectKey(0, 'a', KC_CHAR);
+    // Each turn handles what waits and returns; input is routed when the
+    // queue is otherwise empty, so it may take a turn or two.
+    for (int turn = 0; turn < 50 && !(d.edit->Text() == "a"); ++turn) Application->ProcessMessages();
+    EXPECT_EQ(d.edit->Text().str(), "a") << "round " << round;
+    EXPECT_GE(painted, 1) << "round " << round;
+    int before = painted;
+    Application->ProcessMessages();
+    EXPECT_EQ(painted, before) << "nothing was invalidated: no second paint";
+    QMSG q;
+    EXPECT_FALSE(WinPeekMsg(Application->Hab(), &q, 0, 0, 0, PM_NOREMOVE)) << "round " << round;
   }
 }
 
