@@ -311,10 +311,10 @@ HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetup
         // The object keeps its handle, class and place; the title and the
         // keys given are new, the others stay.
         Setup merged = ParseSetup(old->setup);
-        for (auto& [k, v] : setup) {
-          auto it = std::find_if(merged.begin(), merged.end(), [&](auto& kv) { return kv.first == k; });
-          if (it != merged.end()) it->second = v;
-          else merged.emplace_back(k, v);
+        for (auto& given : setup) {
+          auto it = std::find_if(merged.begin(), merged.end(), [&](auto& kv) { return kv.first == given.first; });
+          if (it != merged.end()) it->second = given.second;
+          else merged.emplace_back(given.first, given.second);
         }
         old->setup = JoinSetup(merged);
         if (pszTitle) old->title = title;
