@@ -12,6 +12,61 @@ void CheckIndex(int i, int n) {
   if (i < 0 || i >= n) throw rtl::EListError("List index out of bounds (" + std::to_string(i) + ")");
 }
 
+// Item handling the list box and the combo box share; their items differ
+// only in what each keeps beside text, value and object.
+
+// Where a new text goes: at the end, or after its equals when sorted.
+template <class Items>
+int AddPosition(const Items& items, bool sorted, const ShortString& Text) {
+  int at = static_cast<int>(items.size());
+  if (sorted) {
+    at = 0;
+    while (at < static_cast<int>(items.size()) &&
+           rtl::CompareTextAscii(items[static_cast<size_t>(at)].text.view(), Text.view()) <= 0)
+      ++at;
+  }
+  return at;
+}
+
+template <class Items>
+auto& ItemAt(Items& items, int Index) {
+  CheckIndex(Index, static_cast<int>(items.size()));
+  return items[static_cast<size_t>(Index)];
+}
+
+template <class Items>
+int IndexOfText(const Items& items, const ShortString& Text) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].text == Text) return static_cast<int>(i);
+  return -1;
+}
+
+// The items as a string list, kept in View (made on first use).
+template <class Items>
+const TStringList* ItemsView(TStringList*& View, const Items& items) {
+  if (!View) View = new TStringList;
+  View->Clear();
+  for (const auto& it : items) View->AddObject(it.text, it.object);
+  return View;
+}
+
+// The published Items: the form reader fills ReadItems; the writer gets the items.
+template <class C>
+TStringList* PublishedItems(const C& Control, TStringList* ReadItems) {
+  if (Control.ComponentState() & csReading) return ReadItems;
+  ReadItems->Assign(*Control.Items());
+  return ReadItems;
+}
+
+// Items read with the form replace the control's.
+template <class C>
+void TakeOverReadItems(C& Control, TStringList* ReadItems) {
+  if (!ReadItems->Count()) return;
+  Control.Clear();
+  for (int i = 0; i < ReadItems->Count(); ++i) Control.Add(ReadItems->Get(i));
+  ReadItems->Clear();
+}
+
 
 // Texts of the kinds of TBitBtn.
 struct KindInfo {
@@ -477,13 +532,8 @@ void TMemo::Notify(TMessage& Msg) {
 // ---- TListBox ----------------------------------------------------------------------------
 
 SPCC_DEFINE_CLASS(TListBox) {
-  b.Strings("Items", [](const TListBox& l) -> TStringList* {
-    // Reading fills readItems_ (taken over in Loaded); writing reads the items.
-    auto& self = const_cast<TListBox&>(l);
-    if (self.ComponentState() & csReading) return self.readItems_;
-    self.readItems_->Assign(*self.Items());
-    return self.readItems_;
-  });
+  // Reading fills readItems_ (taken over in Loaded); writing reads the items.
+  b.Strings("Items", [](const TListBox& l) -> TStringList* { return PublishedItems(l, l.readItems_); });
   b.Boolean("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(false);
   b.Boolean("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(false);
   b.Boolean("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect).Default(false);
@@ -515,11 +565,7 @@ void TListBox::SetupComponent() {
 }
 
 void TListBox::Loaded() {
-  if (readItems_->Count()) {
-    Clear();
-    for (int i = 0; i < readItems_->Count(); ++i) Add(readItems_->Get(i));
-    readItems_->Clear();
-  }
+  TakeOverReadItems(*this, readItems_);
   inherited::Loaded();
 }
 
@@ -574,11 +620,7 @@ void TListBox::SyncSelectionFromWindow() const {
 }
 
 int TListBox::Add(const ShortString& Text, int32_t Value, TObject* Object) {
-  int at = Count();
-  if (sorted_) {
-    at = 0;
-    while (at < Count() && rtl::CompareTextAscii(items_[static_cast<size_t>(at)].text.view(), Text.view()) <= 0) ++at;
-  }
+  int at = AddPosition(items_, sorted_, Text);
   Insert(at, Text, Value, Object);
   return at;
 }
@@ -604,38 +646,21 @@ void TListBox::Clear() {
   if (Handle()) WinSendMsg(Handle(), LM_DELETEALL, nullptr, nullptr);
 }
 
-const ShortString& TListBox::ItemText(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].text;
-}
+const ShortString& TListBox::ItemText(int Index) const { return ItemAt(items_, Index).text; }
 
 void TListBox::SetItemText(int Index, const ShortString& Text) {
-  CheckIndex(Index, Count());
-  items_[static_cast<size_t>(Index)].text = Text;
+  ItemAt(items_, Index).text = Text;
   if (Handle())
     WinSendMsg(Handle(), LM_SETITEMTEXT, MPFROMSHORT(static_cast<USHORT>(Index)), const_cast<char*>(Text.c_str()));
 }
 
-int32_t TListBox::ItemValue(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].value;
-}
+int32_t TListBox::ItemValue(int Index) const { return ItemAt(items_, Index).value; }
 
-void TListBox::SetItemValue(int Index, int32_t Value) {
-  CheckIndex(Index, Count());
-  items_[static_cast<size_t>(Index)].value = Value;
-}
+void TListBox::SetItemValue(int Index, int32_t Value) { ItemAt(items_, Index).value = Value; }
 
-TObject* TListBox::ItemObject(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].object;
-}
+TObject* TListBox::ItemObject(int Index) const { return ItemAt(items_, Index).object; }
 
-int TListBox::IndexOf(const ShortString& Text) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[static_cast<size_t>(i)].text == Text) return i;
-  return -1;
-}
+int TListBox::IndexOf(const ShortString& Text) const { return IndexOfText(items_, Text); }
 
 void TListBox::AssignItems(const TStringList& List) {
   BeginUpdate();
@@ -644,12 +669,7 @@ void TListBox::AssignItems(const TStringList& List) {
   EndUpdate();
 }
 
-const TStringList* TListBox::Items() const {
-  if (!view_) view_ = new TStringList;
-  view_->Clear();
-  for (const Item& it : items_) view_->AddObject(it.text, it.object);
-  return view_;
-}
+const TStringList* TListBox::Items() const { return ItemsView(view_, items_); }
 
 void TListBox::SetSorted(bool v) {
   sorted_ = v;
@@ -822,12 +842,7 @@ void TListBox::Notify(TMessage& Msg) {
 // ---- TComboBox ------------------------------------------------------------------------------
 
 SPCC_DEFINE_CLASS(TComboBox) {
-  b.Strings("Items", [](const TComboBox& l) -> TStringList* {
-    auto& self = const_cast<TComboBox&>(l);
-    if (self.ComponentState() & csReading) return self.readItems_;
-    self.readItems_->Assign(*self.Items());
-    return self.readItems_;
-  });
+  b.Strings("Items", [](const TComboBox& l) -> TStringList* { return PublishedItems(l, l.readItems_); });
   b.String("Text", [](const TComboBox& c) { return c.Text(); },
            [](TComboBox& c, const ShortString& v) { c.SetText(v); });
   b.Enum("Style", {"csSimple", "csDropDown", "csDropDownList"}, &TComboBox::Style, &TComboBox::SetStyle).Default(1);
@@ -855,11 +870,7 @@ void TComboBox::SetupComponent() {
 }
 
 void TComboBox::Loaded() {
-  if (readItems_->Count()) {
-    Clear();
-    for (int i = 0; i < readItems_->Count(); ++i) Add(readItems_->Get(i));
-    readItems_->Clear();
-  }
+  TakeOverReadItems(*this, readItems_);
   inherited::Loaded();
 }
 
@@ -895,11 +906,7 @@ void TComboBox::DestroyWnd() {
 }
 
 int TComboBox::Add(const ShortString& Text, int32_t Value, TObject* Object) {
-  int at = Count();
-  if (sorted_) {
-    at = 0;
-    while (at < Count() && rtl::CompareTextAscii(items_[static_cast<size_t>(at)].text.view(), Text.view()) <= 0) ++at;
-  }
+  int at = AddPosition(items_, sorted_, Text);
   items_.insert(items_.begin() + at, Item{Text, Value, Object});
   if (itemIndex_ >= at && at < Count() - 1) ++itemIndex_;
   if (Handle()) {
@@ -924,14 +931,10 @@ void TComboBox::Clear() {
   if (Handle()) WinSendMsg(Handle(), LM_DELETEALL, nullptr, nullptr);
 }
 
-const ShortString& TComboBox::ItemText(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].text;
-}
+const ShortString& TComboBox::ItemText(int Index) const { return ItemAt(items_, Index).text; }
 
 void TComboBox::SetItemText(int Index, const ShortString& Text) {
-  CheckIndex(Index, Count());
-  items_[static_cast<size_t>(Index)].text = Text;
+  ItemAt(items_, Index).text = Text;
   if (Handle()) {
     setting_ = true;
     WinSendMsg(Handle(), LM_SETITEMTEXT, MPFROMSHORT(static_cast<USHORT>(Index)), const_cast<char*>(Text.c_str()));
@@ -941,33 +944,15 @@ void TComboBox::SetItemText(int Index, const ShortString& Text) {
   if (Index == itemIndex_) text_ = Text;
 }
 
-int32_t TComboBox::ItemValue(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].value;
-}
+int32_t TComboBox::ItemValue(int Index) const { return ItemAt(items_, Index).value; }
 
-void TComboBox::SetItemValue(int Index, int32_t Value) {
-  CheckIndex(Index, Count());
-  items_[static_cast<size_t>(Index)].value = Value;
-}
+void TComboBox::SetItemValue(int Index, int32_t Value) { ItemAt(items_, Index).value = Value; }
 
-TObject* TComboBox::ItemObject(int Index) const {
-  CheckIndex(Index, Count());
-  return items_[static_cast<size_t>(Index)].object;
-}
+TObject* TComboBox::ItemObject(int Index) const { return ItemAt(items_, Index).object; }
 
-int TComboBox::IndexOf(const ShortString& Text) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[static_cast<size_t>(i)].text == Text) return i;
-  return -1;
-}
+int TComboBox::IndexOf(const ShortString& Text) const { return IndexOfText(items_, Text); }
 
-const TStringList* TComboBox::Items() const {
-  if (!view_) view_ = new TStringList;
-  view_->Clear();
-  for (const Item& it : items_) view_->AddObject(it.text, it.object);
-  return view_;
-}
+const TStringList* TComboBox::Items() const { return ItemsView(view_, items_); }
 
 void TComboBox::EndUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0) Invalidate();
