@@ -44,7 +44,8 @@ TSuballocatedSharedMemory::TSuballocatedSharedMemory(const ShortString& Name, UL
   // opener always finds the heap made. It is released and then closed on
   // every path, also when something below raises (the block's access is then
   // freed by the base class's destructor).
-  TMutex startupMutex(Name);
+  // Held only while a process sets a block up: usually nobody else has it.
+  TMutex startupMutex(Name, true);
   TMutexHolding holding(startupMutex);
 
   CreateBlock(Name, ActualSize);

@@ -34,13 +34,14 @@ bool NameExists(const ShortString& aName) {
 
 // The full path of aName relative to the current drive and folder when that
 // entry exists; '' otherwise (also when the name cannot be expanded).
+// The existence check comes first: most names are not in the current folder,
+// and expanding a missing name lists its folder once more for nothing.
 ShortString ExistingFullPath(const ShortString& aName) {
-  if (aName.empty()) return ShortString();
+  if (!NameExists(aName)) return ShortString();
   char buffer[CCHMAXPATH] = {};
   if (DosQueryPathInfo(aName.c_str(), FIL_QUERYFULLNAME, buffer, sizeof(buffer)) != NO_ERROR)
     return ShortString();
-  ShortString full(buffer);
-  return NameExists(full) ? full : ShortString();
+  return ShortString(buffer);
 }
 
 ShortString UpperCaseAscii(const ShortString& s) {
