@@ -279,11 +279,11 @@ void TCustomDirectoryListBox::RefreshDirectoryList() {
     }
     SetItemIndex(Count() - 1);
     ++level;
-    const std::string spec = AddDirectorySeparator(Directory_).str() + "*.*";
+    const std::string pattern = AddDirectorySeparator(Directory_).str() + "*.*";
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF3 found{};
     ULONG n = 1;
-    APIRET rc = DosFindFirst(spec.c_str(), &hdir, FILE_DIRECTORY, &found, sizeof found, &n, FIL_STANDARD);
+    APIRET rc = DosFindFirst(pattern.c_str(), &hdir, FILE_DIRECTORY, &found, sizeof found, &n, FIL_STANDARD);
     while (rc == NO_ERROR && n > 0) {
       const std::string name(found.achName, found.cchName);
       if ((found.attrFile & FILE_DIRECTORY) && name != "." && name != "..")

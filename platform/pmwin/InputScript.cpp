@@ -387,9 +387,9 @@ const KeyName kKeys[] = {
 };
 
 // "Ctrl+Shift+End", "Alt+N", "a": false for a name that is no key.
-bool Key(const std::string& spec) {
+bool Key(const std::string& keys) {
   ULONG flags = 0;
-  std::string rest = spec;
+  std::string rest = keys;
   for (;;) {
     size_t plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 >= rest.size()) break;
