@@ -133,11 +133,7 @@ MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Layout(hwnd, *s);
     return nullptr;
   }
-  if (msg == WM_DESTROY) {
-    delete s;
-    WinSetWindowPtr(hwnd, kStateWord, nullptr);
-    return nullptr;
-  }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) return WinSendMsg(s->list, msg, mp1, mp2);
   if (msg >= EM_QUERYCHANGED && msg <= EM_SETINSERTMODE) return WinSendMsg(s->entry, msg, mp1, mp2);

@@ -30,6 +30,14 @@ T* StateOf(HWND hwnd) {
   return static_cast<T*>(WinQueryWindowPtr(hwnd, kStateWord));
 }
 
+// WM_DESTROY: the control's state goes with its window.
+template <typename T>
+MRESULT FreeState(HWND hwnd, T* state) {
+  delete state;
+  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  return nullptr;
+}
+
 // The classes the layer registers in every process ("#3", "#6" ...).
 struct StandardClass {
   const char* name;

@@ -172,11 +172,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (data && data->cb >= sizeof(ENTRYFDATA)) s->buf.select(data->ichMinSel, data->ichMaxSel);
     return nullptr;
   }
-  if (msg == WM_DESTROY) {
-    delete s;
-    WinSetWindowPtr(hwnd, kStateWord, nullptr);
-    return nullptr;
-  }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_SETWINDOWPARAMS: {

@@ -328,11 +328,7 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     s->buf.setText(Import(*s, text.data(), text.size()));
     return nullptr;
   }
-  if (msg == WM_DESTROY) {
-    delete s;
-    WinSetWindowPtr(hwnd, kStateWord, nullptr);
-    return nullptr;
-  }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_SETWINDOWPARAMS: {

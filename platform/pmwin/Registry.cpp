@@ -559,41 +559,34 @@ bool Ancestors(HWND hwnd, std::vector<Window>& out) {
   return true;
 }
 
-HWND Focus() {
+namespace {
+
+// The focus and the active window are one window each for the whole
+// running system; a window that has gone holds neither.
+HWND QuerySystemWindow(uint32_t File::*field) {
   Lock lock;
-  HWND f = Reg().focus;
-  if (f && !Live(f)) Reg().focus = f = 0;
-  return f;
+  HWND w = Reg().*field;
+  if (w && !Live(w)) Reg().*field = w = 0;
+  return w;
 }
 
-bool SetFocus(HWND hwnd, HWND* old) {
+bool SetSystemWindow(uint32_t File::*field, HWND hwnd, HWND* old) {
   Lock lock;
-  HWND was = Reg().focus;
+  HWND was = Reg().*field;
   if (was && !Live(was)) was = 0;
   if (old) *old = was;
   Record* r = nullptr;
   if (hwnd && !(r = Live(hwnd))) return false;
-  Reg().focus = r ? r->hwnd : 0;
+  Reg().*field = r ? r->hwnd : 0;
   return true;
 }
 
-HWND Active() {
-  Lock lock;
-  HWND a = Reg().active;
-  if (a && !Live(a)) Reg().active = a = 0;
-  return a;
-}
+}  // namespace
 
-bool SetActive(HWND hwnd, HWND* old) {
-  Lock lock;
-  HWND was = Reg().active;
-  if (was && !Live(was)) was = 0;
-  if (old) *old = was;
-  Record* r = nullptr;
-  if (hwnd && !(r = Live(hwnd))) return false;
-  Reg().active = r ? r->hwnd : 0;
-  return true;
-}
+HWND Focus() { return QuerySystemWindow(&File::focus); }
+bool SetFocus(HWND hwnd, HWND* old) { return SetSystemWindow(&File::focus, hwnd, old); }
+HWND Active() { return QuerySystemWindow(&File::active); }
+bool SetActive(HWND hwnd, HWND* old) { return SetSystemWindow(&File::active, hwnd, old); }
 
 HMQ NewQueue() {
   Lock lock;

@@ -151,11 +151,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     return nullptr;
   }
-  if (msg == WM_DESTROY) {
-    delete s;
-    WinSetWindowPtr(hwnd, kStateWord, nullptr);
-    return nullptr;
-  }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case SBM_SETSCROLLBAR:

@@ -33,11 +33,7 @@ MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       s->handle = WinQuerySysPointer(HWND_DESKTOP, std::atol(text.c_str() + 1), FALSE);
     return nullptr;
   }
-  if (msg == WM_DESTROY) {
-    delete s;
-    WinSetWindowPtr(hwnd, kStateWord, nullptr);
-    return nullptr;
-  }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case SM_SETHANDLE: {
