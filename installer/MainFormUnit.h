@@ -1,0 +1,122 @@
+// The installer's wizard form: its controls (from the form resource), the
+// folders and flags the install sequences share, the page navigation, and the
+// install sequences with their file, desktop-object and duplicates routines.
+// Everything runs on the program's one thread, inside the Next handler.
+#ifndef MAINFORMUNIT_H
+#define MAINFORMUNIT_H
+
+#include <cstdint>
+
+#include "rtl.h"
+#include "spcc/Controls.h"
+#include "spcc/StdCtrls.h"
+
+class TMainForm : public spcc::TForm {
+  SPCC_CLASS(TMainForm, spcc::TForm)
+
+ public:
+  // Published fields, in the order of the class's field table.
+  spcc::TButton* CancelButton = nullptr;
+  spcc::TButton* BackButton = nullptr;
+  spcc::TButton* NextButton = nullptr;
+  spcc::TNotebook* Notebook = nullptr;
+  spcc::TLabel* Label2 = nullptr;
+  spcc::TLabel* Label8 = nullptr;
+  spcc::TLabel* Label9 = nullptr;
+  spcc::TLabel* Label10 = nullptr;
+  spcc::TLabel* Label11 = nullptr;
+  spcc::TProgressBar* InstallProgressBar = nullptr;
+  spcc::TLabel* Label12 = nullptr;
+  spcc::TCheckBox* RunAppCheckBox = nullptr;
+  spcc::TLabel* Label13 = nullptr;
+  spcc::TBevel* Bevel1 = nullptr;
+  spcc::TCheckBox* AssociateAsDefaultCheckBox = nullptr;
+  spcc::TCheckBox* AssociateCheckBox = nullptr;
+  spcc::TImage* Image1 = nullptr;
+  spcc::TCheckBox* InstallToSourceCheckbox = nullptr;
+  spcc::TRadioGroup* InstallTypeRadioGroup = nullptr;
+  spcc::TLabel* InstallFolderLabel = nullptr;
+  spcc::TEdit* InstallFolderEdit = nullptr;
+  spcc::TButton* ChooseInstallFolderButton = nullptr;
+  spcc::TCheckBox* CreateIconCheckBox = nullptr;
+  spcc::TLabel* InstallTypeHelpLabel = nullptr;
+  spcc::TLabel* Label4 = nullptr;
+  spcc::TLabel* Label5 = nullptr;
+  spcc::TLabel* RestartRequiredLabel = nullptr;
+  spcc::TCheckBox* RestartCheckBox = nullptr;
+  spcc::TLabel* WelcomeLabel = nullptr;
+  spcc::TLabel* Label7 = nullptr;
+  spcc::TLabel* Label15 = nullptr;
+
+  // Published handlers (bound by name from the form resource).
+  void MainFormOnCreate(rtl::TObject* Sender);
+  void MainFormOnShow(rtl::TObject* Sender);
+  void MainFormOnCloseQuery(rtl::TObject* Sender, bool& CanClose);
+  void NextButtonOnClick(rtl::TObject* Sender);
+  void BackButtonOnClick(rtl::TObject* Sender);
+  void CancelButtonOnClick(rtl::TObject* Sender);
+  void InstallTypeRadioGroupOnClick(rtl::TObject* Sender);
+  void CreateIconCheckBoxOnClick(rtl::TObject* Sender);
+  void AssociateCheckBoxOnClick(rtl::TObject* Sender);
+  void InstallToSourceCheckboxOnClick(rtl::TObject* Sender);
+  void ChooseInstallFolderButtonOnClick(rtl::TObject* Sender);
+  void RestartCheckBoxOnClick(rtl::TObject* Sender);
+  void Label5OnClick(rtl::TObject* Sender);
+
+  // Wizard pages and navigation.
+  int GetInstallType();
+  bool IsPageSkipped(int PageIndex);
+  void UpdateButtons();
+  void UpdateOptionControls();
+  void UpdateInstallTypeHelp();
+  void DetermineSystemFolders();
+  bool DoInstall();
+  void RunInstalledViewer();
+
+  // Install sequences.
+  bool InstallToSystem();
+  bool InstallStandalone();
+
+  // File installation.
+  bool InstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
+                   const rtl::ShortString& BackupPath, bool AllowUnlock, bool& InUse);
+  bool InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder);
+
+  // Desktop objects and associations.
+  uint32_t CreateDesktopObject(const rtl::ShortString& ProgramPath, const rtl::ShortString& ObjectId,
+                               const rtl::ShortString& Title, const rtl::ShortString& Filter);
+  rtl::ShortString AssociationFilter();
+
+  // Private state shared by the wizard and the install sequences (public so
+  // that tests can set up and read a form without its pages).
+  bool AllowClose = false;
+  bool ViewerInUse = false;
+  bool RestartRequired = false;
+  rtl::ShortString SourceDir;
+  rtl::ShortString SystemDir;
+  rtl::ShortString SystemDLLDir;
+  rtl::ShortString OSDir;
+  rtl::ShortString ProgramsDir;
+  rtl::ShortString StubPath;
+  rtl::ShortString ViewerPath;
+  rtl::ShortString DllPath;
+};
+
+extern TMainForm* MainForm;
+
+// Plain routines of the unit.
+rtl::ShortString GetEnvironmentFolder(const rtl::ShortString& VariableName);
+bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath);
+bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
+                        bool AllowUnlock, bool& InUse);
+bool CheckForDuplicates(const rtl::ShortString& VariableNames, const rtl::ShortString& FilePath);
+bool MakeDefaultAssociations(const rtl::ShortString& Filters, uint32_t ObjectHandle);
+bool MakeDefaultAssociation(const rtl::ShortString& Filter, uint32_t ObjectHandle);
+bool ReadAssociationList(const rtl::ShortString& Filter, rtl::TList& List);
+bool WriteAssociationList(const rtl::ShortString& Filter, const rtl::TList& List);
+
+// The unit's initialisation: registers the form's classes with the class
+// library so that its form reader can create them by name.
+void InitMainFormUnit();
+
+#endif
