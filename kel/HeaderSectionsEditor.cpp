@@ -11,12 +11,13 @@ using namespace spcc;
 namespace SectionFields {
 
 bool ReadDecimal(const ShortString& Field, int32_t& Value) {
-  try {
-    Value = rtl::StrToInt(Field.view());
-    return true;
-  } catch (const rtl::EConvertError&) {
-    return false;
-  }
+  // Without an exception: a program that links the C++ runtime statically
+  // cannot catch one raised inside the shared class library. A text that
+  // is no number gives each default back; a number gives itself twice.
+  int32_t a = rtl::StrToIntDef(Field.view(), 0), b = rtl::StrToIntDef(Field.view(), 1);
+  if (a != b) return false;
+  Value = a;
+  return true;
 }
 
 int32_t NumberOr(const ShortString& Field, int32_t Default) {
