@@ -108,9 +108,8 @@ SPCC_DEFINE_CLASS(TBaseHeaderSections) {}
 TBaseHeaderSections::~TBaseHeaderSections() {
   // Freed by someone else than its bar: the bar keeps nothing of it.
   if (control_ && control_->sections_ == this) {
+    for (int i = 0; i < Count(); ++i) control_->SectionGone(Items(i));
     control_->sections_ = nullptr;
-    control_->pressed_ = control_->clicked_ = nullptr;
-    control_->SectionGone(control_->sizing_);
   }
 }
 

@@ -161,7 +161,7 @@ class TBaseHeaderControl : public TControl {
   // drag of it ends without a width). Bars with more references extend it.
   virtual void SectionGone(TBaseHeaderSection* Section);
   // After a change of all items: forgets sections no longer in the collection.
-  void ForgetLostSections();
+  virtual void ForgetLostSections();
   // Whether the section is in the collection (compares pointers only, so a
   // freed section may be asked about).
   bool Holds(const TBaseHeaderSection* Section) const;
