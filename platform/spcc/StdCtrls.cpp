@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "spcc/HeaderCtrls.h"
+
 namespace spcc {
 
 namespace {
@@ -1215,7 +1217,8 @@ void TProgressBar::Paint(const TRect& rec) {
 
 void RegisterStdControls() {
   RegisterClasses<TButton, TBitBtn, TCheckBox, TRadioGroup, TGroupBox, TLabel, TEdit, TMemo, TListBox, TComboBox,
-                  TBevel, TImage, TPage, TNotebook, TProgressBar, TForm, TDialog, TTimer, TImageList>();
+                  TBevel, TImage, TPage, TNotebook, TProgressBar, TForm, TDialog, TTimer, TImageList,
+                  THeaderControl>();
 }
 
 }  // namespace spcc
