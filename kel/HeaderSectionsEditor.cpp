@@ -42,6 +42,63 @@ const char* AlignmentText(int32_t Alignment) {
 
 void ShowComboText(TComboBox* Box, const char* Text) { Box->SetItemIndex(Box->IndexOf(Text)); }
 
+namespace {
+template <class T>
+T* Put(TForm* Form, int32_t L, int32_t B, int32_t W, int32_t H) {
+  T* c = Create<T>(Form);
+  c->SetParent(Form);
+  c->SetBounds(L, B, W, H);
+  return c;
+}
+void SetHint(TControl* c, const char* Hint) {
+  if (Hint && *Hint) c->SetInertValue("Hint", TValue::String(Hint));
+}
+}  // namespace
+
+TButton* AddButton(TForm* Form, const char* Caption, const char* Hint, int32_t L, int32_t B, int32_t W, int32_t H) {
+  auto* b = Put<TButton>(Form, L, B, W, H);
+  b->SetCaption(Caption);
+  SetHint(b, Hint);
+  return b;
+}
+
+TEdit* AddEdit(TForm* Form, bool DigitsOnly, int32_t L, int32_t B, int32_t W, int32_t H) {
+  auto* e = Put<TEdit>(Form, L, B, W, H);
+  e->SetNumbersOnly(DigitsOnly);
+  return e;
+}
+
+TComboBox* AddComboBox(TForm* Form, std::initializer_list<const char*> Items, int32_t L, int32_t B, int32_t W,
+                       int32_t H, int32_t Below) {
+  auto* c = Put<TComboBox>(Form, L, B - Below, W, H + Below);
+  c->SetStyle(csDropDownList);
+  for (const char* i : Items) c->Add(i);
+  return c;
+}
+
+TCheckBox* AddCheckBox(TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H) {
+  auto* c = Put<TCheckBox>(Form, L, B, W, H);
+  c->SetCaption(Caption);
+  return c;
+}
+
+TBitBtn* AddBitBtn(TForm* Form, TBitBtnKind Kind, const char* Caption, const char* Hint, int32_t L, int32_t B,
+                   int32_t W, int32_t H) {
+  auto* b = Put<TBitBtn>(Form, L, B, W, H);
+  b->SetKind(Kind);
+  b->SetCaption(Caption);
+  SetHint(b, Hint);
+  return b;
+}
+
+void AddLabel(TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H) {
+  Put<TLabel>(Form, L, B, W, H)->SetCaption(Caption);
+}
+
+void AddGroupBox(TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H) {
+  Put<TGroupBox>(Form, L, B, W, H)->SetCaption(Caption);
+}
+
 }  // namespace SectionFields
 
 using namespace SectionFields;
@@ -54,12 +111,6 @@ ShortString HeaderSectionListLine(int32_t Index, const ShortString& Text) {
 
 SPCC_DEFINE_CLASS(TCustomHeaderSectionsPropEditDialog) {}
 
-namespace {
-void SetHint(TControl* c, const char* hint) {
-  if (*hint) c->SetInertValue("Hint", TValue::String(hint));
-}
-}  // namespace
-
 void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   inherited::SetupComponent();
   SetCaption("Header sections");
@@ -67,94 +118,44 @@ void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   SetHeight(350);
 
   // A window made later lies beneath the ones made before it: the labels
-  // and group boxes come last. Window ids follow this order from 0x101
-  // (the Cancel button has DID_CANCEL).
-  auto place = [this](TControl* c, int32_t l, int32_t b, int32_t w, int32_t h) {
-    c->SetParent(this);
-    c->SetBounds(l, b, w, h);
-  };
-  auto button = [&](const char* caption, const char* hint, int32_t l, int32_t b, int32_t w) {
-    TButton* btn = Create<TButton>(this);
-    btn->SetCaption(caption);
-    SetHint(btn, hint);
-    place(btn, l, b, w, 30);
-    return btn;
-  };
-  auto edit = [&](int32_t l, int32_t b, int32_t w, bool digits) {
-    TEdit* e = Create<TEdit>(this);
-    e->SetNumbersOnly(digits);
-    place(e, l, b, w, 20);
-    return e;
-  };
-  auto combo = [&](std::initializer_list<const char*> items, int32_t l, int32_t b) {
-    TComboBox* c = Create<TComboBox>(this);
-    c->SetStyle(csDropDownList);
-    for (const char* i : items) c->Add(i);
-    // The bounds include the list that drops down below the field.
-    place(c, l, b - 60, 130, 80);
-    return c;
-  };
-  auto check = [&](const char* caption, int32_t b) {
-    TCheckBox* c = Create<TCheckBox>(this);
-    c->SetCaption(caption);
-    place(c, 210, b, 180, 20);
-    return c;
-  };
-  auto bitbtn = [&](TBitBtnKind kind, const char* caption, int32_t l) {
-    TBitBtn* btn = Create<TBitBtn>(this);
-    btn->SetKind(kind);
-    btn->SetCaption(caption);
-    place(btn, l, 10, 90, 30);
-    return btn;
-  };
-
+  // and group boxes come last, and a combo box, whose window reaches down
+  // over its list, after the controls it reaches over. Window ids follow
+  // this order from 0x101 (the Cancel button has DID_CANCEL).
+  using T = TCustomHeaderSectionsPropEditDialog;
   SectionsListBox = Create<TListBox>(this);
-  place(SectionsListBox, 20, 100, 160, 190);
-  SectionsListBox->OnItemFocus = TItemEvent(this, &TCustomHeaderSectionsPropEditDialog::ListBoxOnItemFocus);
-  NewButton = button("New", "Create a new section", 20, 60, 70);
-  NewButton->OnClick = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::NewButtonOnClick);
-  DeleteButton = button("Delete", "Delete section", 100, 60, 70);
-  DeleteButton->OnClick = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::DeleteButtonOnClick);
-  TextEdit = edit(280, 265, 130, false);
-  TextEdit->OnChange = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::TextEditOnChange);
-  WidthEdit = edit(280, 235, 130, true);
-  WidthEdit->OnChange = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::WidthEditOnChange);
-  MinWidthEdit = edit(280, 205, 60, true);
-  MinWidthEdit->OnChange = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::MinWidthEditOnChange);
-  MaxWidthEdit = edit(350, 205, 60, true);
-  MaxWidthEdit->OnChange = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::MaxWidthEditOnChange);
-  AllowClickCheckBox = check("Allow click", 115);
-  AllowSizeCheckBox = check("Allow size", 95);
-  // A combo box's window reaches down over its list; the controls it
-  // reaches over are made before it, so that they lie above it.
-  AlignmentComboBox = combo({"Left justify", "Right justify", "Center"}, 280, 145);
-  AlignmentComboBox->OnItemSelect =
-      TItemEvent(this, &TCustomHeaderSectionsPropEditDialog::AlignmentComboBoxOnItemSelect);
-  StyleComboBox = combo({"Text", "OwnerDraw"}, 280, 175);
-  StyleComboBox->OnItemSelect = TItemEvent(this, &TCustomHeaderSectionsPropEditDialog::StyleComboBoxOnItemSelect);
-  UpdateButton = button("Update", "Update the section", 210, 60, 170);
-  UpdateButton->OnClick = TNotifyEvent(this, &TCustomHeaderSectionsPropEditDialog::UpdateButtonOnClick);
-  OKButton = bitbtn(bkOK, "OK", 10);
-  CancelButton = bitbtn(bkCancel, "Cancel", 110);
-  HelpButton = bitbtn(bkHelp, "Help", 210);
-
-  auto label = [&](const char* caption, int32_t b, int32_t w) {
-    TLabel* l = Create<TLabel>(this);
-    l->SetCaption(caption);
-    place(l, 210, b, w, 20);
-  };
-  label("Text", 260, 50);
-  label("Width", 230, 100);
-  label("Min/max", 200, 60);
-  label("Style", 170, 100);
-  label("Alignment", 140, 100);
-  auto group = [&](const char* caption, int32_t l, int32_t w) {
-    TGroupBox* g = Create<TGroupBox>(this);
-    g->SetCaption(caption);
-    place(g, l, 50, w, 260);
-  };
-  group("Sections", 10, 180);
-  group("Section properties", 200, 220);
+  SectionsListBox->SetParent(this);
+  SectionsListBox->SetBounds(20, 100, 160, 190);
+  SectionsListBox->OnItemFocus = TItemEvent(this, &T::ListBoxOnItemFocus);
+  NewButton = AddButton(this, "New", "Create a new section", 20, 60, 70, 30);
+  NewButton->OnClick = TNotifyEvent(this, &T::NewButtonOnClick);
+  DeleteButton = AddButton(this, "Delete", "Delete section", 100, 60, 70, 30);
+  DeleteButton->OnClick = TNotifyEvent(this, &T::DeleteButtonOnClick);
+  TextEdit = AddEdit(this, false, 280, 265, 130, 20);
+  TextEdit->OnChange = TNotifyEvent(this, &T::TextEditOnChange);
+  WidthEdit = AddEdit(this, true, 280, 235, 130, 20);
+  WidthEdit->OnChange = TNotifyEvent(this, &T::WidthEditOnChange);
+  MinWidthEdit = AddEdit(this, true, 280, 205, 60, 20);
+  MinWidthEdit->OnChange = TNotifyEvent(this, &T::MinWidthEditOnChange);
+  MaxWidthEdit = AddEdit(this, true, 350, 205, 60, 20);
+  MaxWidthEdit->OnChange = TNotifyEvent(this, &T::MaxWidthEditOnChange);
+  AllowClickCheckBox = AddCheckBox(this, "Allow click", 210, 115, 180, 20);
+  AllowSizeCheckBox = AddCheckBox(this, "Allow size", 210, 95, 180, 20);
+  AlignmentComboBox = AddComboBox(this, {"Left justify", "Right justify", "Center"}, 280, 145, 130, 20, 60);
+  AlignmentComboBox->OnItemSelect = TItemEvent(this, &T::AlignmentComboBoxOnItemSelect);
+  StyleComboBox = AddComboBox(this, {"Text", "OwnerDraw"}, 280, 175, 130, 20, 60);
+  StyleComboBox->OnItemSelect = TItemEvent(this, &T::StyleComboBoxOnItemSelect);
+  UpdateButton = AddButton(this, "Update", "Update the section", 210, 60, 170, 30);
+  UpdateButton->OnClick = TNotifyEvent(this, &T::UpdateButtonOnClick);
+  OKButton = AddBitBtn(this, bkOK, "OK", "", 10, 10, 90, 30);
+  CancelButton = AddBitBtn(this, bkCancel, "Cancel", "", 110, 10, 90, 30);
+  HelpButton = AddBitBtn(this, bkHelp, "Help", "", 210, 10, 90, 30);
+  AddLabel(this, "Text", 210, 260, 50, 20);
+  AddLabel(this, "Width", 210, 230, 100, 20);
+  AddLabel(this, "Min/max", 210, 200, 60, 20);
+  AddLabel(this, "Style", 210, 170, 100, 20);
+  AddLabel(this, "Alignment", 210, 140, 100, 20);
+  AddGroupBox(this, "Sections", 10, 50, 180, 260);
+  AddGroupBox(this, "Section properties", 200, 50, 220, 260);
 }
 
 void TCustomHeaderSectionsPropEditDialog::RepaintHeader() {

@@ -6,6 +6,7 @@
 #define HEADERSECTIONSEDITOR_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "CustomHeaderControl.h"
 #include "spcc/Controls.h"
@@ -26,6 +27,21 @@ int32_t AlignmentFromText(const spcc::ShortString& Text);
 const char* AlignmentText(int32_t Alignment);
 // Selects the combo box item with this text (the texts are the items).
 void ShowComboText(spcc::TComboBox* Box, const char* Text);
+
+// Controls of the editors' dialogs, put on Form at Left, Bottom, Width,
+// Height of the layout; a hint is kept with the control.
+spcc::TButton* AddButton(spcc::TForm* Form, const char* Caption, const char* Hint, int32_t L, int32_t B, int32_t W,
+                         int32_t H);
+spcc::TEdit* AddEdit(spcc::TForm* Form, bool DigitsOnly, int32_t L, int32_t B, int32_t W, int32_t H);
+// A drop-down list whose field lies at L, B, W, H; its window reaches
+// Below pixels further down for the list.
+spcc::TComboBox* AddComboBox(spcc::TForm* Form, std::initializer_list<const char*> Items, int32_t L, int32_t B,
+                             int32_t W, int32_t H, int32_t Below);
+spcc::TCheckBox* AddCheckBox(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
+spcc::TBitBtn* AddBitBtn(spcc::TForm* Form, spcc::TBitBtnKind Kind, const char* Caption, const char* Hint,
+                         int32_t L, int32_t B, int32_t W, int32_t H);
+void AddLabel(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
+void AddGroupBox(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
 }  // namespace SectionFields
 
 // "3 - Text", or "3 - (Untitled)" for a section without text.
