@@ -23,7 +23,8 @@ void TCoolSectionsPropEditDialog::SetupComponent() {
 
   // As in the header sections editor: what lies beneath is made later (the
   // combo boxes after the fields their lists reach over, then the labels and
-  // group boxes). Window ids follow this order from 0x101.
+  // group boxes). Window ids follow this order from 0x101: the list, the
+  // four buttons, the seven fields, three labels, the three check boxes ...
   using T = TCoolSectionsPropEditDialog;
   SectionsListBox = Create<TListBox>(this);
   SectionsListBox->SetParent(this);
@@ -44,6 +45,11 @@ void TCoolSectionsPropEditDialog::SetupComponent() {
   ImageEdit = AddEdit(this, true, 400, 138, 20, 20);
   HotImageEdit = AddEdit(this, true, 400, 118, 20, 20);
   DisabledImageEdit = AddEdit(this, true, 400, 98, 20, 20);
+  // The picture labels lie over the right ends of the check boxes and over
+  // the part of the alignment box's window that its list takes when open.
+  AddLabel(this, "Image", 300, 133, 100, 20);
+  AddLabel(this, "HotImage", 300, 113, 100, 20);
+  AddLabel(this, "DisabledImage", 300, 93, 100, 20);
   AllowClickCheckBox = AddCheckBox(this, "Allow Click", 210, 135, 100, 20);
   AllowSizeCheckBox = AddCheckBox(this, "Allow Size", 210, 115, 100, 20);
   DisabledCheckBox = AddCheckBox(this, "Disabled", 210, 95, 100, 20);
@@ -59,9 +65,6 @@ void TCoolSectionsPropEditDialog::SetupComponent() {
   AddLabel(this, "Min/Max", 210, 230, 60, 20);
   AddLabel(this, "Style", 210, 200, 100, 20);
   AddLabel(this, "Alignment", 210, 170, 100, 20);
-  AddLabel(this, "Image", 300, 133, 100, 20);
-  AddLabel(this, "HotImage", 300, 113, 100, 20);
-  AddLabel(this, "DisabledImage", 300, 93, 100, 20);
   AddGroupBox(this, "Sections", 10, 50, 180, 290);
   AddGroupBox(this, "Section Properties", 200, 50, 230, 290);
 }

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Window ids of the header sections editor's controls (made in this order).
+// Window ids of the editors' controls (made in this order).
 constexpr int kHeaderList = 0x101, kHeaderText = 0x104, kHeaderWidth = 0x105;
+constexpr int kCoolList = 0x101, kCoolText = 0x106, kCoolWidth = 0x107, kCoolImage = 0x10A;
 
 class ControlSample : public ::testing::Test {
  protected:
@@ -97,6 +98,51 @@ TEST_F(ControlSample, HeaderEditorOkKeepsTheEditsAndCancelRestores) {
   EXPECT_EQ(runs[1]["result"], "1");
   EXPECT_EQ(runs[1]["sections"], kept);
   ExpectSnapshots({"sample", "header-editor", "header-editor-edited", "sample-after"});
+}
+
+TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
+  ASSERT_EQ(Run("wait \"Control sample\"\n"
+                "# the pointer over Save lights it up\n"
+                "hover 100,410\n"
+                "snapshot sample-hot\n"
+                "click \"Edit cool bar sections...\"\n"
+                "wait \"CoolBar sections editor\"\n"
+                "snapshot coolbar-editor\n"
+                "# Open 80 wide: applied when the next line is chosen\n"
+                "click " + Id(kCoolWidth) + "\n"
+                "key End\nkey Backspace\nkey Backspace\n"
+                "type \"80\"\n"
+                "select \"1 - Save\" in " + Id(kCoolList) + "\n"
+                "click \"Do&wn\"\n"
+                "# Find without a picture\n"
+                "select \"3 - Find\" in " + Id(kCoolList) + "\n"
+                "click " + Id(kCoolImage) + "\n"
+                "key End\nkey Backspace\n"
+                "click \"Update\"\n"
+                "click \"&New\"\n"
+                "click " + Id(kCoolText) + "\n"
+                "type \"Exit\"\n"
+                "snapshot coolbar-editor-edited\n"
+                "click \"~Ok\"\n"
+                "snapshot sample-coolbar\n"
+                "# again: delete two buttons, then Cancel\n"
+                "click \"Edit cool bar sections...\"\n"
+                "wait \"CoolBar sections editor\"\n"
+                "click \"&Delete\"\n"
+                "click \"&Delete\"\n"
+                "click \"~Cancel\"\n"
+                "close \"Control sample\"\n"),
+            0)
+      << os2test::readFile(errFile) << ScriptErrors();
+  std::vector<os2test::TraceLine> runs = EditorLines();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0]["editor"], "coolbar");
+  EXPECT_EQ(runs[0]["result"], "0");
+  // text:width:picture; a new button has no picture (-1), a cleared field gives 10000.
+  EXPECT_EQ(runs[0]["sections"], "Open:80:0|Print:64:2|Save:64:1|Find:64:10000|Help:64:4|Exit:60:-1");
+  EXPECT_EQ(runs[1]["result"], "1");
+  EXPECT_EQ(runs[1]["sections"], runs[0]["sections"]);
+  ExpectSnapshots({"sample-hot", "coolbar-editor", "coolbar-editor-edited", "sample-coolbar"});
 }
 
 }  // namespace
