@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,20 @@ class FileControlsFixture : public ::testing::Test {
  protected:
   // One system for the whole program: the layer keeps the drive table (and
   // where its drives lie) from its first drive query.
+  // A failure here is kept for SetUp to report: a failure of the suite's
+  // own set-up would only mark the tests skipped, and a skip passes.
   static void SetUpTestSuite() {
+    try {
+      MakeSystem();
+      suiteReady = true;
+    } catch (const std::exception& e) {
+      suiteError = e.what();
+    }
+  }
+  static void Check(APIRET rc, const char* what) {
+    if (rc != NO_ERROR) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rc));
+  }
+  static void MakeSystem() {
     root = std::make_unique<os2test::TempRoot>();
     os2test::writeFile(root->dir() + "/drives.ini", kDrives);
     // The network drive's remote name comes from the network module.
@@ -45,12 +59,9 @@ class FileControlsFixture : public ::testing::Test {
     for (const char* f : {"C:\\Data\\beta", "C:\\Data\\Alpha", "C:\\Data\\gamma", "C:\\Data\\Hidden"})
       root->mkdirs(f);
     root->writeFile("C:\\Data\\zfile.txt", "x");
-    ASSERT_EQ(DosSetDefaultDisk(3), 0u);
-    ASSERT_EQ(DosSetCurrentDir("\\Data"), 0u);
-    FILESTATUS3 status;
-    ASSERT_EQ(DosQueryPathInfo("C:\\Data\\Hidden", FIL_STANDARD, &status, sizeof status), 0u);
-    status.attrFile |= FILE_HIDDEN;
-    ASSERT_EQ(DosSetPathInfo("C:\\Data\\Hidden", FIL_STANDARD, &status, sizeof status, 0), 0u);
+    Check(DosSetDefaultDisk(3), "DosSetDefaultDisk");
+    Check(DosSetCurrentDir("\\Data"), "DosSetCurrentDir");
+    SetAttribute("C:\\Data\\Hidden", FILE_HIDDEN);
     // Files for the file list (the tree lists folders only).
     for (const char* f : {"a.txt", "B.TXT", "c.doc", "d.bak", "readme", "h.txt", "s.txt", "r.txt"})
       root->writeFile(std::string("C:\\Data\\Sub\\Deep\\") + f, "x");
@@ -62,12 +73,13 @@ class FileControlsFixture : public ::testing::Test {
   }
   static void SetAttribute(const std::string& path, ULONG attr) {
     FILESTATUS3 status;
-    ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), 0u);
+    Check(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), "DosQueryPathInfo");
     status.attrFile |= attr;
-    ASSERT_EQ(DosSetPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status, 0), 0u);
+    Check(DosSetPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status, 0), "DosSetPathInfo");
   }
   static void TearDownTestSuite() { root.reset(); }
   void SetUp() override {
+    ASSERT_TRUE(suiteReady) << "the test system could not be made: " << suiteError;
     ASSERT_EQ(DosSetDefaultDisk(3), 0u);
     ASSERT_EQ(DosSetCurrentDir("\\Data"), 0u);
     boxesBefore = Boxes();
@@ -132,6 +144,8 @@ class FileControlsFixture : public ::testing::Test {
   }
 
   static std::unique_ptr<os2test::TempRoot> root;
+  static inline bool suiteReady = false;
+  static inline std::string suiteError;
   TForm* form = nullptr;
   int boxesBefore = 0;
 };
