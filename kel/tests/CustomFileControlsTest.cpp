@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,20 @@ class FileControlsFixture : public ::testing::Test {
  protected:
   // One system for the whole program: the layer keeps the drive table (and
   // where its drives lie) from its first drive query.
+  // A failure here is kept for SetUp to report: a failure of the suite's
+  // own set-up would only mark the tests skipped, and a skip passes.
   static void SetUpTestSuite() {
+    try {
+      MakeSystem();
+      suiteReady = true;
+    } catch (const std::exception& e) {
+      suiteError = e.what();
+    }
+  }
+  static void Check(APIRET rc, const char* what) {
+    if (rc != NO_ERROR) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rc));
+  }
+  static void MakeSystem() {
     root = std::make_unique<os2test::TempRoot>();
     os2test::writeFile(root->dir() + "/drives.ini", kDrives);
     // The network drive's remote name comes from the network module.
@@ -45,12 +59,9 @@ class FileControlsFixture : public ::testing::Test {
     for (const char* f : {"C:\\Data\\beta", "C:\\Data\\Alpha", "C:\\Data\\gamma", "C:\\Data\\Hidden"})
       root->mkdirs(f);
     root->writeFile("C:\\Data\\zfile.txt", "x");
-    ASSERT_EQ(DosSetDefaultDisk(3), 0u);
-    ASSERT_EQ(DosSetCurrentDir("\\Data"), 0u);
-    FILESTATUS3 status;
-    ASSERT_EQ(DosQueryPathInfo("C:\\Data\\Hidden", FIL_STANDARD, &status, sizeof status), 0u);
-    status.attrFile |= FILE_HIDDEN;
-    ASSERT_EQ(DosSetPathInfo("C:\\Data\\Hidden", FIL_STANDARD, &status, sizeof status, 0), 0u);
+    Check(DosSetDefaultDisk(3), "DosSetDefaultDisk");
+    Check(DosSetCurrentDir("\\Data"), "DosSetCurrentDir");
+    SetAttribute("C:\\Data\\Hidden", FILE_HIDDEN);
     // Files for the file list (the tree lists folders only).
     for (const char* f : {"a.txt", "B.TXT", "c.doc", "d.bak", "readme", "h.txt", "s.txt", "r.txt"})
       root->writeFile(std::string("C:\\Data\\Sub\\Deep\\") + f, "x");
@@ -62,12 +73,13 @@ class FileControlsFixture : public ::testing::Test {
   }
   static void SetAttribute(const std::string& path, ULONG attr) {
     FILESTATUS3 status;
-    ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), 0u);
+    Check(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status), "DosQueryPathInfo");
     status.attrFile |= attr;
-    ASSERT_EQ(DosSetPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status, 0), 0u);
+    Check(DosSetPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status, 0), "DosSetPathInfo");
   }
   static void TearDownTestSuite() { root.reset(); }
   void SetUp() override {
+    ASSERT_TRUE(suiteReady) << "the test system could not be made: " << suiteError;
     ASSERT_EQ(DosSetDefaultDisk(3), 0u);
     ASSERT_EQ(DosSetCurrentDir("\\Data"), 0u);
     boxesBefore = Boxes();
@@ -132,6 +144,8 @@ class FileControlsFixture : public ::testing::Test {
   }
 
   static std::unique_ptr<os2test::TempRoot> root;
+  static inline bool suiteReady = false;
+  static inline std::string suiteError;
   TForm* form = nullptr;
   int boxesBefore = 0;
 };
@@ -810,6 +824,73 @@ TEST_F(FileControlsFixture, FileControlsComeFromAFormResourceLinked) {
   for (const char* hidden : {"Sorted", "Duplicates", "Style"})
     EXPECT_EQ(written.find(hidden), std::string::npos) << hidden;
   f->Free();
+}
+
+// A tree whose item drawing can be sent to any canvas.
+class DrawnTree : public TCustomDirectoryListBox {
+ public:
+  void DrawInto(TCanvas* c, int Index, const TRect& R, TOwnerDrawState State) {
+    SetCanvas(c);
+    DrawItem(Index, R, State);
+    SetCanvas(nullptr);
+  }
+};
+
+TEST_F(FileControlsFixture, PicturesAreDrawnIndentedAndCentred) {
+  constexpr TColor kUntouched = 0x123456, kYellow = 0xFFFF00, kOlive = 0x808000, bg = 0x7F000001;
+  auto* tree = Create<DrawnTree>(form);
+  tree->Clear();
+  tree->Add("Data", 1);
+  tree->Add("Sub", 0x102);
+  tree->Add("[Error reading directories]", 0x201);
+  // Item 0 .. 20 high: the fill starts one pixel in; the 12-high folder
+  // pictures sit at y = (18 - 12) / 2 + 0 + 1 = 4, x = 3 + 5 per level.
+  struct Case {
+    const char* name;
+    int index;
+    TOwnerDrawState state;
+    std::vector<std::pair<std::pair<int, int>, TColor>> pixels;  // bg: the item's background
+  } cases[] = {
+      {"a path folder, level 1: the open picture at x 8", 0, 0,
+       {{{8, 4}, bg}, {{7, 5}, bg}, {{8, 5}, clBlack}, {{21, 5}, clBlack}, {{22, 5}, bg}, {{9, 6}, kYellow},
+        {{8, 14}, bg}, {{9, 14}, clBlack}, {{9, 15}, bg}}},
+      {"a sub-folder, level 2: the closed picture at x 13", 1, 0,
+       {{{12, 5}, bg}, {{13, 5}, clBlack}, {{28, 5}, clBlack}, {{29, 5}, bg}, {{14, 6}, kOlive}}},
+      {"selected: the highlight behind the same picture", 1, odSelected,
+       {{{12, 5}, bg}, {{13, 5}, clBlack}, {{14, 6}, kOlive}}},
+      {"the error item has no picture", 2, 0, {{{8, 5}, bg}, {{9, 6}, bg}, {{12, 5}, bg}}},
+  };
+  TColor plain = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap bmp(300, 20);
+    bmp.Canvas()->FillRect(Rect(0, 0, 300, 20), kUntouched);
+    tree->DrawInto(bmp.Canvas(), c.index, Rect(0, 0, 300, 20), c.state);
+    EXPECT_EQ(bmp.Canvas()->Pixels(0, 10), kUntouched);  // left + 1
+    const TColor background = bmp.Canvas()->Pixels(2, 10);
+    EXPECT_NE(background, kUntouched);
+    if (c.state & odSelected)
+      EXPECT_NE(background, plain);
+    else
+      plain = background;
+    for (const auto& [at, colour] : c.pixels)
+      EXPECT_EQ(bmp.Canvas()->Pixels(at.first, at.second), colour == bg ? background : colour)
+          << at.first << "," << at.second;
+  }
+
+  // The drive list: a 16-high picture at x 2, y (19 - 16) / 2 + 1 = 2.
+  auto* drives = NewDriveBox();
+  for (int kind : {int(dtHard), int(dtNone)}) {
+    SCOPED_TRACE(kind);
+    TBitmap bmp(200, 20);
+    drives->DrawDriveItem(drives, bmp.Canvas(), "C: system", kind, Rect(0, 0, 200, 20), 0);
+    const TColor background = bmp.Canvas()->Pixels(0, 10);
+    const bool picture = kind == dtHard;
+    EXPECT_EQ(bmp.Canvas()->Pixels(3, 6), background);
+    EXPECT_EQ(bmp.Canvas()->Pixels(4, 6), picture ? clBlack : background);
+    EXPECT_EQ(bmp.Canvas()->Pixels(3, 7), picture ? TColor(0x808080) : background);
+    EXPECT_EQ(bmp.Canvas()->Pixels(13, 9), picture ? TColor(0x00FF00) : background);
+  }
 }
 
 }  // namespace
