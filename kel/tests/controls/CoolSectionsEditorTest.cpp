@@ -217,11 +217,12 @@ TEST_F(CoolEditor, CancelRestoresTheSectionsAndTheBarForgetsItsHotSection) {
   ASSERT_EQ(bar->HotSection(), S(1));
   TPersistent* value = bar->Sections();
   EXPECT_EQ(EditWith(value,
-                     [](TCoolSectionsPropEditDialog* d) {
+                     [this](TCoolSectionsPropEditDialog* d) {
                        d->WidthEdit->SetText("20");
                        d->DownButton->Click();
-                       d->SectionsListBox->SetItemIndex(0);  // "Two" now
+                       d->SectionsListBox->SetItemIndex(0);  // "Two" now, the hot one
                        d->DeleteButton->Click();
+                       EXPECT_EQ(bar->HotSection(), nullptr) << "Delete frees the hot section";
                        d->NewButton->Click();
                      },
                      mrCancel),

@@ -238,18 +238,20 @@ TEST_F(HeaderEditor, OkKeepsTheChangesAndAppliesTheFieldsOnceMore) {
 TEST_F(HeaderEditor, CancelRestoresTheSectionsAndTheHeaderForgetsTheFreedOnes) {
   RegisterHeaderSectionsEditor();
   S(1)->SetWidth(70);
-  // The header holds the section that the dialog deletes and Cancel frees.
+  // The header holds the section that the dialog deletes.
   header->SetBounds(0, 0, 400, 20);
   header->MouseDown(mbLeft, 0, 120, 10);
   ASSERT_EQ(header->PressedSection(), S(1));
   TPersistent* value = header->Sections();
   EXPECT_EQ(EditWith(value,
-                     [](TCustomHeaderSectionsPropEditDialog* d) {
+                     [this](TCustomHeaderSectionsPropEditDialog* d) {
                        d->SectionsListBox->SetItemIndex(1);
                        d->WidthEdit->SetText("33");
                        d->NewButton->Click();
-                       d->SectionsListBox->SetItemIndex(0);
+                       d->SectionsListBox->SetItemIndex(1);  // the pressed one
                        d->DeleteButton->Click();
+                       EXPECT_EQ(header->PressedSection(), nullptr) << "Delete frees the pressed section";
+                       EXPECT_EQ(header->ClickedSection(), nullptr);
                      },
                      mrCancel),
             edCancel);
