@@ -475,6 +475,31 @@ TEST_F(MultiColumnListBox, InAFormTheListPaintsItsColumnsAndTakesTheFocus) {
     return rowInk(0, 200, 240, hilite);
   })) << "the selected row in the highlight colour";
   EXPECT_FALSE(rowInk(1, 200, 240, hilite));
+
+  // A finished resize asks the list to paint again.
+  RECTL dirty{};
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return !WinQueryUpdateRect(lb->Handle(), &dirty);
+  }));
+  l->Header()->OnSectionResize(l->Header(), l->HeaderColumns()->Items(0));
+  EXPECT_TRUE(WinQueryUpdateRect(lb->Handle(), &dirty));
+
+  // The first section's edge dragged with the mouse from 100 to 140: the
+  // list is painted again with its second column moved.
+  auto screen = [&](int32_t x) { return l->Header()->ClientToScreen(TPoint{x, 10}); };
+  pmwinlayer::InjectMouse(screen(100).X, screen(100).Y, 1, true);
+  pmwinlayer::InjectMouse(screen(140).X, screen(140).Y, 0, false);
+  pmwinlayer::InjectMouse(screen(140).X, screen(140).Y, 1, false);
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return l->HeaderColumns()->Items(0)->Width() == 140;
+  }));
+  EXPECT_EQ(l->HeaderColumns()->Items(1)->Width(), 110);
+  EXPECT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return rowInk(1, 142, 200, clBlack) && !rowInk(1, 60, 141, clBlack);
+  })) << "the second column follows the section";
 }
 
 TEST_F(MultiColumnListBox, APaintingErrorReachesTheApplicationsBox) {
