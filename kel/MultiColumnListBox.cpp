@@ -135,7 +135,7 @@ SPCC_DEFINE_CLASS(TMultiColumnListBox) {
 }
 
 TMultiColumnListBox::~TMultiColumnListBox() {
-  // The children outlive this part of the object: nothing of theirs may call back.
+  // The children are freed after this destructor: nothing of theirs may call back.
   if (Header_) Header_->OnSectionResize.Clear();
   if (ListBox_) ListBox_->OnDrawItem.Clear();
   if (ImageList_) RemoveFreeNotification(ImageList_);

@@ -130,35 +130,26 @@ TEST_F(MultiColumnListBox, HeightBorderStyleAndHeaderHeightPlaceTheList) {
 // ---- Painting ------------------------------------------------------------------
 
 TEST_F(MultiColumnListBox, ColumnsFollowTheSectionsAndTextIsCutAtTheColumn) {
-  // Sections 60 and 40 (the last stretched to 160 in a 220-wide control):
-  // column 0 starts at x 1 and is drawn up to 59, column 1 at 61 up to
-  // 219; beyond the sections a column is 50 wide.
+  // Sections 60 and 40 in a control too narrow to stretch the last one:
+  // column 0 starts at x 1 and is drawn up to 58, column 1 at 61 up to 98,
+  // and a column beyond the sections, 50 wide, at 101 up to 148.
+  m->SetWidth(50);
   Columns({60, 40});
-  m->SetWidth(220);
-  ASSERT_EQ(m->HeaderColumns()->Items(1)->Width(), 160);
   const std::string wide(40, 'W');
   struct Span { int32_t from, to; bool ink; };
   struct Case { const char* what; std::string item; std::vector<Span> spans; };
   for (const Case& c :
-       {Case{"two short columns", "ab\tcd", {{1, 5, true}, {59, 61, false}, {61, 65, true}, {100, 220, false}}},
+       {Case{"two short columns", "ab\tcd", {{0, 1, false}, {1, 5, true}, {59, 61, false}, {61, 65, true}, {99, 220, false}}},
         {"first column cut", wide + "\tcd", {{1, 58, true}, {59, 61, false}, {61, 65, true}}},
-        {"empty middle column keeps its width", "ab\t\tef", {{1, 5, true}, {25, 221, false}}},
-        {"a third column after two sections", "ab\tcd\t" + wide, {{0, 1, false}, {1, 5, true}, {61, 65, true}}}}) {
+        {"second column cut", "ab\t" + wide, {{61, 98, true}, {99, 220, false}}},
+        {"empty middle column keeps its width", "ab\t\tef", {{1, 5, true}, {25, 101, false}, {101, 105, true}}},
+        {"three texts under two sections", "ab\tcd\t" + wide,
+         {{61, 65, true}, {99, 101, false}, {101, 105, true}, {140, 149, true}, {149, 220, false}}}}) {
     auto b = Paint(c.item);
     std::vector<int32_t> ink = InkColumns(*b, clBlack);
     for (const Span& s : c.spans)
       EXPECT_EQ(InkIn(ink, s.from, s.to), s.ink) << c.what << ": ink in [" << s.from << ", " << s.to << ")";
   }
-  // With a narrow control, the third column lies at 60 + 40 = 100 from the
-  // first and is 50 wide: drawn from 101 up to 148.
-  m->SetWidth(50);
-  Columns({60, 40});
-  auto b = Paint("ab\tcd\t" + wide, 0, 220);
-  std::vector<int32_t> ink = InkColumns(*b, clBlack);
-  EXPECT_TRUE(InkIn(ink, 101, 105));
-  EXPECT_TRUE(InkIn(ink, 140, 149));
-  EXPECT_FALSE(InkIn(ink, 149, 220));
-  EXPECT_FALSE(InkIn(ink, 99, 101));
 }
 
 TEST_F(MultiColumnListBox, TheBackgroundIsFilledInsideTheShrunkRectangle) {
@@ -475,6 +466,31 @@ TEST_F(MultiColumnListBox, InAFormTheListPaintsItsColumnsAndTakesTheFocus) {
     return rowInk(0, 200, 240, hilite);
   })) << "the selected row in the highlight colour";
   EXPECT_FALSE(rowInk(1, 200, 240, hilite));
+
+  // A finished resize asks the list to paint again.
+  RECTL dirty{};
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return !WinQueryUpdateRect(lb->Handle(), &dirty);
+  }));
+  l->Header()->OnSectionResize(l->Header(), l->HeaderColumns()->Items(0));
+  EXPECT_TRUE(WinQueryUpdateRect(lb->Handle(), &dirty));
+
+  // The first section's edge dragged with the mouse from 100 to 140: the
+  // list is painted again with its second column moved.
+  auto screen = [&](int32_t x) { return l->Header()->ClientToScreen(TPoint{x, 10}); };
+  pmwinlayer::InjectMouse(screen(100).X, screen(100).Y, 1, true);
+  pmwinlayer::InjectMouse(screen(140).X, screen(140).Y, 0, false);
+  pmwinlayer::InjectMouse(screen(140).X, screen(140).Y, 1, false);
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return l->HeaderColumns()->Items(0)->Width() == 140;
+  }));
+  EXPECT_EQ(l->HeaderColumns()->Items(1)->Width(), 110);
+  EXPECT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return rowInk(1, 142, 200, clBlack) && !rowInk(1, 60, 141, clBlack);
+  })) << "the second column follows the section";
 }
 
 TEST_F(MultiColumnListBox, APaintingErrorReachesTheApplicationsBox) {
