@@ -52,6 +52,12 @@ class ControlSample : public ::testing::Test {
     for (const char* n : names) EXPECT_TRUE(os2test::fileExists(snapDir + "/" + n + ".png")) << n;
     std::printf("snapshots in %s (kept with OS2_KEEP_ROOT=1)\n", snapDir.c_str());
   }
+  // The size of a snapshot's window, "cx x cy".
+  std::string SnapshotSize(const std::string& name) {
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == "Snapshot" && l["file"] == snapDir + "/" + name + ".png") return l["cx"] + " x " + l["cy"];
+    return "none";
+  }
   static std::string Id(int id) { return "id=" + std::to_string(id); }
 
   os2test::TempRoot root;
@@ -98,6 +104,7 @@ TEST_F(ControlSample, HeaderEditorOkKeepsTheEditsAndCancelRestores) {
   EXPECT_EQ(runs[1]["result"], "1");
   EXPECT_EQ(runs[1]["sections"], kept);
   ExpectSnapshots({"sample", "header-editor", "header-editor-edited", "sample-after"});
+  EXPECT_EQ(SnapshotSize("header-editor"), "435 x 350");
 }
 
 TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
@@ -143,6 +150,7 @@ TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
   EXPECT_EQ(runs[1]["result"], "1");
   EXPECT_EQ(runs[1]["sections"], runs[0]["sections"]);
   ExpectSnapshots({"sample-hot", "coolbar-editor", "coolbar-editor-edited", "sample-coolbar"});
+  EXPECT_EQ(SnapshotSize("coolbar-editor"), "445 x 380");
 }
 
 }  // namespace
