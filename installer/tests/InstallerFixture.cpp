@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -131,14 +133,30 @@ std::vector<Dialog> InstallerTest::Dialogs() const {
   return out;
 }
 
-void InstallerTest::SetReadOnly(const std::string& PlatformPath) const {
-  ::chmod(root_->host(PlatformPath).c_str(), 0444);
+std::string InstallerTest::Host(const std::string& PlatformPath) const {
+  namespace fs = std::filesystem;
+  // The drive as written, then each component as it exists on disk.
+  fs::path path = root_->host(PlatformPath.substr(0, 3));
+  std::istringstream parts(PlatformPath.substr(3));
+  std::string part;
+  while (std::getline(parts, part, '\\')) {
+    if (part.empty()) continue;
+    fs::path next = path / part;
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+      for (const auto& entry : fs::directory_iterator(path, ec))
+        if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0) next = entry.path();
+    path = next;
+  }
+  return path.string();
 }
+
+void InstallerTest::SetReadOnly(const std::string& PlatformPath) const { ::chmod(Host(PlatformPath).c_str(), 0444); }
 
 std::map<std::string, std::string> InstallerTest::Tree(const std::string& PlatformFolder) const {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> out;
-  std::string base = root_->host(PlatformFolder);
+  std::string base = Host(PlatformFolder);
   for (const auto& entry : fs::recursive_directory_iterator(base))
     if (entry.is_regular_file())
       out[fs::relative(entry.path(), base).string()] = os2test::readFile(entry.path().string());

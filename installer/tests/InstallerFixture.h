@@ -42,9 +42,11 @@ class InstallerTest : public ::testing::Test {
   // The progress bar's positions as set since the test began.
   std::vector<int> Progress() const { return progress_; }
 
-  // Files at platform paths.
-  std::string Read(const std::string& PlatformPath) const { return os2test::readFile(root_->host(PlatformPath)); }
-  bool Exists(const std::string& PlatformPath) const { return os2test::fileExists(root_->host(PlatformPath)); }
+  // Files at platform paths, names matched without regard to case as the
+  // platform does.
+  std::string Host(const std::string& PlatformPath) const;
+  std::string Read(const std::string& PlatformPath) const { return os2test::readFile(Host(PlatformPath)); }
+  bool Exists(const std::string& PlatformPath) const { return os2test::fileExists(Host(PlatformPath)); }
   void Write(const std::string& PlatformPath, const std::string& Content) const {
     root_->writeFile(PlatformPath, Content);
   }
