@@ -34,19 +34,33 @@ class TRecordingProgressBar : public TProgressBar {
 
 SPCC_DEFINE_CLASS(TRecordingProgressBar) {}
 
+namespace {
+
+// The running system and the application are made once per process (the
+// layer reads its root once) and go when the tests are done.
+class InstallerEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!InstallerTest::root_) return;
+    rtl::FinalizeUnits();
+    DoneApplication();
+    delete InstallerTest::root_;
+    InstallerTest::root_ = nullptr;
+  }
+};
+
+}  // namespace
+
 void InstallerTest::SetUpTestSuite() {
+  if (root_) return;
   root_ = new os2test::TempRoot;
   rtl::InitializeUnits();
   InitApplication();
   InitMainFormUnit();
+  ::testing::AddGlobalTestEnvironment(new InstallerEnvironment);
 }
 
-void InstallerTest::TearDownTestSuite() {
-  rtl::FinalizeUnits();
-  DoneApplication();
-  delete root_;
-  root_ = nullptr;
-}
+void InstallerTest::TearDownTestSuite() {}
 
 void InstallerTest::SetUp() {
   // A fresh drive C: for every test, so that the tests also pass when they

@@ -23,6 +23,9 @@ struct Dialog {
 };
 
 class InstallerTest : public ::testing::Test {
+ public:
+  static inline os2test::TempRoot* root_ = nullptr;
+
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
@@ -61,7 +64,6 @@ class InstallerTest : public ::testing::Test {
   };
   LxNames ReadLxNames(const std::string& PlatformPath) const;
 
-  static inline os2test::TempRoot* root_ = nullptr;
   TMainForm* form = nullptr;
   std::string platformView, platformViewDoc, platformHelpMgr;  // the original bytes
 
