@@ -118,6 +118,13 @@ rtl::ShortString GetEnvironmentFolder(const rtl::ShortString& VariableName);
 bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath);
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
                         bool AllowUnlock, bool& InUse);
+// The same, telling the caller when the one silent failure (the source
+// could not be deleted after its copy was made) is why it answered false.
+bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
+                        bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+// A directory search for the path finds it (hidden, system, read-only and
+// archived entries count, and so does a folder of that name).
+bool FileExists(const rtl::ShortString& Path);
 bool CheckForDuplicates(const rtl::ShortString& VariableNames, const rtl::ShortString& FilePath);
 bool MakeDefaultAssociations(const rtl::ShortString& Filters, uint32_t ObjectHandle);
 bool MakeDefaultAssociation(const rtl::ShortString& Filter, uint32_t ObjectHandle);

@@ -49,11 +49,16 @@ class FitterProgram : public ::testing::Test {
     for (auto& l : Lines("Notebook")) out.push_back(l["page"]);
     return out;
   }
-  // The texts the entry fields were given while on screen.
-  std::vector<std::string> EntryTexts() const {
+  // The texts an entry field was given while on screen: the one given a
+  // text first (the drive list's own field only follows it).
+  std::vector<std::string> FolderTexts() const {
     std::vector<std::string> out;
-    for (auto& l : Lines("WinSetWindowText"))
-      if (l["class"] == "#6") out.push_back(l["text"]);
+    std::string field;
+    for (auto& l : Lines("WinSetWindowText")) {
+      if (l["class"] != "#6") continue;
+      if (field.empty()) field = l["hwnd"];
+      if (l["hwnd"] == field) out.push_back(l["text"]);
+    }
     return out;
   }
   bool FrameShown(const std::string& title) const {
@@ -104,21 +109,21 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
                 "# another drive moves the folder list; a folder chosen there comes back\n"
                 "click \"~Choose...\"\n"
                 "wait \"Choose Folder\"\n"
-                "select \"D:\" in id=261\n"
-                "select \"Music\" in id=262\n"
+                "select \"D: data\" in id=260\n"
+                "select \"Music\" in id=261\n"
                 "key Enter\n"
                 "click \"~OK\"\n"
                 "wait \"Pellora Installation\"\n"
                 "# Cancel leaves the folder text alone\n"
                 "click \"~Choose...\"\n"
                 "wait \"Choose Folder\"\n"
-                "select \"C:\" in id=261\n"
+                "select \"C: system\" in id=260\n"
                 "click \"Cancel\"\n"
                 "wait \"Pellora Installation\"\n"
                 "click \"Cancel\"\n"),
             0)
       << os2test::readFile(errFile);
-  EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
+  EXPECT_EQ(FolderTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
 }
 
 }  // namespace
