@@ -3,13 +3,18 @@
 // trace and the exit code.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "lxfiles.h"
 #include "os2test.h"
 
 namespace {
@@ -125,5 +130,72 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
       << os2test::readFile(errFile);
   EXPECT_EQ(FolderTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
 }
+
+// An install through the wizard, each in a running system of its own.
+struct InstallCase {
+  const char* name;
+  bool platformFiles;   // the platform's viewer and help manager on C:
+  const char* missing;  // a file taken out of the source folder
+  std::string steps;    // once the Welcome page is up
+  std::vector<std::string> pages;
+  bool shutdown;
+  const char* started;  // the viewer started from the Done page
+};
+
+// A fresh system's profile has no association list to add to as default.
+const std::string kToStandaloneReady =
+    "click \"~Next >\"\nclick \"~Standalone Viewer\"\nuncheck \"As D~efault\"\nclick \"~Next >\"\n"
+    "click \"~Next >\"\n";
+
+const InstallCase kInstallCases[] = {
+    {"StandaloneCloseStartsTheViewer", false, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     "C:\\PELLORA\\PELLORA.EXE"},
+    {"CompleteInstallNeedsARestartAndCloseShutsDown", true, nullptr,
+     "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n"
+     "check \"Restart ~computer now\"\nclick \"~Close\"\n",
+     {"1", "3", "4", "5"}, true, nullptr},
+    {"FailedInstallClosesWithoutTheDonePage", false, "Pellora.dll",
+     kToStandaloneReady + "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n",
+     {"1", "2", "3", "4"}, false, nullptr},
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+class FitterInstall : public FitterProgram, public ::testing::WithParamInterface<InstallCase> {};
+
+TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
+  const InstallCase& c = GetParam();
+  if (c.platformFiles) {
+    os2test::WritePlatformHelpFiles(root);
+    root.mkdirs("C:\\OS2\\HELP");
+  }
+  if (c.missing) {
+    ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
+  }
+  ASSERT_EQ(Run("wait \"Pellora Installation\"\n" + c.steps), 0) << os2test::readFile(errFile);
+  EXPECT_EQ(Pages(), c.pages);
+  // The bar moved while a person watched, up to 100 for a finished install.
+  std::vector<int> positions;
+  for (auto& l : Lines("ProgressBar")) positions.push_back(std::stoi(l["position"]));
+  ASSERT_FALSE(positions.empty());
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_EQ(positions.back() == 100, c.pages.back() == "5");
+  EXPECT_EQ(Lines("WinShutdownSystem").size(), c.shutdown ? 1u : 0u);
+  auto starts = Lines("DosStartSession");
+  if (c.started) {
+    ASSERT_EQ(starts.size(), 1u);
+    std::string exe = starts[0]["exe"];
+    for (char& ch : exe) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(exe, c.started);
+    // The installed viewer runs on its own after the installer ended.
+    EXPECT_TRUE(os2test::waitFor([&] { return !Lines("Viewer").empty(); }));
+  } else {
+    EXPECT_TRUE(starts.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, FitterInstall, ::testing::ValuesIn(kInstallCases),
+                         [](const ::testing::TestParamInfo<InstallCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
