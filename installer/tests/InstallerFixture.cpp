@@ -90,6 +90,8 @@ void InstallerTest::SetUp() {
   Write("C:\\INST\\deutsch.lng", "language");
 
   traceStart_ = os2test::readFile(root_->tracePath()).size();
+  progress_.clear();
+  answers_.clear();
 
   form = Create<TMainForm>(nullptr);
   form->SourceDir = "C:\\INST\\";

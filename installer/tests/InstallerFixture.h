@@ -26,7 +26,6 @@ class InstallerTest : public ::testing::Test {
  public:
   static inline os2test::TempRoot* root_ = nullptr;
 
- protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
