@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +137,7 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
 struct InstallCase {
   const char* name;
   bool platformFiles;   // the platform's viewer and help manager on C:
+  bool viewerRunning;   // C:\Pellora\Pellora.exe installed before and running
   const char* missing;  // a file taken out of the source folder
   std::string steps;    // once the Welcome page is up
   std::vector<std::string> pages;
@@ -148,14 +151,17 @@ const std::string kToStandaloneReady =
     "click \"~Next >\"\n";
 
 const InstallCase kInstallCases[] = {
-    {"StandaloneCloseStartsTheViewer", false, nullptr,
+    {"StandaloneCloseStartsTheViewer", false, false, nullptr,
      kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
      "C:\\PELLORA\\PELLORA.EXE"},
-    {"CompleteInstallNeedsARestartAndCloseShutsDown", true, nullptr,
+    {"CompleteInstallNeedsARestartAndCloseShutsDown", true, false, nullptr,
      "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n"
      "check \"Restart ~computer now\"\nclick \"~Close\"\n",
      {"1", "3", "4", "5"}, true, nullptr},
-    {"FailedInstallClosesWithoutTheDonePage", false, "Pellora.dll",
+    {"ViewerInUseStartsNothing", false, true, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     nullptr},
+    {"FailedInstallClosesWithoutTheDonePage", false, false, "Pellora.dll",
      kToStandaloneReady + "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n",
      {"1", "2", "3", "4"}, false, nullptr},
 };
@@ -173,8 +179,24 @@ TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
   if (c.missing) {
     ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
   }
-  ASSERT_EQ(Run("wait \"Pellora Installation\"\n" + c.steps), 0) << os2test::readFile(errFile);
+  pid_t viewer = 0;
+  if (c.viewerRunning) {
+    root.copyIn(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", "C:\\Pellora\\Pellora.exe");
+    viewer = os2test::spawn({root.host("C:\\Pellora\\Pellora.exe")}, {"PATH=C:\\OS2"});
+    ASSERT_TRUE(os2test::waitFor([&] {
+      for (auto& l : Lines("Viewer"))
+        if (l.raw.find(" ready ") != std::string::npos) return true;
+      return false;
+    }));
+  }
+  int exitCode = Run("wait \"Pellora Installation\"\n" + c.steps);
+  if (viewer) {
+    ::kill(viewer, SIGTERM);
+    os2test::waitExit(viewer);
+  }
+  ASSERT_EQ(exitCode, 0) << os2test::readFile(errFile);
   EXPECT_EQ(Pages(), c.pages);
+
   // The bar moved while a person watched, up to 100 for a finished install.
   std::vector<int> positions;
   for (auto& l : Lines("ProgressBar")) positions.push_back(std::stoi(l["position"]));
