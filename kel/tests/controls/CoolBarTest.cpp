@@ -10,6 +10,8 @@
 
 #include "ControlsFixture.h"
 #include "coolbar2.h"
+#include "spcc/FormResource.h"
+#include "spcc/StdCtrls.h"
 #include "os2test.h"
 #include "pmwinlayer.h"
 
@@ -622,6 +624,54 @@ TEST_F(CoolBar, OddBlocksApplyOnlyWhatBothHold) {
           << k.what << " section " << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bar on a form through the form writer and reader: published properties,
+// the image list reference and both blocks.
+TEST_F(CoolBar, TravelsThroughAFormResource) {
+  RegisterStdControls();
+  TForm* form = Create<TForm>(nullptr);
+  TImageList* pics = Create<TImageList>(form);
+  pics->SetName("Pics");
+  AddPicture(pics, kPicture);
+  TCoolBar2* b = Create<TCoolBar2>(form);
+  b->SetName("Bar");
+  b->SetParent(form);
+  b->SetImages(pics);
+  b->SetFlat(false);
+  b->SetShowText(true);
+  b->SetShowImages(true);
+  b->SetHotColor(0x00FF00);
+  b->SetBackgroundOffset(3);
+  TBitmap tile(2, 2);
+  tile.Canvas()->FillRect(Rect(0, 0, 2, 2), 0x336699);
+  b->SetBackgroundBitmap(&tile);
+  TCoolSection2* s = b->Sections()->Add();
+  s->SetText("Go");
+  s->SetImage(0);
+  s->SetDisabled(true);
+  std::vector<uint8_t> bytes = WriteComponentResource(*form);
+  delete form;
+
+  TForm* back = Create<TForm>(nullptr);
+  ReadComponentResource(*back, bytes.data(), bytes.size());
+  auto* bar2 = dynamic_cast<TCoolBar2*>(back->FindComponent("Bar"));
+  ASSERT_NE(bar2, nullptr);
+  EXPECT_EQ(bar2->Images(), back->FindComponent("Pics"));
+  EXPECT_EQ(std::make_tuple(bar2->Flat(), bar2->ShowText(), bar2->ShowImages(), bar2->HotColor(),
+                            bar2->BackgroundOffset()),
+            std::make_tuple(false, true, true, 0x00FF00, 3));
+  ASSERT_NE(bar2->BackgroundBitmap(), nullptr);
+  EXPECT_EQ(bar2->BackgroundBitmap()->Canvas()->Pixels(1, 1), 0x336699);
+  ASSERT_EQ(bar2->Sections()->Count(), 1);
+  TCoolSection2* s2 = bar2->Sections()->Items(0);
+  EXPECT_EQ(std::make_tuple(s2->Text().str(), s2->Image(), s2->Disabled(), s2->Width(), s2->AllowSize()),
+            std::make_tuple(std::string("Go"), 0, true, 60, false));
+  delete back;
 }
 
 }  // namespace
