@@ -195,5 +195,3 @@ TClassPropertyEditorReturn TCoolSectionsPropertyEditor::Edit(TPersistent*& Class
 }
 
 void RegisterCoolSectionsEditor() { RegisterPropertyEditor<TCoolSections2, TCoolSectionsPropertyEditor>(); }
-
-static rtl::UnitRegistrar unitRegistrar("CoolSectionsEditor", [] { RegisterCoolSectionsEditor(); });

@@ -1,5 +1,7 @@
 #include "CustomHeaderControl.h"
 
+#include "HeaderSectionsEditor.h"
+
 #include "rtl.h"
 
 using namespace spcc;
@@ -54,6 +56,9 @@ bool TCustomHeaderControl::FireDrawSection(TBaseHeaderSection* S, TRect& R, bool
   return true;
 }
 
-void RegisterCustomHeaderControl() { RegisterClasses<TCustomHeaderControl>(); }
+void RegisterCustomHeaderControl() {
+  RegisterClasses<TCustomHeaderControl>();
+  RegisterHeaderSectionsEditor();
+}
 
 static rtl::UnitRegistrar unitRegistrar("CustomHeaderControl", [] { RegisterCustomHeaderControl(); });

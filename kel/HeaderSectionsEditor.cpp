@@ -275,5 +275,3 @@ TClassPropertyEditorReturn TCustomHeaderSectionsPropertyEditor::Edit(TPersistent
 void RegisterHeaderSectionsEditor() {
   RegisterPropertyEditor<TCustomHeaderSections, TCustomHeaderSectionsPropertyEditor>();
 }
-
-static rtl::UnitRegistrar unitRegistrar("HeaderSectionsEditor", [] { RegisterHeaderSectionsEditor(); });

@@ -1,5 +1,7 @@
 #include "coolbar2.h"
 
+#include "CoolSectionsEditor.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -579,6 +581,7 @@ void RegisterCoolBar2() {
   RegisterClasses<TCoolBar2>();
   std::vector<uint8_t> picture = CoolBarPaletteBitmap();
   RegisterBitmapResource("TCoolBar2", picture.data(), static_cast<uint32_t>(picture.size()));
+  RegisterCoolSectionsEditor();
 }
 
 static rtl::UnitRegistrar unitRegistrar("coolbar2", [] { RegisterCoolBar2(); });
