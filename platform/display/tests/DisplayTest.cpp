@@ -1,0 +1,179 @@
+// The layer's windows on a virtual X server: the server shows what the
+// layer's backing surface holds, where the layer puts it, and hands back
+// exposes, moves and focus without the program painting again.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PmTest.h"
+#include "XServer.h"
+#include "pmwin.h"
+#include "pmwin_paint.h"
+#include "pmwinlayer.h"
+
+namespace {
+
+constexpr LONG kScreenCy = 768;
+constexpr ULONG kBlue = 0x3366CC, kOrange = 0xFF8800;
+int gPaints = 0;
+
+// Paints blue with an orange square at its lower left corner, counting.
+MRESULT EXPENTRY Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ++gPaints;
+  RECTL r;
+  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+  WinQueryWindowRect(hwnd, &r);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(hps, &r, static_cast<LONG>(kBlue));
+  RECTL sq{5, 5, 25, 25};
+  WinFillRect(hps, &sq, static_cast<LONG>(kOrange));
+  WinEndPaint(hps);
+  return nullptr;
+}
+
+class OnDisplay : public pmtest::PmFixture {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!server.Start(why)) {
+      if (xtest::FindXvfb().empty()) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+    ::setenv("DISPLAY", server.name().c_str(), 1);
+    pmtest::PmFixture::SetUp();
+    ASSERT_TRUE(WinRegisterClass(hab, "Painter", Painter, CS_SIZEREDRAW, 0));
+  }
+
+  HWND Frame(const char* title, LONG x, LONG y, LONG cx, LONG cy, HWND* client = nullptr) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    HWND c = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Painter", title, 0, 0, 1, &c);
+    WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    if (client) *client = c;
+    return frame;
+  }
+
+  // The layer's picture of a top-level window, rows top first as the server has them.
+  std::vector<unsigned long> Surface(HWND hwnd) {
+    GPISURFACE s{};
+    std::vector<unsigned long> out;
+    if (!pmwinlayer::QueryWindowSurface(hwnd, &s)) return out;
+    for (LONG y = s.cy - 1; y >= 0; --y)
+      for (LONG x = 0; x < s.cx; ++x) out.push_back(s.bits[y * s.stride + x] & 0xFFFFFFul);
+    return out;
+  }
+
+  bool Pump(const std::function<bool()>& pred) {
+    return pmtest::PumpUntil(hab, pred, std::chrono::seconds(10));
+  }
+
+  // Pumps until the server shows exactly the layer's picture of the window.
+  bool ShowsSurface(HWND hwnd, Window w) {
+    return Pump([&] { return server.Pixels(w) == Surface(hwnd); });
+  }
+
+  xtest::XServer server;
+};
+
+TEST_F(OnDisplay, FrameIsShownMovedRetitledAndHiddenAsTheLayerSays) {
+  HWND frame = Frame("Shown", 100, 50, 300, 200);
+  Window w = 0;
+  ASSERT_TRUE(Pump([&] { return (w = server.Await("Shown", true)) != 0; }));
+  // The platform's lower-left origin, mapped to the server's upper left.
+  EXPECT_EQ(server.Where(w), (xtest::XServer::Geometry{100, kScreenCy - 250, 300, 200}));
+  ASSERT_TRUE(ShowsSurface(frame, w));
+  std::vector<unsigned long> px = server.Pixels(w);
+  EXPECT_EQ(px[(200 - 1 - 10) * 300 + 10], kOrange);  // the client's square, inside a 4-pel border
+  EXPECT_EQ(px[100 * 300 + 150], kBlue);
+
+  WinSetWindowPos(frame, 0, 300, 300, 400, 250, SWP_MOVE | SWP_SIZE);
+  ASSERT_TRUE(Pump([&] { return server.Where(w) == xtest::XServer::Geometry{300, kScreenCy - 550, 400, 250}; }));
+  EXPECT_TRUE(ShowsSurface(frame, w));
+
+  WinSetWindowText(frame, "Renamed");
+  EXPECT_TRUE(Pump([&] { return server.Find("Renamed") == w; }));
+
+  WinShowWindow(frame, FALSE);
+  EXPECT_TRUE(Pump([&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(server.dpy(), w, &a) && a.map_state == IsUnmapped;
+  }));
+  WinDestroyWindow(frame);
+  EXPECT_TRUE(Pump([&] { return server.Find("Renamed") == 0; }));
+}
+
+// Covered and uncovered by another window of the server: the uncovered part
+// comes back from the backing surface while the program runs no loop at all.
+TEST_F(OnDisplay, UncoveredPartIsRepairedWithoutPainting) {
+  HWND frame = Frame("Covered", 200, 200, 320, 240);
+  Window w = 0;
+  ASSERT_TRUE(Pump([&] { return (w = server.Await("Covered", true)) != 0; }));
+  ASSERT_TRUE(ShowsSurface(frame, w));
+  std::vector<unsigned long> before = server.Pixels(w);
+  int paints = gPaints;
+
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = BlackPixel(server.dpy(), DefaultScreen(server.dpy()));
+  xtest::XServer::Geometry g = server.Where(w);
+  Window cover = XCreateWindow(server.dpy(), server.root(), g.x + 20, g.y + 20, 200, 150, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(server.dpy(), cover);
+  XFlush(server.dpy());
+  ASSERT_TRUE(server.Wait([&] { return server.Pixels(w)[40 * g.cx + 40] == 0; }));
+  XDestroyWindow(server.dpy(), cover);
+  XFlush(server.dpy());
+  EXPECT_TRUE(server.Wait([&] { return server.Pixels(w) == before; }));
+  EXPECT_EQ(gPaints, paints);
+  WinDestroyWindow(frame);
+}
+
+// A move and size made on the server (by a window manager or a person)
+// reaches the window as WinSetWindowPos, and the new size is painted.
+TEST_F(OnDisplay, ServerMoveAndSizeReachTheWindow) {
+  HWND client = 0;
+  HWND frame = Frame("Sized", 100, 100, 300, 200, &client);
+  Window w = 0;
+  ASSERT_TRUE(Pump([&] { return (w = server.Await("Sized", true)) != 0; }));
+  XMoveResizeWindow(server.dpy(), w, 10, 20, 500, 300);
+  XFlush(server.dpy());
+  SWP swp{};
+  ASSERT_TRUE(Pump([&] { return WinQueryWindowPos(frame, &swp) && swp.cx == 500; }));
+  EXPECT_EQ(swp.x, 10);
+  EXPECT_EQ(swp.y, kScreenCy - 320);
+  EXPECT_EQ(swp.cy, 300);
+  RECTL r{};
+  WinQueryWindowRect(client, &r);
+  EXPECT_EQ(r.xRight, 500 - 8);  // the client follows the frame
+  EXPECT_TRUE(ShowsSurface(frame, w));
+  EXPECT_EQ(server.Pixels(w)[150 * 500 + 250], kBlue);
+  WinDestroyWindow(frame);
+}
+
+// A dialog owned by a frame stays above it; the keyboard focus of the
+// server follows the active window.
+TEST_F(OnDisplay, OwnedWindowIsTransientAndFocusFollowsActivation) {
+  HWND owner = Frame("Owner", 100, 100, 400, 300);
+  HWND dialog = Frame("Question", 150, 150, 200, 120);
+  WinSetOwner(dialog, owner);
+  Window wo = 0, wd = 0;
+  ASSERT_TRUE(Pump([&] { return (wo = server.Find("Owner")) && (wd = server.Find("Question")); }));
+  Window transientFor = 0;
+  ASSERT_TRUE(Pump([&] { return XGetTransientForHint(server.dpy(), wd, &transientFor) && transientFor == wo; }));
+
+  auto focus = [&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(server.dpy(), &f, &revert);
+    return f;
+  };
+  EXPECT_TRUE(Pump([&] { return focus() == wd; }));
+  WinSetActiveWindow(HWND_DESKTOP, owner);
+  EXPECT_TRUE(Pump([&] { return focus() == wo; }));
+  WinDestroyWindow(dialog);
+  WinDestroyWindow(owner);
+}
+
+}  // namespace
