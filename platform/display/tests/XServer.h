@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -174,10 +176,16 @@ class XServer {
     XFlush(dpy_);
   }
   void Type(const std::string& text) const {
+    KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
     for (char c : text) {
-      KeyCode code = XKeysymToKeycode(dpy_, static_cast<KeySym>(static_cast<unsigned char>(c)));
+      KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+      KeyCode code = XKeysymToKeycode(dpy_, sym);
+      // A character on the key's second level needs Shift held, as a person would.
+      bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
+      if (shifted) XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
       XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
       XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+      if (shifted) XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
     }
     XFlush(dpy_);
   }

@@ -1,0 +1,144 @@
+// Whole programs on a virtual X server, driven by real input of the server
+// (XTest) as a person would drive them: what the server shows is the
+// layer's own snapshot, a click and typing reach the controls, and closing
+// the window from the window manager ends the program cleanly.
+#include <png.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GalleryWindow.h"
+#include "XServer.h"
+#include "os2test.h"
+#include "pmwin.h"
+
+namespace {
+
+constexpr LONG kScreenCy = 768;
+
+// A PNG's pixels as 0xRRGGBB, rows top first (as the server has them).
+std::vector<unsigned long> ReadPng(const std::string& path, unsigned& cx, unsigned& cy) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned long> out;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
+  bool ok = png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) != 0;
+  cx = img.width;
+  cy = img.height;
+  png_image_free(&img);
+  if (!ok) return out;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    out.push_back((static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+  return out;
+}
+
+class ProgramOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!server.Start(why)) {
+      if (xtest::FindXvfb().empty()) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+  }
+
+  // Starts a program on the server with a script that waits for its window
+  // and takes the layer's snapshot of it.
+  pid_t Start(const std::string& exe, const std::string& title) {
+    os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n");
+    ::mkdir(snapDir.c_str(), 0755);
+    return os2test::spawn({exe},
+                          {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
+                           "OS2_SNAPSHOT_DIR=" + snapDir},
+                          errFile);
+  }
+
+  std::vector<os2test::TraceLine> Lines(const std::string& call) {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+
+  bool Traced(const std::string& call, const std::string& text) {
+    return xtest::XServer::Wait([&] {
+      for (auto& l : Lines(call))
+        if (l.raw.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+
+  // The server's point at the centre of a window of the layer.
+  std::pair<int, int> Centre(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return {static_cast<int>(p.x), static_cast<int>(kScreenCy - 1 - p.y)};
+  }
+
+  // The server shows the window exactly as the layer's snapshot of it.
+  void ExpectServerShowsSnapshot(Window w) {
+    // The trace line comes once the file is whole.
+    ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+    unsigned cx = 0, cy = 0;
+    std::vector<unsigned long> snap = ReadPng(snapDir + "/shown.png", cx, cy);
+    ASSERT_FALSE(snap.empty());
+    xtest::XServer::Geometry g = server.Where(w);
+    ASSERT_EQ(g.cx, cx);
+    ASSERT_EQ(g.cy, cy);
+    std::vector<unsigned long> shown;
+    bool same = xtest::XServer::Wait([&] { return (shown = server.Pixels(w)) == snap; });
+    size_t differ = 0;
+    for (size_t i = 0; i < snap.size() && i < shown.size(); ++i) differ += snap[i] != shown[i];
+    EXPECT_TRUE(same) << differ << " of " << snap.size() << " pixels differ";
+  }
+
+  xtest::XServer server;
+  os2test::TempRoot root;
+  std::string snapDir = root.dir() + "/snap";
+  std::string errFile = root.dir() + "/stderr.txt";
+};
+
+TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
+  pid_t pid = Start(OS2_TOOLS_DIR "/Gallery.exe", "Gallery");
+  Window w = server.Await("Gallery");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ExpectServerShowsSnapshot(w);
+
+  std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
+  ASSERT_EQ(snaps.size(), 1u);
+  HWND frame = static_cast<HWND>(std::stoul(snaps[0]["hwnd"], nullptr, 16));
+  HWND client = WinWindowFromID(frame, FID_CLIENT);
+  auto [px, py] = Centre(WinWindowFromID(client, gallery::kPush));
+  server.Click(px, py);
+  EXPECT_TRUE(Traced("Gallery", "command id=" + std::to_string(gallery::kPush)));
+
+  auto [ex, ey] = Centre(WinWindowFromID(client, gallery::kEntry));
+  server.Click(ex, ey);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(client, gallery::kEntry); }));
+  server.Type("Hi there");
+
+  // What was typed shows on the server too, from the layer's painting.
+  std::vector<unsigned long> before = server.Pixels(w);
+  EXPECT_TRUE(xtest::XServer::Wait([&] {
+    char text[64] = "";
+    WinQueryWindowText(WinWindowFromID(client, gallery::kEntry), sizeof text, text);
+    return std::string(text) == "Hi there";
+  }));
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != before; }));
+
+  server.RequestClose(w);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(20)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(Traced("Gallery", "entry=\"Hi there\"")) << os2test::readFile(root.tracePath());
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Gallery") == 0; }));
+}
+
+}  // namespace
