@@ -161,7 +161,22 @@ void ApplyWishes(const std::vector<reg::Window>& tops) {
   }
 }
 
+// The back end, loaded at the first call (caller holds told_mutex).
+const Os2DisplayBackend* LoadDisplay(SyncState& sync) {
+  if (!sync.display && !sync.tried) {
+    sync.tried = true;
+    sync.display = os2display::Display(&kHost);
+  }
+  return sync.display;
+}
+
 }  // namespace
+
+bool DisplayPresent() {
+  if (!os2display::Wanted()) return false;
+  std::lock_guard<std::mutex> g(Sync().told_mutex);
+  return LoadDisplay(Sync()) != nullptr;
+}
 
 void SyncDisplay(Queue& q) {
   if (!os2display::Wanted()) return;
@@ -173,10 +188,7 @@ void SyncDisplay(Queue& q) {
       // Loaded by the first process that shows a window, never by one that only sends messages.
       bool shows = false;
       for (const reg::Window& w : tops) shows = shows || WinIsWindowVisible(w.hwnd);
-      if (!shows || sync.tried) return;
-      sync.tried = true;
-      sync.display = os2display::Display(&kHost);
-      if (!sync.display) return;
+      if (!shows || !LoadDisplay(sync)) return;
     }
   }
   // Window procedures may run here (WM_SIZE ...): no lock of ours is held.

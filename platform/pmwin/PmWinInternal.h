@@ -168,6 +168,9 @@ bool TakeDrawn(HWND top, bool whole, const std::function<void(const struct _GPIS
 // and applies what the server asked for; called at the loop's idle point
 // once nothing is left to paint.
 void SyncDisplay(Queue& q);
+// Whether windows of this process show on a display (loading it when
+// DISPLAY is set): message boxes then ask the person.
+bool DisplayPresent();
 
 // The frame class (Frame.cpp) and its controls.
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

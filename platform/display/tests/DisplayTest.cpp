@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PmTest.h"
@@ -173,6 +174,71 @@ TEST_F(OnDisplay, OwnedWindowIsTransientAndFocusFollowsActivation) {
   WinSetActiveWindow(HWND_DESKTOP, owner);
   EXPECT_TRUE(Pump([&] { return focus() == wo; }));
   WinDestroyWindow(dialog);
+  WinDestroyWindow(owner);
+}
+
+// The server's point at the centre of a window of the layer.
+std::pair<int, int> Centre(HWND hwnd) {
+  RECTL r{};
+  WinQueryWindowRect(hwnd, &r);
+  POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+  WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+  return {static_cast<int>(p.x), static_cast<int>(kScreenCy - 1 - p.y)};
+}
+
+HWND TopWindowTitled(const std::string& title) {
+  for (const auto& t : pmwinlayer::TopLevelWindows()) {
+    char text[256] = "";
+    WinQueryWindowText(t.hwnd, sizeof text, text);
+    if (title == text) return t.hwnd;
+  }
+  return 0;
+}
+
+// A message box is a dialog on the display that the person answers, above
+// its owner; scripted answers still come first and show nothing.
+TEST_F(OnDisplay, MessageBoxIsADialogThePersonAnswers) {
+  HWND owner = Frame("Owner", 100, 100, 400, 300);
+  Window wo = 0;
+  ASSERT_TRUE(Pump([&] { return (wo = server.Await("Owner", true)) != 0; }));
+
+  os2test::writeFile(file("msgbox-answers"), "7\n");
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "Replace it?", "Scripted", 0, MB_YESNO), static_cast<ULONG>(MBID_NO));
+  EXPECT_EQ(server.Find("Scripted"), 0u);
+
+  // The person clicks Cancel, and in the next box presses Enter for its
+  // default button (the second). The box's loop runs on this thread, so
+  // the person acts from another one.
+  Window transientFor = 0;
+  bool clicked = false, pressed = false;
+  std::thread person([&] {
+    Window box = server.Await("Question");
+    HWND frame = TopWindowTitled("Question");
+    if (!box || !frame) return;
+    XGetTransientForHint(server.dpy(), box, &transientFor);
+    HWND cancel = WinWindowFromID(WinWindowFromID(frame, FID_CLIENT), MBID_CANCEL);
+    if (!cancel) return;
+    auto [x, y] = Centre(cancel);
+    server.Click(x, y);
+    clicked = true;
+    if (!server.Await("Overwrite") || !xtest::XServer::Wait([&] {
+          Window f = 0;
+          int revert = 0;
+          XGetInputFocus(server.dpy(), &f, &revert);
+          return f == server.Find("Overwrite");
+        }))
+      return;
+    server.Key(XK_Return);
+    pressed = true;
+  });
+  ULONG first = WinMessageBox(HWND_DESKTOP, owner, "Line one\nLine two", "Question", 0, MB_OKCANCEL);
+  ULONG second = WinMessageBox(HWND_DESKTOP, owner, "Overwrite the file?", "Overwrite", 0, MB_YESNO | MB_DEFBUTTON2);
+  person.join();
+  EXPECT_TRUE(clicked && pressed);
+  EXPECT_EQ(first, static_cast<ULONG>(MBID_CANCEL));
+  EXPECT_EQ(second, static_cast<ULONG>(MBID_NO));
+  EXPECT_EQ(transientFor, wo);
+  EXPECT_TRUE(Pump([&] { return server.Find("Question") == 0 && server.Find("Overwrite") == 0; }));
   WinDestroyWindow(owner);
 }
 

@@ -190,6 +190,13 @@ class XServer {
     XFlush(dpy_);
   }
 
+  void Key(KeySym sym) const {
+    KeyCode code = XKeysymToKeycode(dpy_, sym);
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XFlush(dpy_);
+  }
+
   // What a window manager sends when a person closes the window.
   void RequestClose(Window w) const {
     XEvent ev{};
