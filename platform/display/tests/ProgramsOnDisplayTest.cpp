@@ -123,7 +123,8 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
 
   auto [ex, ey] = Centre(WinWindowFromID(client, gallery::kEntry));
   server.Click(ex, ey);
-  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(client, gallery::kEntry); }));
+  HWND entry = WinWindowFromID(client, gallery::kEntry);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == entry; }));
   server.Type("Hi there");
 
   // What was typed shows on the server too, from the layer's painting.
@@ -139,6 +140,28 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
   EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(20)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(Traced("Gallery", "entry=\"Hi there\"")) << os2test::readFile(root.tracePath());
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Gallery") == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A display that cannot be reached is said once and the program goes on
+// headless: the script still drives it and it ends cleanly.
+TEST(ProgramWithoutReachableDisplay, RunsHeadlessAndSaysWhy) {
+  os2test::TempRoot root;
+  std::string script = root.dir() + "/script.txt", err = root.dir() + "/stderr.txt";
+  os2test::writeFile(script, "wait \"Gallery\"\nclick \"~Push\"\nclose \"Gallery\"\n");
+  // A socket path no server listens on.
+  pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Gallery.exe"},
+                             {"DISPLAY=" + root.dir() + "/nowhere:0", "OS2_INPUT=" + script}, err);
+  ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(err);
+  std::vector<os2test::TraceLine> lines;
+  for (auto& l : os2test::readTrace(root.tracePath()))
+    if (l.call == "DisplayBackend") lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0]["error"].find("cannot connect"), std::string::npos) << lines[0].raw;
+  EXPECT_NE(os2test::readFile(err).find("windows are not shown"), std::string::npos);
 }
 
 }  // namespace
