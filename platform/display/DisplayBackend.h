@@ -18,9 +18,9 @@ constexpr unsigned kOs2DisplayVersion = 1;
 // What the server tells, handed to the layer on the back end's own thread
 // (no lock of the back end is held during these calls).
 struct Os2DisplayHost {
-  // Pointer moved (button 0) or button 1-3 pressed or released, at a
-  // screen point; flags KC_SHIFT, KC_CTRL, KC_ALT.
-  void (*mouse)(long x, long y, int button, int down, unsigned flags);
+  // Pointer moved (button 0) or button 1-3 pressed or released over a
+  // window, at a screen point; flags KC_SHIFT, KC_CTRL, KC_ALT.
+  void (*mouse)(unsigned long window, long x, long y, int button, int down, unsigned flags);
   // A key pressed or released (KC_KEYUP in flags): a VK_* code or 0 and the
   // character (in the platform's code page) or 0.
   void (*key)(unsigned vk, unsigned ch, unsigned flags);

@@ -61,8 +61,10 @@ void WakeOwner(HWND hwnd) {
   if (LocalProc(hwnd, &hmq) && hmq) WinPostQueueMsg(hmq, WM_NULL, nullptr, nullptr);
 }
 
-void HostMouse(long x, long y, int button, int down, unsigned flags) {
-  pmwinlayer::InjectMouse(x, y, button, down != 0, flags);
+// The window the server saw the pointer over decides, not the layer's own
+// order of top-level windows (the server may stack them otherwise).
+void HostMouse(unsigned long window, long x, long y, int button, int down, unsigned flags) {
+  pmwinlayer::InjectMouse(x, y, button, down != 0, flags, 0, static_cast<HWND>(window));
 }
 
 void HostKey(unsigned vk, unsigned ch, unsigned flags) {
@@ -194,7 +196,12 @@ void SyncDisplay(Queue& q) {
   // Window procedures may run here (WM_SIZE ...): no lock of ours is held.
   ApplyWishes(tops);
   std::lock_guard<std::mutex> g(sync.told_mutex);
-  const Os2DisplayBackend* display = sync.display;
+  // Only a sync that told the server something flushes (and wakes its reader).
+  bool sent = false;
+  auto tell = [&] {
+    sent = true;
+    return sync.display;
+  };
   // Windows gone since the last look.
   {
     std::map<HWND, bool> live;
@@ -203,7 +210,7 @@ void SyncDisplay(Queue& q) {
       HMQ hmq = 0;
       bool ours = LocalProc(it->first, &hmq) && hmq == q.hmq;
       if (!reg::IsLive(it->first) || (ours && !live.count(it->first))) {
-        display->destroy(it->first);
+        tell()->destroy(it->first);
         it = sync.told.erase(it);
       } else {
         ++it;
@@ -219,17 +226,17 @@ void SyncDisplay(Queue& q) {
     std::string title;
     reg::GetText(w.hwnd, title);
     if (!t.titled || title != t.title) {
-      display->setTitle(w.hwnd, title.c_str());
+      tell()->setTitle(w.hwnd, title.c_str());
       t.title = title;
       t.titled = true;
     }
     HWND owner = OwnerTop(w);
     if (owner != t.owner) {
-      display->setOwner(w.hwnd, owner);
+      tell()->setOwner(w.hwnd, owner);
       t.owner = owner;
     }
     if (w.x != t.x || w.y != t.y || w.cx != t.cx || w.cy != t.cy) {
-      display->place(w.hwnd, w.x, w.y, w.cx, w.cy);
+      tell()->place(w.hwnd, w.x, w.y, w.cx, w.cy);
       t.x = w.x;
       t.y = w.y;
       t.cx = w.cx;
@@ -238,12 +245,12 @@ void SyncDisplay(Queue& q) {
     if (visible) {
       bool whole = !t.presented;
       TakeDrawn(w.hwnd, whole, [&](const GPISURFACE& s, const RECTL& r) {
-        display->present(w.hwnd, s.bits, s.stride, s.cx, s.cy, r.xLeft, r.yBottom, r.xRight, r.yTop);
+        tell()->present(w.hwnd, s.bits, s.stride, s.cx, s.cy, r.xLeft, r.yBottom, r.xRight, r.yTop);
       });
       t.presented = true;
     }
     if (visible != t.visible) {
-      display->show(w.hwnd, visible ? 1 : 0);
+      tell()->show(w.hwnd, visible ? 1 : 0);
       t.visible = visible;
       if (!visible && sync.active == w.hwnd) sync.active = 0;
     }
@@ -253,16 +260,16 @@ void SyncDisplay(Queue& q) {
   if (active != sync.active) {
     auto it = sync.told.find(active);
     if (it != sync.told.end() && it->second.visible) {
-      display->activate(active);
+      tell()->activate(active);
       sync.active = active;
     }
   }
   HPOINTER pointer = WinQueryPointer(HWND_DESKTOP);
   if (pointer != sync.pointer) {
-    display->setPointer(PointerShape(pointer));
+    tell()->setPointer(PointerShape(pointer));
     sync.pointer = pointer;
   }
-  display->flush();
+  if (sent) sync.display->flush();
 }
 
 }  // namespace pmwin

@@ -18,9 +18,11 @@ namespace {
 constexpr LONG kScreenCy = 768;
 constexpr ULONG kBlue = 0x3366CC, kOrange = 0xFF8800;
 int gPaints = 0;
+std::vector<HWND> gPressed;  // clients that got WM_BUTTON1DOWN, in order
 
 // Paints blue with an orange square at its lower left corner, counting.
 MRESULT EXPENTRY Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_BUTTON1DOWN) gPressed.push_back(hwnd);
   if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   ++gPaints;
   RECTL r;
@@ -175,6 +177,26 @@ TEST_F(OnDisplay, OwnedWindowIsTransientAndFocusFollowsActivation) {
   EXPECT_TRUE(Pump([&] { return focus() == wo; }));
   WinDestroyWindow(dialog);
   WinDestroyWindow(owner);
+}
+
+// A click goes to the window the server shows under the pointer, also where
+// the server stacks the top-level windows otherwise than the layer.
+TEST_F(OnDisplay, ClickGoesToTheWindowTheServerShows) {
+  HWND lowClient = 0, highClient = 0;
+  Frame("Low", 100, 100, 300, 200, &lowClient);
+  Frame("High", 150, 150, 300, 200, &highClient);  // shown last: on top in both orders
+  Window low = 0, high = 0;
+  ASSERT_TRUE(Pump([&] { return (low = server.Await("Low", true)) && (high = server.Await("High", true)); }));
+  // Raised on the server alone, as a window manager may do.
+  XRaiseWindow(server.dpy(), low);
+  XSync(server.dpy(), False);
+  // A point both frames' clients cover: (200, 200) of the layer's screen.
+  server.Click(200, kScreenCy - 1 - 200);
+  ASSERT_TRUE(Pump([&] { return !gPressed.empty(); }));
+  EXPECT_EQ(gPressed.front(), lowClient);
+  server.Click(420, kScreenCy - 1 - 320);  // only the high one is there
+  ASSERT_TRUE(Pump([&] { return gPressed.size() == 2; }));
+  EXPECT_EQ(gPressed.back(), highClient);
 }
 
 // The server's point at the centre of a window of the layer.

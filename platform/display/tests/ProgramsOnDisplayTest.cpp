@@ -121,14 +121,14 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
   server.Click(px, py);
   EXPECT_TRUE(Traced("Gallery", "command id=" + std::to_string(gallery::kPush)));
 
+  // Typing shows on the server too, from the layer's painting.
+  std::vector<unsigned long> before = server.Pixels(w);
   auto [ex, ey] = Centre(WinWindowFromID(client, gallery::kEntry));
   server.Click(ex, ey);
   HWND entry = WinWindowFromID(client, gallery::kEntry);
   ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == entry; }));
   server.Type("Hi there");
 
-  // What was typed shows on the server too, from the layer's painting.
-  std::vector<unsigned long> before = server.Pixels(w);
   EXPECT_TRUE(xtest::XServer::Wait([&] {
     char text[64] = "";
     WinQueryWindowText(WinWindowFromID(client, gallery::kEntry), sizeof text, text);

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,65 +44,31 @@ inline std::string FindXvfb() {
 // (-displayfd), and a connection of the test's own.
 class XServer {
  public:
-  // False with `why` set when there is no server to run.
+  // False with `why` set when there is no server to run. The display number
+  // comes from the test's process id: tests running side by side never
+  // share one, nor meet a server of a test that is just ending on it.
   bool Start(std::string& why) {
     std::string xvfb = FindXvfb();
     if (xvfb.empty()) {
       why = "Xvfb is not installed";
       return false;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      why = "no pipe";
-      return false;
-    }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+    for (int attempt = 0; attempt < 8 && !dpy_; ++attempt) {
+      int number = 100 + static_cast<int>(::getpid() % 20000) * 8 + attempt;
+      if (Launch(xvfb, number)) {
+        name_ = ":" + std::to_string(number);
+        // A request on a window that just went away must not end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        dpy_ = XOpenDisplay(name_.c_str());
       }
-      ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-              "-noreset", static_cast<char*>(nullptr));
-      ::_exit(127);
     }
-    ::close(fds[1]);
-    // The server writes its display number once it takes connections.
-    std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buf[16];
-      ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-      why = "Xvfb did not start";
-      return false;
-    }
-    name_ = ":" + number.substr(0, number.find('\n'));
-    // A request on a window that just went away must not end the test.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    dpy_ = XOpenDisplay(name_.c_str());
-    if (!dpy_) {
-      why = "cannot connect to " + name_;
-      return false;
-    }
-    return true;
+    if (!dpy_) why = "Xvfb did not start";
+    return dpy_ != nullptr;
   }
 
+  // The server itself ends when the test's process does (Launch).
   ~XServer() {
     if (dpy_) XCloseDisplay(dpy_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
   }
 
   const std::string& name() const { return name_; }
@@ -221,6 +188,49 @@ class XServer {
   }
 
  private:
+  // Starts the server on one display number and waits until it takes
+  // connections (it writes the number to -displayfd then); false when it
+  // ends first (the number is taken).
+  bool Launch(const std::string& xvfb, int number) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      std::string fd = std::to_string(fds[1]), display = ":" + std::to_string(number);
+      // The server ends with the test's process, not before: the layer's
+      // connection in that process must not see it go away.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      ::execl(xvfb.c_str(), "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[16];
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (got.find('\n') == std::string::npos) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      return false;
+    }
+    pid_ = pid;
+    return true;
+  }
+
   pid_t pid_ = -1;
   std::string name_;
   Display* dpy_ = nullptr;

@@ -36,6 +36,7 @@ struct Win {
   long x = 0, y = 0, cx = 0, cy = 0;  // the platform's geometry as last told or seen
   long pixCx = 0, pixCy = 0;
   bool mapped = false;
+  unsigned long placeSerial = 0;  // request number of the last move or size the layer asked for
 };
 
 struct State {
@@ -49,6 +50,7 @@ struct State {
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8 = 0;
   Cursor cursor = 0;
   int cursorShape = 0;
+  unsigned long focusSerial = 0;  // request number of the layer's latest focus change
   std::map<unsigned long, Win> windows;
   std::map<Window, unsigned long> byXid;
   const Os2DisplayHost* host = nullptr;
@@ -231,8 +233,8 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       bool down = ev.type == ButtonPress;
       unsigned flags = Modifiers(ev.xbutton.state);
       out.push_back([=](const Os2DisplayHost& h) {
-        h.mouse(px, py, 0, 0, flags);  // the press lands where the pointer is
-        h.mouse(px, py, b, down, flags);
+        h.mouse(handle, px, py, 0, 0, flags);  // the press lands where the pointer is
+        h.mouse(handle, px, py, b, down, flags);
       });
       break;
     }
@@ -243,7 +245,7 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       long px, py;
       ScreenPoint(s, w, ev.xmotion.x, ev.xmotion.y, px, py);
       unsigned flags = Modifiers(ev.xmotion.state);
-      out.push_back([=](const Os2DisplayHost& h) { h.mouse(px, py, 0, 0, flags); });
+      out.push_back([=](const Os2DisplayHost& h) { h.mouse(handle, px, py, 0, 0, flags); });
       break;
     }
     case KeyPress:
@@ -255,6 +257,9 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
         out.push_back([handle](const Os2DisplayHost& h) { h.close(handle); });
       break;
     case ConfigureNotify: {
+      // A notice from before the layer's latest placement tells a place
+      // the window has already left: the server reports the latest one.
+      if (ev.xconfigure.serial < w.placeSerial) break;
       // Where the window is on the root, whoever placed it (a window
       // manager's frame makes the event's own position relative to it).
       int rx = ev.xconfigure.x, ry = ev.xconfigure.y;
@@ -273,6 +278,9 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       break;
     }
     case FocusIn:
+      // Focus the layer gave itself comes back as well: only a change made
+      // after the layer's latest one is the window manager's.
+      if (ev.xfocus.serial <= s.focusSerial) break;
       if (ev.xfocus.mode == NotifyNormal && ev.xfocus.detail != NotifyPointer)
         out.push_back([handle](const Os2DisplayHost& h) { h.focused(handle); });
       break;
@@ -406,6 +414,7 @@ void Place(unsigned long window, long x, long y, long cx, long cy) {
   w.cx = cx;
   w.cy = cy;
   SetSizeHints(s, w);
+  w.placeSerial = NextRequest(s.dpy);
   XMoveResizeWindow(s.dpy, w.xid, static_cast<int>(x), static_cast<int>(ServerY(s, y, std::max(1L, cy))),
                     static_cast<unsigned>(std::max(1L, cx)), static_cast<unsigned>(std::max(1L, cy)));
   SizePixmap(s, w);
@@ -510,7 +519,10 @@ void Activate(unsigned long window) {
       if (XGetWindowAttributes(s.dpy, w.xid, &attr) && attr.map_state == IsViewable) w.mapped = true;
       if (!w.mapped) ::usleep(1000);
     }
-    if (w.mapped) XSetInputFocus(s.dpy, w.xid, RevertToParent, CurrentTime);
+    if (w.mapped) {
+      s.focusSerial = NextRequest(s.dpy);
+      XSetInputFocus(s.dpy, w.xid, RevertToParent, CurrentTime);
+    }
   }
   Wake(s);
 }
