@@ -40,8 +40,8 @@ inline std::string FindXvfb() {
   return "";
 }
 
-// The server, started on a free display number that it picks itself
-// (-displayfd), and a connection of the test's own.
+// The server, on a display number of the test's own (it says on
+// -displayfd when it takes connections), and a connection of the test's own.
 class XServer {
  public:
   // False with `why` set when there is no server to run. The display number
