@@ -1,0 +1,88 @@
+// The standalone install: the viewer, the launcher (under its own name), the
+// viewer's library, help, text and language files into one folder of the
+// user's choice, then optionally a desktop object with associations. The
+// platform's own files are never touched and no backup is made.
+#include "FileUtilsUnit.h"
+#include "KelUtility.h"
+#include "MainFormUnit.h"
+#include "MessageDialogs.h"
+#include "doscalls.h"
+
+namespace {
+
+void SetProgress(spcc::TProgressBar* Bar, int32_t Position) {
+  if (!Bar) return;
+  Bar->SetPosition(Position);
+  Bar->Update();
+}
+
+bool Ticked(const spcc::TCheckBox* Box) { return Box && Box->Checked(); }
+
+// Equal after the ASCII letters a-z of both are turned to upper case.
+bool SameFolderText(const rtl::ShortString& A, const rtl::ShortString& B) {
+  if (A.length() != B.length()) return false;
+  for (size_t i = 0; i < A.length(); ++i) {
+    char a = A[i], b = B[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TMainForm::InstallStandalone() {
+  ViewerInUse = false;
+  RestartRequired = false;
+  SetProgress(InstallProgressBar, 0);
+  if (spcc::Application) spcc::Application->ProcessMessages();
+
+  rtl::ShortString folder = AddDirectorySeparator(InstallFolderEdit ? InstallFolderEdit->Text() : rtl::ShortString());
+  if (Ticked(InstallToSourceCheckbox)) {
+    folder = SourceDir;
+  } else if (!FolderExists(folder)) {
+    try {
+      CreateFolderPath(folder);
+    } catch (const rtl::EInOutError& e) {
+      ShowErrorMessage("Folder Error", "Could not create the installation folder " + folder + "\r\n" +
+                                           SysErrorMessage(e.ErrorCode));
+      return false;
+    }
+  }
+  ViewerPath = folder + "Pellora.exe";
+  StubPath = folder + "Trampo.exe";
+  DllPath = folder + "pellora.dll";
+
+  if (!CheckForDuplicates("PATH", ViewerPath)) return false;
+  if (!CheckForDuplicates("PATH", StubPath)) return false;
+  if (!CheckForDuplicates("HELP;BOOKSHELF", folder + "pellora*.hlp")) return false;
+
+  if (!SameFolderText(SourceDir, folder)) {
+    if (!InstallFile("Pellora.exe", ViewerPath, "", true, ViewerInUse)) return false;
+    SetProgress(InstallProgressBar, 20);
+    if (!InstallFile("Trampo.exe", StubPath, "", true, ViewerInUse)) return false;
+    SetProgress(InstallProgressBar, 40);
+    bool inUse = false;
+    if (!InstallFile("Pellora.dll", DllPath, "", false, inUse)) return false;
+    // An obsolete file of earlier versions; whether it goes does not matter.
+    rtl::ShortString obsolete = folder + "pellora.inf";
+    if (FileExists(obsolete)) DosDelete(obsolete.c_str());
+    if (!InstallMultipleFiles("*.hlp", folder)) return false;
+    SetProgress(InstallProgressBar, 50);
+    if (!InstallMultipleFiles("*.txt", folder)) return false;
+    SetProgress(InstallProgressBar, 60);
+    if (!InstallMultipleFiles("*.lng", folder)) return false;
+  }
+  SetProgress(InstallProgressBar, 80);
+
+  if (Ticked(CreateIconCheckBox)) {
+    uint32_t handle = CreateDesktopObject(ViewerPath, "<PELLORA>", "Pellora", AssociationFilter());
+    if (handle == 0) return false;
+    if (Ticked(AssociateCheckBox) && Ticked(AssociateAsDefaultCheckBox) &&
+        !MakeDefaultAssociations("*.INF,*.HLP", handle))
+      return false;
+  }
+  SetProgress(InstallProgressBar, 100);
+  return true;
+}

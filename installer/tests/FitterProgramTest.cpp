@@ -1,0 +1,223 @@
+// Fitter.exe as a person runs it: a copy of build/dist in a fresh running
+// system (C:\INSTALL), driven by an input script, read back through the
+// trace and the exit code.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lxfiles.h"
+#include "os2test.h"
+
+namespace {
+
+class FitterProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\nD: hard label=DATA\n");
+    root.mkdirs("D:\\Music");
+    // The installer's source folder: everything build/dist holds.
+    DIR* d = ::opendir(OS2_DIST_DIR);
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = ::readdir(d)) {
+      std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
+      struct stat st {};
+      if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
+    }
+    ::closedir(d);
+    ::chmod(root.host("C:\\INSTALL\\Fitter.exe").c_str(), 0755);
+  }
+  int Run(const std::string& script, std::vector<std::string> env = {}) {
+    std::string path = root.dir() + "/script.txt";
+    os2test::writeFile(path, script);
+    env.insert(env.end(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=10000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
+    pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")}, env, errFile);
+    return os2test::waitExit(pid, std::chrono::seconds(90));
+  }
+  std::vector<os2test::TraceLine> Lines(const std::string& call) const {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+  std::vector<std::string> Pages() const {
+    std::vector<std::string> out;
+    for (auto& l : Lines("Notebook")) out.push_back(l["page"]);
+    return out;
+  }
+  // The texts an entry field was given while on screen: the one given a
+  // text first (the drive list's own field only follows it).
+  std::vector<std::string> FolderTexts() const {
+    std::vector<std::string> out;
+    std::string field;
+    for (auto& l : Lines("WinSetWindowText")) {
+      if (l["class"] != "#6") continue;
+      if (field.empty()) field = l["hwnd"];
+      if (l["hwnd"] == field) out.push_back(l["text"]);
+    }
+    return out;
+  }
+  bool FrameShown(const std::string& title) const {
+    for (auto& l : Lines("WinShowWindow"))
+      if (l["class"] == "#1" && l["text"] == title && l["visible"] == "1") return true;
+    return false;
+  }
+
+  os2test::TempRoot root;
+  std::string errFile = root.dir() + "/stderr.txt";
+};
+
+TEST_F(FitterProgram, CancelOrTheCloseButtonEndsTheWizardBeforeTheInstall) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"Cancel on Welcome", "click \"Cancel\"\n", {}},
+      {"Cancel on Install Type", "click \"~Next >\"\nclick \"Cancel\"\n", {"1"}},
+      {"Esc on Ready", "click \"~Next >\"\nclick \"~Next >\"\nkey Esc\n", {"1", "3"}},
+      {"Cancel on Install Folder",
+       "click \"~Next >\"\nclick \"~Standalone Viewer\"\nclick \"~Next >\"\nclick \"Cancel\"\n", {"1", "2"}},
+      {"close button on Install Type", "click \"~Next >\"\nclose \"Pellora Installation\"\n", {"1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os2test::writeFile(root.tracePath(), "");
+    ASSERT_EQ(Run(std::string("wait \"Pellora Installation\"\n") + c.steps), 0) << os2test::readFile(errFile);
+    EXPECT_EQ(Pages(), c.pages);
+    // The wizard is the main form; the folder chooser was made but never shown.
+    EXPECT_TRUE(FrameShown("Pellora Installation"));
+    EXPECT_FALSE(FrameShown("Choose Folder"));
+    EXPECT_TRUE(Lines("DosStartSession").empty());
+  }
+}
+
+TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
+  ASSERT_EQ(Run("wait \"Pellora Installation\"\n"
+                "click \"~Next >\"\n"
+                "click \"~Standalone Viewer\"\n"
+                "click \"~Next >\"\n"
+                "# C:\\Pellora does not exist yet: OK without moving keeps it\n"
+                "click \"~Choose...\"\n"
+                "wait \"Choose Folder\"\n"
+                "click \"~OK\"\n"
+                "wait \"Pellora Installation\"\n"
+                "# another drive moves the folder list; a folder chosen there comes back\n"
+                "click \"~Choose...\"\n"
+                "wait \"Choose Folder\"\n"
+                "select \"D: data\" in id=260\n"
+                "select \"Music\" in id=261\n"
+                "key Enter\n"
+                "click \"~OK\"\n"
+                "wait \"Pellora Installation\"\n"
+                "# Cancel leaves the folder text alone\n"
+                "click \"~Choose...\"\n"
+                "wait \"Choose Folder\"\n"
+                "select \"C: system\" in id=260\n"
+                "click \"Cancel\"\n"
+                "wait \"Pellora Installation\"\n"
+                "click \"Cancel\"\n"),
+            0)
+      << os2test::readFile(errFile);
+  EXPECT_EQ(FolderTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
+}
+
+// An install through the wizard, each in a running system of its own.
+struct InstallCase {
+  const char* name;
+  bool platformFiles;   // the platform's viewer and help manager on C:
+  bool viewerRunning;   // C:\Pellora\Pellora.exe installed before and running
+  const char* missing;  // a file taken out of the source folder
+  std::string steps;    // once the Welcome page is up
+  std::vector<std::string> pages;
+  bool shutdown;
+  const char* started;  // the viewer started from the Done page
+};
+
+// A fresh system's profile has no association list to add to as default.
+const std::string kToStandaloneReady =
+    "click \"~Next >\"\nclick \"~Standalone Viewer\"\nuncheck \"As D~efault\"\nclick \"~Next >\"\n"
+    "click \"~Next >\"\n";
+
+const InstallCase kInstallCases[] = {
+    {"StandaloneCloseStartsTheViewer", false, false, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     "C:\\PELLORA\\PELLORA.EXE"},
+    {"CompleteInstallNeedsARestartAndCloseShutsDown", true, false, nullptr,
+     "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n"
+     "check \"Restart ~computer now\"\nclick \"~Close\"\n",
+     {"1", "3", "4", "5"}, true, nullptr},
+    {"ViewerInUseStartsNothing", false, true, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     nullptr},
+    {"FailedInstallClosesWithoutTheDonePage", false, false, "Pellora.dll",
+     kToStandaloneReady + "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n",
+     {"1", "2", "3", "4"}, false, nullptr},
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+class FitterInstall : public FitterProgram, public ::testing::WithParamInterface<InstallCase> {};
+
+TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
+  const InstallCase& c = GetParam();
+  if (c.platformFiles) {
+    os2test::WritePlatformHelpFiles(root);
+    root.mkdirs("C:\\OS2\\HELP");
+  }
+  if (c.missing) {
+    ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
+  }
+  pid_t viewer = 0;
+  if (c.viewerRunning) {
+    root.copyIn(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", "C:\\Pellora\\Pellora.exe");
+    viewer = os2test::spawn({root.host("C:\\Pellora\\Pellora.exe")}, {"PATH=C:\\OS2"});
+    ASSERT_TRUE(os2test::waitFor([&] {
+      for (auto& l : Lines("Viewer"))
+        if (l.raw.find(" ready ") != std::string::npos) return true;
+      return false;
+    }));
+  }
+  int exitCode = Run("wait \"Pellora Installation\"\n" + c.steps);
+  if (viewer) {
+    ::kill(viewer, SIGTERM);
+    os2test::waitExit(viewer);
+  }
+  ASSERT_EQ(exitCode, 0) << os2test::readFile(errFile);
+  EXPECT_EQ(Pages(), c.pages);
+
+  // The bar moved while a person watched, up to 100 for a finished install.
+  std::vector<int> positions;
+  for (auto& l : Lines("ProgressBar")) positions.push_back(std::stoi(l["position"]));
+  ASSERT_FALSE(positions.empty());
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_EQ(positions.back() == 100, c.pages.back() == "5");
+  EXPECT_EQ(Lines("WinShutdownSystem").size(), c.shutdown ? 1u : 0u);
+  auto starts = Lines("DosStartSession");
+  if (c.started) {
+    ASSERT_EQ(starts.size(), 1u);
+    std::string exe = starts[0]["exe"];
+    for (char& ch : exe) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(exe, c.started);
+    // The installed viewer runs on its own after the installer ended.
+    EXPECT_TRUE(os2test::waitFor([&] { return !Lines("Viewer").empty(); }));
+  } else {
+    EXPECT_TRUE(starts.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, FitterInstall, ::testing::ValuesIn(kInstallCases),
+                         [](const ::testing::TestParamInfo<InstallCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
