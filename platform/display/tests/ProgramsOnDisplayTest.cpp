@@ -4,8 +4,12 @@
 // the window from the window manager ends the program cleanly.
 #include <png.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,20 @@ std::vector<unsigned long> ReadPng(const std::string& path, unsigned& cx, unsign
   return out;
 }
 
+// The first visible window under `parent` (depth first, in z-order) that
+// `pred` takes.
+HWND FindVisible(HWND parent, const std::function<bool(HWND, const std::string&, const std::string&)>& pred) {
+  for (HWND k = WinQueryWindow(parent, QW_TOP); k; k = WinQueryWindow(k, QW_NEXT)) {
+    if (!WinIsWindowVisible(k)) continue;
+    char text[256] = "", cls[32] = "";
+    WinQueryWindowText(k, sizeof text, text);
+    WinQueryClassName(k, sizeof cls, cls);
+    if (pred(k, cls, text)) return k;
+    if (HWND inner = FindVisible(k, pred)) return inner;
+  }
+  return 0;
+}
+
 class ProgramOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,13 +69,27 @@ class ProgramOnDisplay : public ::testing::Test {
 
   // Starts a program on the server with a script that waits for its window
   // and takes the layer's snapshot of it.
-  pid_t Start(const std::string& exe, const std::string& title) {
+  pid_t Start(const std::string& exe, const std::string& title, std::vector<std::string> env = {}) {
     os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n");
     ::mkdir(snapDir.c_str(), 0755);
-    return os2test::spawn({exe},
-                          {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
-                           "OS2_SNAPSHOT_DIR=" + snapDir},
-                          errFile);
+    env.insert(env.end(), {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
+                           "OS2_SNAPSHOT_DIR=" + snapDir});
+    return os2test::spawn({exe}, env, errFile);
+  }
+
+  // The frame the script's snapshot was taken of.
+  HWND SnapshotFrame() {
+    std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
+    return snaps.empty() ? 0 : static_cast<HWND>(std::stoul(snaps[0]["hwnd"], nullptr, 16));
+  }
+
+  // A person clicks the visible control with this text.
+  bool ClickOn(HWND frame, const std::string& text) {
+    HWND h = FindVisible(frame, [&](HWND, const std::string&, const std::string& t) { return t == text; });
+    if (!h) return false;
+    auto [x, y] = Centre(h);
+    server.Click(x, y);
+    return true;
   }
 
   std::vector<os2test::TraceLine> Lines(const std::string& call) {
@@ -113,9 +145,7 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
   ASSERT_NE(w, 0u) << os2test::readFile(errFile);
   ExpectServerShowsSnapshot(w);
 
-  std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
-  ASSERT_EQ(snaps.size(), 1u);
-  HWND frame = static_cast<HWND>(std::stoul(snaps[0]["hwnd"], nullptr, 16));
+  HWND frame = SnapshotFrame();
   HWND client = WinWindowFromID(frame, FID_CLIENT);
   auto [px, py] = Centre(WinWindowFromID(client, gallery::kPush));
   server.Click(px, py);
@@ -140,6 +170,59 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
   EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(20)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(Traced("Gallery", "entry=\"Hi there\"")) << os2test::readFile(root.tracePath());
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Gallery") == 0; }));
+}
+
+// The installer wizard from a copy of its folder, as a person runs it: the
+// server shows its pages, real clicks move it on, typing goes into the
+// folder field, and closing it from the window manager ends it cleanly.
+TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
+  os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\n");
+  DIR* d = ::opendir(OS2_DIST_DIR);
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = ::readdir(d)) {
+    std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
+  }
+  ::closedir(d);
+  std::string exe = root.host("C:\\INSTALL\\Fitter.exe");
+  ::chmod(exe.c_str(), 0755);
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"});
+  Window w = server.Await("Pellora Installation");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ExpectServerShowsSnapshot(w);
+  HWND frame = SnapshotFrame();
+  ASSERT_NE(frame, 0u);
+
+  auto page = [&](const std::string& n) { return Traced("Notebook", "page=" + n + " "); };
+  std::vector<unsigned long> welcome = server.Pixels(w);
+  ASSERT_TRUE(ClickOn(frame, "~Next >"));
+  EXPECT_TRUE(page("1")) << os2test::readFile(errFile);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != welcome; }));  // the new page is shown
+  ASSERT_TRUE(ClickOn(frame, "~Standalone Viewer"));
+  ASSERT_TRUE(ClickOn(frame, "~Next >"));
+  ASSERT_TRUE(page("2"));
+
+  HWND field = FindVisible(frame, [](HWND, const std::string& cls, const std::string&) { return cls == "#6"; });
+  ASSERT_NE(field, 0u);
+  char text[256] = "";
+  WinQueryWindowText(field, sizeof text, text);
+  std::string folder = text;
+  auto [fx, fy] = Centre(field);
+  server.Click(fx, fy);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == field; }));
+  server.Key(XK_End);
+  server.Type("Help");
+  EXPECT_TRUE(xtest::XServer::Wait([&] {
+    WinQueryWindowText(field, sizeof text, text);
+    return folder + "Help" == text;
+  })) << text;
+
+  server.RequestClose(w);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Pellora Installation") == 0; }));
+  EXPECT_TRUE(Lines("DosStartSession").empty());
 }
 
 }  // namespace
