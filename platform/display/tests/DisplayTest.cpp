@@ -44,8 +44,8 @@ class OnDisplay : public pmtest::PmFixture {
       if (xtest::FindXvfb().empty()) GTEST_SKIP() << why;
       FAIL() << why;
     }
+    pmtest::PmFixture::SetUp();  // its running system starts headless
     ::setenv("DISPLAY", server.name().c_str(), 1);
-    pmtest::PmFixture::SetUp();
     ASSERT_TRUE(WinRegisterClass(hab, "Painter", Painter, CS_SIZEREDRAW, 0));
   }
 
