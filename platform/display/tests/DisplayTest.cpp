@@ -19,10 +19,17 @@ constexpr LONG kScreenCy = 768;
 constexpr ULONG kBlue = 0x3366CC, kOrange = 0xFF8800;
 int gPaints = 0;
 std::vector<HWND> gPressed;  // clients that got WM_BUTTON1DOWN, in order
+struct Char {
+  ULONG flags;
+  USHORT ch, vk;
+};
+std::vector<Char> gChars;  // WM_CHAR key presses the clients got
 
 // Paints blue with an orange square at its lower left corner, counting.
 MRESULT EXPENTRY Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_BUTTON1DOWN) gPressed.push_back(hwnd);
+  if (msg == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP))
+    gChars.push_back(Char{SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
   if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   ++gPaints;
   RECTL r;
@@ -197,6 +204,53 @@ TEST_F(OnDisplay, ClickGoesToTheWindowTheServerShows) {
   server.Click(420, kScreenCy - 1 - 320);  // only the high one is there
   ASSERT_TRUE(Pump([&] { return gPressed.size() == 2; }));
   EXPECT_EQ(gPressed.back(), highClient);
+}
+
+// Keys of the server's keyboard become the platform's: virtual keys, the
+// character of the key also with Ctrl, the modifiers as flags.
+TEST_F(OnDisplay, ServerKeysBecomeThePlatformsKeys) {
+  HWND client = 0;
+  Frame("Keys", 100, 100, 300, 200, &client);
+  Window w = 0;
+  ASSERT_TRUE(Pump([&] { return (w = server.Await("Keys", true)) != 0; }));
+  ASSERT_TRUE(Pump([&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(server.dpy(), &f, &revert);
+    return f == w && WinQueryFocus(HWND_DESKTOP) == client;
+  }));
+  struct Case {
+    const char* name;
+    KeySym modifier, key;
+    ULONG flags;  // KC_ flags that must be set
+    USHORT ch, vk;
+  } cases[] = {
+      {"letter", 0, XK_a, KC_CHAR, 'a', 0},
+      {"Shift+letter", XK_Shift_L, XK_b, KC_CHAR | KC_SHIFT, 'B', 0},
+      {"Ctrl+letter", XK_Control_L, XK_c, KC_CHAR | KC_CTRL, 'c', 0},
+      {"Alt+letter", XK_Alt_L, XK_n, KC_CHAR | KC_ALT, 'n', 0},
+      {"Enter", 0, XK_Return, KC_VIRTUALKEY | KC_CHAR, 0x0D, VK_NEWLINE},
+      {"Tab", 0, XK_Tab, KC_VIRTUALKEY | KC_CHAR, 0x09, VK_TAB},
+      {"Shift+Tab", XK_Shift_L, XK_Tab, KC_VIRTUALKEY | KC_SHIFT, 0x09, VK_BACKTAB},
+      {"Esc", 0, XK_Escape, KC_VIRTUALKEY, 0x1B, VK_ESC},
+      {"F1", 0, XK_F1, KC_VIRTUALKEY, 0, VK_F1},
+      {"Ctrl+End", XK_Control_L, XK_End, KC_VIRTUALKEY | KC_CTRL, 0, VK_END},
+      {"Delete", 0, XK_Delete, KC_VIRTUALKEY, 0, VK_DELETE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gChars.clear();
+    KeyCode mod = c.modifier ? XKeysymToKeycode(server.dpy(), c.modifier) : 0;
+    if (mod) XTestFakeKeyEvent(server.dpy(), mod, True, CurrentTime);
+    server.Key(c.key);
+    if (mod) XTestFakeKeyEvent(server.dpy(), mod, False, CurrentTime);
+    XFlush(server.dpy());
+    ASSERT_TRUE(Pump([&] { return !gChars.empty(); }));
+    EXPECT_EQ(gChars.size(), 1u);  // a modifier alone is no key of its own
+    EXPECT_EQ(gChars[0].flags & c.flags, c.flags) << std::hex << gChars[0].flags;
+    EXPECT_EQ(gChars[0].ch, c.ch);
+    EXPECT_EQ(gChars[0].vk, c.vk);
+  }
 }
 
 // The server's point at the centre of a window of the layer.
