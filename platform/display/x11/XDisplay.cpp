@@ -194,8 +194,7 @@ void KeyEvent(State&, XKeyEvent& e, bool down, std::vector<Action>& out) {
 }
 
 // A server position in a window as the platform's screen point.
-void ScreenPoint(const State& s, const Win& w, int x, int y, long& px, long& py) {
-  (void)s;
+void ScreenPoint(const Win& w, int x, int y, long& px, long& py) {
   px = w.x + x;
   py = w.y + (w.cy - 1 - y);
 }
@@ -229,7 +228,7 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       int b = Button(ev.xbutton.button);
       if (!b) break;
       long px, py;
-      ScreenPoint(s, w, ev.xbutton.x, ev.xbutton.y, px, py);
+      ScreenPoint(w, ev.xbutton.x, ev.xbutton.y, px, py);
       bool down = ev.type == ButtonPress;
       unsigned flags = Modifiers(ev.xbutton.state);
       out.push_back([=](const Os2DisplayHost& h) {
@@ -243,7 +242,7 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       while (XCheckTypedWindowEvent(s.dpy, ev.xany.window, MotionNotify, &ev)) {
       }
       long px, py;
-      ScreenPoint(s, w, ev.xmotion.x, ev.xmotion.y, px, py);
+      ScreenPoint(w, ev.xmotion.x, ev.xmotion.y, px, py);
       unsigned flags = Modifiers(ev.xmotion.state);
       out.push_back([=](const Os2DisplayHost& h) { h.mouse(handle, px, py, 0, 0, flags); });
       break;
