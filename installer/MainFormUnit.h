@@ -120,8 +120,11 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
                         bool AllowUnlock, bool& InUse);
 // The same, telling the caller when the one silent failure (the source
 // could not be deleted after its copy was made) is why it answered false.
+// With ReplaceWith, the source is replaced whole by a copy of that file
+// instead of being deleted, so that its path never goes without a file.
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
-                        bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+                        bool AllowUnlock, bool& InUse, bool& DeleteFailed,
+                        const rtl::ShortString& ReplaceWith = rtl::ShortString());
 // A directory search for the path finds it (hidden, system, read-only and
 // archived entries count, and so does a folder of that name).
 bool FileExists(const rtl::ShortString& Path);

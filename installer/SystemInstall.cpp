@@ -201,8 +201,12 @@ bool TMainForm::InstallToSystem() {
       return false;
     }
     if (FileExists(helpMgr) && !FileExists(helpBak)) {
+      // When the bridge goes to the same path, the help manager is replaced
+      // by it at once instead of deleted first: the path is never empty, so
+      // programs keep loading HELPMGR whenever the install stops.
+      rtl::ShortString replaceWith = StrEqualIgnoringCase(bridgeTarget, helpMgr) ? bridgeSource : rtl::ShortString();
       bool deleteFailed = false;
-      if (!MoveFileWithUnlock(helpMgr, helpBak, true, RestartRequired, deleteFailed)) {
+      if (!MoveFileWithUnlock(helpMgr, helpBak, true, RestartRequired, deleteFailed, replaceWith)) {
         if (deleteFailed)
           ShowErrorMessage("Install Error", "Could not move " + rtl::ShortString(CRLF) + " " + helpMgr + CRLF +
                                                 " to" + CRLF + " " + helpBak);

@@ -91,6 +91,23 @@ TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
   EXPECT_EQ(again[0].handle, programs[0].handle);
 }
 
+TEST_F(SystemInstall, AnInstallStoppedHalfWayIsCompletedByTheNext) {
+  // What an install killed inside its one-time copies leaves: scratch files,
+  // and no kept file that is only half made.
+  Write("C:\\OS2\\view.bak", platformView);
+  Write("C:\\OS2\\ibmview.$$$", "half");
+  Write("C:\\OS2\\viewdoc.$$$", "half");
+  Write("C:\\OS2\\DLL\\HelpMgr.bak", platformHelpMgr);
+  Write("C:\\OS2\\DLL\\ibmhmgr.$$$", "half");
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  ExpectNoScratchFiles();
+}
+
 TEST_F(SystemInstall, IconsOnlyRepointsOnlyWhenIbmhmgrExists) {
   form->InstallTypeRadioGroup->SetItemIndex(1);
   ASSERT_TRUE(form->InstallToSystem());
@@ -192,6 +209,14 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
        [](InstallerTest& t) {
          EXPECT_EQ(t.Read("C:\\OS2\\view.bak"), "no module");
          EXPECT_FALSE(t.Exists("C:\\OS2\\ibmview.exe"));
+       }},
+      {"kept help manager is no module: no half-made ibmhmgr.dll",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\DLL\\HELPMGR.DLL", "no module"); },
+       "Rename Module Error", "Error changing old HelpMgr DLL module name: " + std::to_string(RenameReadFailed),
+       [](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), "no module");
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
        }},
       {"no bridge: the help manager stays",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\INST\\HelpMgr.dll").c_str()); },
