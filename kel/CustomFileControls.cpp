@@ -37,6 +37,18 @@ void SetPointer(TCursor c) {
   if (Screen) Screen->SetCursor(c);
 }
 
+// Links Self's Field to Value and Value's Back to Self, after unlinking
+// what Field held. Both ways: whichever of the two goes first, the other
+// forgets it.
+template <class Self, class Other>
+void LinkBothWays(Self* self, Other*& Field, Other* Value, Self* Other::*Back) {
+  if (Field) Field->*Back = nullptr;
+  Field = Value;
+  if (!Value) return;
+  Value->*Back = self;
+  Value->FreeNotification(self);
+}
+
 // What both lists' SetDirectory start from: the name given, or for none
 // the current folder ('' where even that cannot be read).
 ShortString GivenOrCurrentDir(const ShortString& Value) {
@@ -402,12 +414,7 @@ void TCustomDirectoryListBox::Change() {
 }
 
 void TCustomDirectoryListBox::SetFileList(TCustomFilelistBox* Value) {
-  if (FileList_) FileList_->LinkedDirList_ = nullptr;
-  FileList_ = Value;
-  if (!Value) return;
-  Value->LinkedDirList_ = this;
-  // Both ways: whichever of the two goes first, the other forgets it.
-  Value->FreeNotification(this);
+  LinkBothWays(this, FileList_, Value, &TCustomFilelistBox::LinkedDirList_);
 }
 
 void TCustomDirectoryListBox::SetDirLabel(TLabel* Value) {
@@ -566,12 +573,7 @@ void TCustomDriveComboBox::Notification(TComponent* AComponent, TOperation Opera
 }
 
 void TCustomDriveComboBox::SetDirList(TCustomDirectoryListBox* Value) {
-  if (DirList_) DirList_->LinkedDriveBox_ = nullptr;
-  DirList_ = Value;
-  if (!Value) return;
-  Value->LinkedDriveBox_ = this;
-  // Both ways: whichever of the two goes first, the other forgets it.
-  Value->FreeNotification(this);
+  LinkBothWays(this, DirList_, Value, &TCustomDirectoryListBox::LinkedDriveBox_);
 }
 
 // ---- TCustomFilelistBox ----------------------------------------------------------
