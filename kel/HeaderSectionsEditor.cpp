@@ -156,6 +156,13 @@ void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   AddGroupBox(this, "Section properties", 200, 50, 220, 260);
 }
 
+void TCustomHeaderSectionsPropEditDialog::LoadSections() {
+  if (!FSections) return;
+  for (int i = 0; i < FSections->Count(); ++i)
+    SectionsListBox->Add(HeaderSectionListLine(i, FSections->Items(i)->Text()));
+  if (FSections->Count() > 0) SectionsListBox->SetItemIndex(0);
+}
+
 void TCustomHeaderSectionsPropEditDialog::RepaintHeader() {
   if (FSections && FSections->HeaderControl()) FSections->HeaderControl()->Invalidate();
 }
@@ -237,13 +244,7 @@ void TCustomHeaderSectionsPropEditDialog::AlignmentComboBoxOnItemSelect(TObject*
 
 TClassPropertyEditorReturn TCustomHeaderSectionsPropertyEditor::Edit(TPersistent*& ClassToEdit) {
   return EditSections<TCustomHeaderSections, TCustomHeaderSectionsPropEditDialog>(
-      ClassToEdit, [](TCustomHeaderSectionsPropEditDialog& Dialog) {
-        TCustomHeaderSections* sections = Dialog.FSections;
-        for (int i = 0; i < sections->Count(); ++i)
-          Dialog.SectionsListBox->Add(HeaderSectionListLine(i, sections->Items(i)->Text()));
-        // Applied when the list's window is made, which makes the first section current.
-        if (sections->Count() > 0) Dialog.SectionsListBox->SetItemIndex(0);
-      });
+      ClassToEdit, [](TCustomHeaderSectionsPropEditDialog& Dialog) { Dialog.LoadSections(); });
 }
 
 void RegisterHeaderSectionsEditor() {

@@ -132,6 +132,9 @@ class TCustomHeaderSectionsPropEditDialog : public spcc::TDialog {
   spcc::TBitBtn* CancelButton = nullptr;
   spcc::TBitBtn* HelpButton = nullptr;
 
+  // One line per section of FSections, the first one selected (which
+  // makes it current once the list's window is made).
+  void LoadSections();
   // Applies every field to the current section.
   void UpdateSection();
   void ListBoxOnItemFocus(spcc::TObject* Sender, int Index);

@@ -48,9 +48,7 @@ class HeaderEditor : public SectionsEditorTest<TCustomHeaderControl, TCustomHead
   void OpenDialog() {
     dialog = Create<TCustomHeaderSectionsPropEditDialog>(nullptr);
     dialog->FSections = header->Sections();
-    for (int i = 0; i < header->Sections()->Count(); ++i)
-      dialog->SectionsListBox->Add(HeaderSectionListLine(i, header->Sections()->Items(i)->Text()));
-    if (header->Sections()->Count() > 0) dialog->SectionsListBox->SetItemIndex(0);
+    dialog->LoadSections();
     dialog->HandleNeeded();
   }
 
