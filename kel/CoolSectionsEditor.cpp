@@ -1,6 +1,5 @@
 #include "CoolSectionsEditor.h"
 
-#include <memory>
 #include <string>
 
 #include "HeaderSectionsEditor.h"
@@ -101,17 +100,12 @@ void TCoolSectionsPropEditDialog::UpdateSection() {
     // Selecting the line again applies the other fields and reloads them.
     SelectLine(s->Index());
   }
-  s->SetWidth(NumberOr(WidthEdit->Text(), 100));
-  s->SetMinWidth(NumberOr(MinWidthEdit->Text(), 0));
-  s->SetMaxWidth(NumberOr(MaxWidthEdit->Text(), 10000));
+  ApplySizes(*this, *s);
   s->SetImage(NumberOr(ImageEdit->Text(), 10000));
   s->SetHotImage(NumberOr(HotImageEdit->Text(), 10000));
   s->SetDisabledImage(NumberOr(DisabledImageEdit->Text(), 10000));
   s->SetDisabled(DisabledCheckBox->Checked());
-  s->SetStyle(StyleFromText(StyleComboBox->Text()));
-  s->SetAlignment(AlignmentFromText(AlignmentComboBox->Text()));
-  s->SetAllowClick(AllowClickCheckBox->Checked());
-  s->SetAllowSize(AllowSizeCheckBox->Checked());
+  ApplyStyleAndFlags(*this, *s);
 }
 
 void TCoolSectionsPropEditDialog::ListBoxOnItemFocus(TObject*, int Index) {
@@ -119,18 +113,12 @@ void TCoolSectionsPropEditDialog::ListBoxOnItemFocus(TObject*, int Index) {
   if (!FSections || Index < 0 || Index >= FSections->Count()) return;
   TCoolSection2* s = FSections->Items(Index);
   FCurrentSection = s;
-  TextEdit->SetText(s->Text());
-  WidthEdit->SetText(std::to_string(s->Width()));
-  MinWidthEdit->SetText(std::to_string(s->MinWidth()));
-  MaxWidthEdit->SetText(std::to_string(s->MaxWidth()));
+  ShowTextAndSizes(*this, *s);
   ImageEdit->SetText(std::to_string(s->Image()));
   HotImageEdit->SetText(std::to_string(s->HotImage()));
   DisabledImageEdit->SetText(std::to_string(s->DisabledImage()));
   DisabledCheckBox->SetChecked(s->Disabled());
-  ShowComboText(StyleComboBox, StyleText(s->Style()));
-  ShowComboText(AlignmentComboBox, AlignmentText(s->Alignment()));
-  AllowClickCheckBox->SetChecked(s->AllowClick());
-  AllowSizeCheckBox->SetChecked(s->AllowSize());
+  ShowStyleAndFlags(*this, *s);
 }
 
 void TCoolSectionsPropEditDialog::NewButtonOnClick(TObject*) {
@@ -176,22 +164,8 @@ void TCoolSectionsPropEditDialog::UpdateButtonOnClick(TObject*) {
 // ---- Property editor ----------------------------------------------------------------
 
 TClassPropertyEditorReturn TCoolSectionsPropertyEditor::Edit(TPersistent*& ClassToEdit) {
-  auto* sections = dynamic_cast<TCoolSections2*>(ClassToEdit);
-  if (!sections || !sections->HeaderControl()) return edNoEditor;
-  struct Freer {
-    void operator()(TComponent* c) const { c->Free(); }
-  };
-  std::unique_ptr<TCoolSections2, Freer> backup(Create<TCoolSections2>(nullptr));
-  backup->Assign(sections);
-  std::unique_ptr<TCoolSectionsPropEditDialog, Freer> dialog(Create<TCoolSectionsPropEditDialog>(nullptr));
-  dialog->FSections = sections;
-  if (dialog->ShowModal() == mrOK) {
-    dialog->UpdateSection();
-    return edOK;
-  }
-  // Frees the sections made in the dialog; the bar forgets them (its hot section too).
-  sections->Assign(backup.get());
-  return edCancel;
+  // The dialog fills its list when it is shown.
+  return EditSections<TCoolSections2, TCoolSectionsPropEditDialog>(ClassToEdit, [](TCoolSectionsPropEditDialog&) {});
 }
 
 void RegisterCoolSectionsEditor() { RegisterPropertyEditor<TCoolSections2, TCoolSectionsPropertyEditor>(); }

@@ -37,6 +37,39 @@ void SetPointer(TCursor c) {
   if (Screen) Screen->SetCursor(c);
 }
 
+// Links Self's Field to Value and Value's Back to Self, after unlinking
+// what Field held. Both ways: whichever of the two goes first, the other
+// forgets it.
+template <class Self, class Other>
+void LinkBothWays(Self* self, Other*& Field, Other* Value, Self* Other::*Back) {
+  if (Field) Field->*Back = nullptr;
+  Field = Value;
+  if (!Value) return;
+  Value->*Back = self;
+  Value->FreeNotification(self);
+}
+
+// What both lists' SetDirectory start from: the name given, or for none
+// the current folder ('' where even that cannot be read).
+ShortString GivenOrCurrentDir(const ShortString& Value) {
+  if (!Value.empty()) return Value;
+  try {
+    return GetDir(0);
+  } catch (const rtl::EInOutError&) {
+    return "";
+  }
+}
+
+// The current folder of the list's drive, which a name without a drive is
+// put after ('' where it cannot be read).
+ShortString CurrentDirOfDrive(char Drive) {
+  try {
+    return GetDir(static_cast<uint32_t>(DriveLetterToNumber(Upper(Drive))));
+  } catch (const rtl::EInOutError&) {
+    return "";
+  }
+}
+
 // ---- The seven pictures: 16-colour (CDDrive 256-colour) bitmap files with
 // the 12-byte information header, drawn here as rows of palette digits, top
 // row first. Palette: the 16 standard colours, 'd' magenta (transparent).
@@ -239,21 +272,9 @@ void TCustomDirectoryListBox::CreateWnd() {
 }
 
 void TCustomDirectoryListBox::SetDirectory(const ShortString& Value) {
-  ShortString s = Value;
-  if (s.empty()) {
-    try {
-      s = GetDir(0);
-    } catch (const rtl::EInOutError&) {
-      s = "";
-    }
-  }
+  ShortString s = GivenOrCurrentDir(Value);
   if (s.length() < 2 || s[1] != ':') {
-    ShortString base;
-    try {
-      base = GetDir(static_cast<uint32_t>(DriveLetterToNumber(Upper(Drive()))));
-    } catch (const rtl::EInOutError&) {
-      base = "";
-    }
+    ShortString base = CurrentDirOfDrive(Drive());
     s = AddDirectorySeparator(StripTrailingSeparator(base)).str() + s.str();
   }
   Directory_ = StripTrailingSeparator(s);
@@ -393,12 +414,7 @@ void TCustomDirectoryListBox::Change() {
 }
 
 void TCustomDirectoryListBox::SetFileList(TCustomFilelistBox* Value) {
-  if (FileList_) FileList_->LinkedDirList_ = nullptr;
-  FileList_ = Value;
-  if (!Value) return;
-  Value->LinkedDirList_ = this;
-  // Both ways: whichever of the two goes first, the other forgets it.
-  Value->FreeNotification(this);
+  LinkBothWays(this, FileList_, Value, &TCustomFilelistBox::LinkedDirList_);
 }
 
 void TCustomDirectoryListBox::SetDirLabel(TLabel* Value) {
@@ -557,12 +573,7 @@ void TCustomDriveComboBox::Notification(TComponent* AComponent, TOperation Opera
 }
 
 void TCustomDriveComboBox::SetDirList(TCustomDirectoryListBox* Value) {
-  if (DirList_) DirList_->LinkedDriveBox_ = nullptr;
-  DirList_ = Value;
-  if (!Value) return;
-  Value->LinkedDriveBox_ = this;
-  // Both ways: whichever of the two goes first, the other forgets it.
-  Value->FreeNotification(this);
+  LinkBothWays(this, DirList_, Value, &TCustomDirectoryListBox::LinkedDriveBox_);
 }
 
 // ---- TCustomFilelistBox ----------------------------------------------------------
@@ -642,21 +653,9 @@ void TCustomFilelistBox::ItemFocus(int Index) {
 }
 
 void TCustomFilelistBox::SetDirectory(const ShortString& Value) {
-  ShortString s = Value;
-  if (s.empty()) {
-    try {
-      s = GetDir(0);
-    } catch (const rtl::EInOutError&) {
-      s = "";
-    }
-  }
+  ShortString s = GivenOrCurrentDir(Value);
   if (s.length() < 2 || s[1] != ':') {
-    std::string base;
-    try {
-      base = GetDir(static_cast<uint32_t>(DriveLetterToNumber(Upper(Drive())))).str();
-    } catch (const rtl::EInOutError&) {
-      base = "";
-    }
+    std::string base = CurrentDirOfDrive(Drive()).str();
     if (!base.empty() && base.back() == '\\') base.pop_back();
     // A name that starts with a separator is still put directly after the
     // drive's current folder, not at the drive's root.

@@ -1,7 +1,5 @@
 #include "HeaderSectionsEditor.h"
 
-#include <memory>
-
 #include "rtl.h"
 
 using namespace spcc;
@@ -158,6 +156,13 @@ void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   AddGroupBox(this, "Section properties", 200, 50, 220, 260);
 }
 
+void TCustomHeaderSectionsPropEditDialog::LoadSections() {
+  if (!FSections) return;
+  for (int i = 0; i < FSections->Count(); ++i)
+    SectionsListBox->Add(HeaderSectionListLine(i, FSections->Items(i)->Text()));
+  if (FSections->Count() > 0) SectionsListBox->SetItemIndex(0);
+}
+
 void TCustomHeaderSectionsPropEditDialog::RepaintHeader() {
   if (FSections && FSections->HeaderControl()) FSections->HeaderControl()->Invalidate();
 }
@@ -168,13 +173,8 @@ void TCustomHeaderSectionsPropEditDialog::UpdateSection() {
   s->SetText(TextEdit->Text());
   if (FCurrentIndex >= 0 && FCurrentIndex < SectionsListBox->Count())
     SectionsListBox->SetItemText(FCurrentIndex, HeaderSectionListLine(FCurrentIndex, s->Text()));
-  s->SetWidth(NumberOr(WidthEdit->Text(), 100));
-  s->SetMinWidth(NumberOr(MinWidthEdit->Text(), 0));
-  s->SetMaxWidth(NumberOr(MaxWidthEdit->Text(), 10000));
-  s->SetStyle(StyleFromText(StyleComboBox->Text()));
-  s->SetAlignment(AlignmentFromText(AlignmentComboBox->Text()));
-  s->SetAllowClick(AllowClickCheckBox->Checked());
-  s->SetAllowSize(AllowSizeCheckBox->Checked());
+  ApplySizes(*this, *s);
+  ApplyStyleAndFlags(*this, *s);
 }
 
 void TCustomHeaderSectionsPropEditDialog::ListBoxOnItemFocus(TObject*, int Index) {
@@ -184,14 +184,8 @@ void TCustomHeaderSectionsPropEditDialog::ListBoxOnItemFocus(TObject*, int Index
   FCurrentSection = s;
   FCurrentIndex = Index;
   filling_ = true;
-  TextEdit->SetText(s->Text());
-  WidthEdit->SetText(std::to_string(s->Width()));
-  MinWidthEdit->SetText(std::to_string(s->MinWidth()));
-  MaxWidthEdit->SetText(std::to_string(s->MaxWidth()));
-  ShowComboText(StyleComboBox, StyleText(s->Style()));
-  ShowComboText(AlignmentComboBox, AlignmentText(s->Alignment()));
-  AllowClickCheckBox->SetChecked(s->AllowClick());
-  AllowSizeCheckBox->SetChecked(s->AllowSize());
+  ShowTextAndSizes(*this, *s);
+  ShowStyleAndFlags(*this, *s);
   filling_ = false;
 }
 
@@ -249,27 +243,8 @@ void TCustomHeaderSectionsPropEditDialog::AlignmentComboBoxOnItemSelect(TObject*
 // ---- Property editor ----------------------------------------------------------------
 
 TClassPropertyEditorReturn TCustomHeaderSectionsPropertyEditor::Edit(TPersistent*& ClassToEdit) {
-  auto* sections = dynamic_cast<TCustomHeaderSections*>(ClassToEdit);
-  if (!sections || !sections->HeaderControl()) return edNoEditor;
-  struct Freer {
-    void operator()(TComponent* c) const { c->Free(); }
-  };
-  std::unique_ptr<TCustomHeaderSections, Freer> backup(Create<TCustomHeaderSections>(nullptr));
-  backup->Assign(sections);
-  std::unique_ptr<TCustomHeaderSectionsPropEditDialog, Freer> dialog(
-      Create<TCustomHeaderSectionsPropEditDialog>(nullptr));
-  dialog->FSections = sections;
-  for (int i = 0; i < sections->Count(); ++i)
-    dialog->SectionsListBox->Add(HeaderSectionListLine(i, sections->Items(i)->Text()));
-  // Applied when the list's window is made, which makes the first section current.
-  if (sections->Count() > 0) dialog->SectionsListBox->SetItemIndex(0);
-  if (dialog->ShowModal() == mrOK) {
-    dialog->UpdateSection();
-    return edOK;
-  }
-  // Frees the sections made in the dialog; the header forgets them.
-  sections->Assign(backup.get());
-  return edCancel;
+  return EditSections<TCustomHeaderSections, TCustomHeaderSectionsPropEditDialog>(
+      ClassToEdit, [](TCustomHeaderSectionsPropEditDialog& Dialog) { Dialog.LoadSections(); });
 }
 
 void RegisterHeaderSectionsEditor() {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "CustomHeaderControl.h"
 #include "spcc/Controls.h"
@@ -42,6 +44,62 @@ spcc::TBitBtn* AddBitBtn(spcc::TForm* Form, spcc::TBitBtnKind Kind, const char* 
                          int32_t L, int32_t B, int32_t W, int32_t H);
 void AddLabel(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
 void AddGroupBox(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
+
+// The fields both dialogs have, by their names there: the text and the
+// three sizes, and the style, alignment and two flags. Each editor puts its
+// own fields between the two groups.
+template <class Dialog>
+void ShowTextAndSizes(Dialog& D, const spcc::TBaseHeaderSection& S) {
+  D.TextEdit->SetText(S.Text());
+  D.WidthEdit->SetText(std::to_string(S.Width()));
+  D.MinWidthEdit->SetText(std::to_string(S.MinWidth()));
+  D.MaxWidthEdit->SetText(std::to_string(S.MaxWidth()));
+}
+template <class Dialog>
+void ShowStyleAndFlags(Dialog& D, const spcc::TBaseHeaderSection& S) {
+  ShowComboText(D.StyleComboBox, StyleText(S.Style()));
+  ShowComboText(D.AlignmentComboBox, AlignmentText(S.Alignment()));
+  D.AllowClickCheckBox->SetChecked(S.AllowClick());
+  D.AllowSizeCheckBox->SetChecked(S.AllowSize());
+}
+// Width first: it is held to the limits the section has so far.
+template <class Dialog>
+void ApplySizes(const Dialog& D, spcc::TBaseHeaderSection& S) {
+  S.SetWidth(NumberOr(D.WidthEdit->Text(), 100));
+  S.SetMinWidth(NumberOr(D.MinWidthEdit->Text(), 0));
+  S.SetMaxWidth(NumberOr(D.MaxWidthEdit->Text(), 10000));
+}
+template <class Dialog>
+void ApplyStyleAndFlags(const Dialog& D, spcc::TBaseHeaderSection& S) {
+  S.SetStyle(StyleFromText(D.StyleComboBox->Text()));
+  S.SetAlignment(AlignmentFromText(D.AlignmentComboBox->Text()));
+  S.SetAllowClick(D.AllowClickCheckBox->Checked());
+  S.SetAllowSize(D.AllowSizeCheckBox->Checked());
+}
+
+// The property editors' run: Dialog over the control's own collection
+// (Prepare may fill it before it shows). OK applies the fields once more;
+// anything else puts back a copy taken before, which frees the sections
+// made in the dialog, and the control forgets them.
+template <class Sections, class Dialog, class Prepare>
+spcc::TClassPropertyEditorReturn EditSections(spcc::TPersistent* ClassToEdit, Prepare&& prepare) {
+  auto* sections = dynamic_cast<Sections*>(ClassToEdit);
+  if (!sections || !sections->HeaderControl()) return spcc::edNoEditor;
+  struct Freer {
+    void operator()(spcc::TComponent* c) const { c->Free(); }
+  };
+  std::unique_ptr<Sections, Freer> backup(spcc::Create<Sections>(nullptr));
+  backup->Assign(sections);
+  std::unique_ptr<Dialog, Freer> dialog(spcc::Create<Dialog>(nullptr));
+  dialog->FSections = sections;
+  prepare(*dialog);
+  if (dialog->ShowModal() == spcc::mrOK) {
+    dialog->UpdateSection();
+    return spcc::edOK;
+  }
+  sections->Assign(backup.get());
+  return spcc::edCancel;
+}
 }  // namespace SectionFields
 
 // "3 - Text", or "3 - (Untitled)" for a section without text.
@@ -74,6 +132,9 @@ class TCustomHeaderSectionsPropEditDialog : public spcc::TDialog {
   spcc::TBitBtn* CancelButton = nullptr;
   spcc::TBitBtn* HelpButton = nullptr;
 
+  // One line per section of FSections, the first one selected (which
+  // makes it current once the list's window is made).
+  void LoadSections();
   // Applies every field to the current section.
   void UpdateSection();
   void ListBoxOnItemFocus(spcc::TObject* Sender, int Index);

@@ -62,6 +62,14 @@ LONG ItemHeight(HWND hwnd, ListBoxState& s) {
   return s.itemHeight > 0 ? s.itemHeight : LineHeight(hwnd);
 }
 
+// Whether the scroll bar is set to show, by its own WS_VISIBLE. Not
+// WinIsWindowVisible: while the list is hidden (its form not shown yet) that
+// says no, so a list that grew past its items never hid its bar, which then
+// showed with the form where the list first put it.
+bool ScrollBarShown(const ListBoxState& s) {
+  return s.scrollBar && (WinQueryWindowULong(s.scrollBar, QWL_STYLE) & WS_VISIBLE);
+}
+
 // The part of the list that shows items: inside the border, left of the
 // scroll bar when one shows.
 RECTL ItemArea(HWND hwnd, const ListBoxState& s) {
@@ -71,7 +79,7 @@ RECTL ItemArea(HWND hwnd, const ListBoxState& s) {
   r.yBottom += kBorder;
   r.xRight -= kBorder;
   r.yTop -= kBorder;
-  if (s.scrollBar && WinIsWindowVisible(s.scrollBar)) r.xRight -= kScrollBarWidth;
+  if (ScrollBarShown(s)) r.xRight -= kScrollBarWidth;
   if (r.xRight < r.xLeft) r.xRight = r.xLeft;
   if (r.yTop < r.yBottom) r.yTop = r.yBottom;
   return r;
@@ -115,7 +123,7 @@ void UpdateScrollBar(HWND hwnd, ListBoxState& s) {
     WinSetWindowPos(s.scrollBar, HWND_TOP, whole.xRight - kBorder - kScrollBarWidth, whole.yBottom + kBorder,
                     kScrollBarWidth, std::max<LONG>(0, whole.yTop - whole.yBottom - 2 * kBorder),
                     SWP_MOVE | SWP_SIZE | SWP_SHOW);
-  } else if (WinIsWindowVisible(s.scrollBar)) {
+  } else if (ScrollBarShown(s)) {
     WinShowWindow(s.scrollBar, FALSE);
   }
   LONG rows = Rows(hwnd, s);

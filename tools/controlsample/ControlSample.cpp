@@ -4,16 +4,13 @@
 // box, and buttons that open the section editors on the live collections,
 // as a form designer would. After each editor it writes the editor's
 // result and the sections to the trace; it ends when its form is closed.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "CoolSectionsEditor.h"
 #include "CustomFileControls.h"
 #include "HeaderSectionsEditor.h"
 #include "MultiColumnListBox.h"
+#include "os2layer.h"
 #include "rtl.h"
 #include "spcc/Controls.h"
 #include "spcc/FormResource.h"
@@ -24,23 +21,8 @@ using namespace spcc;
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // The sample's own lines in the running system's trace, in the layer's format.
-void TraceLine(const std::string& fields) {
-  const char* path = std::getenv("OS2_TRACE");
-  if (!path || !*path) return;
-  std::string line = "ControlSample pid=" + std::to_string(::getpid()) + " " + fields + "\n";
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-}
+void TraceLine(const std::string& fields) { os2layer::Trace("ControlSample", fields); }
 
 // "text:width" of each section, "|" between them.
 std::string HeaderState(const TCustomHeaderSections& s) {
@@ -155,8 +137,8 @@ class TSampleForm : public TForm {
     for (bool hot : {false, true})
       for (int k = 0; k < 5; ++k) AddButtonPicture(ButtonPictures, k, hot);
     Toolbar->SetImages(ButtonPictures);
-    TraceLine("header sections=" + Quoted(HeaderState(*FileListView->HeaderColumns())));
-    TraceLine("coolbar sections=" + Quoted(CoolState(*Toolbar->Sections())));
+    TraceLine("header " + os2layer::TraceStr("sections", HeaderState(*FileListView->HeaderColumns()).c_str()));
+    TraceLine("coolbar " + os2layer::TraceStr("sections", CoolState(*Toolbar->Sections()).c_str()));
   }
 
   void EditCoolBarButtonOnClick(TObject*) {
@@ -178,8 +160,8 @@ class TSampleForm : public TForm {
   void ShowResult(const char* editor, TClassPropertyEditorReturn r, const std::string& state) {
     const char* word = r == edOK ? "accepted" : r == edCancel ? "cancelled" : "not edited";
     ResultLabel->SetCaption(std::string("Sections ") + word + ": " + state);
-    TraceLine(std::string("editor=") + Quoted(editor) + " result=" + std::to_string(int(r)) +
-              " sections=" + Quoted(state));
+    TraceLine(os2layer::TraceStr("editor", editor) + " result=" + std::to_string(int(r)) + " " +
+              os2layer::TraceStr("sections", state.c_str()));
   }
 };
 

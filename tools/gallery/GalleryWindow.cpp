@@ -4,13 +4,10 @@
 // mask) and then 0xEE (the picture).
 #include "GalleryWindow.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "os2layer.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 #include "pmwin_controls.h"
@@ -26,20 +23,7 @@ HBITMAP gPicture = 0, gMask = 0, gStaticBitmap = 0;
 
 // The gallery's own lines in the running system's trace, in the layer's format.
 void TraceLine(const std::string& fields) {
-  const char* path = std::getenv("OS2_TRACE");
-  if (!gTrace || !path || !*path) return;
-  std::string line = "Gallery pid=" + std::to_string(::getpid()) + " " + fields + "\n";
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+  if (gTrace) os2layer::Trace("Gallery", fields);
 }
 
 std::string ItemText(HWND list, LONG i) {
@@ -67,11 +51,12 @@ std::string WindowText(HWND hwnd) {
 // What a person would see of the controls, when the gallery closes.
 void TraceState(HWND client) {
   auto item = [&](USHORT id) { return WinWindowFromID(client, id); };
-  TraceLine("closed entry=" + Quoted(WindowText(item(kEntry))) +
+  TraceLine("closed " + os2layer::TraceStr("entry", WindowText(item(kEntry)).c_str()) +
             " check=" + std::to_string(LONGFROMMR(WinSendMsg(item(kCheck), BM_QUERYCHECK, nullptr, nullptr))) +
             " radio2=" + std::to_string(LONGFROMMR(WinSendMsg(item(kRadio2), BM_QUERYCHECK, nullptr, nullptr))) +
-            " list=" + Quoted(Selection(item(kList))) + " multi=" + Quoted(Selection(item(kMultiList))) +
-            " combo=" + Quoted(WindowText(item(kCombo))));
+            " " + os2layer::TraceStr("list", Selection(item(kList)).c_str()) + " " +
+            os2layer::TraceStr("multi", Selection(item(kMultiList)).c_str()) + " " +
+            os2layer::TraceStr("combo", WindowText(item(kCombo)).c_str()));
 }
 
 // A 24-bit bitmap of cx x cy from a function of (x, y) giving 0xRRGGBB.

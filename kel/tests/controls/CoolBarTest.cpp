@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ControlsFixture.h"
+#include "PixelFixture.h"
 #include "coolbar2.h"
 #include "spcc/FormResource.h"
 #include "spcc/StdCtrls.h"
@@ -22,15 +23,7 @@ namespace {
 constexpr TColor kFace = 0xC0C0C0, kInk = 0x000000, kGrey = 0x808080;
 constexpr TColor kPicture = 0x00FF00, kHotPicture = 0x0000FF, kOtherPicture = 0xFFFF00;
 
-class TTestCoolBar : public TCoolBar2 {
- public:
-  void UseCanvas(TCanvas* c) { SetCanvas(c); }
-  void PaintOn(TBitmap& b) {
-    SetCanvas(b.Canvas());
-    Paint(Rect(0, 0, b.Width(), b.Height()));
-    SetCanvas(nullptr);
-  }
-};
+using TTestCoolBar = TPaintedOnBitmap<TCoolBar2>;
 
 // A 16 x 16 picture of one colour; its mask is opaque but for the top-right
 // pixel, which is transparent (white in the mask, black in the picture).
@@ -83,20 +76,6 @@ class CoolBar : public ControlsTest {
   TImageList* images = nullptr;
   std::vector<std::string> log;
 };
-
-// Bounding box of the pixels of one colour.
-TRect BoxOf(TBitmap& b, TColor c) {
-  TRect r{b.Width(), b.Height(), -1, -1};
-  for (int32_t y = 0; y < b.Height(); ++y)
-    for (int32_t x = 0; x < b.Width(); ++x)
-      if (b.Canvas()->Pixels(x, y) == c) {
-        r.Left = std::min(r.Left, x);
-        r.Bottom = std::min(r.Bottom, y);
-        r.Right = std::max(r.Right, x);
-        r.Top = std::max(r.Top, y);
-      }
-  return r;
-}
 
 TEST_F(CoolBar, StartsWithItsDefaults) {
   EXPECT_EQ(bar->Name(), "CoolBar");

@@ -1,32 +1,24 @@
 // The cool bar's sections editor: its list lines, the dialog's actions over
 // a live bar (fields applied only by actions, moves, deletes), and the
 // property editor's OK and Cancel ending a modal run.
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "ControlsFixture.h"
 #include "CoolSectionsEditor.h"
-#include "spcc/PropEdit.h"
+#include "SectionsEditorFixture.h"
 
 using namespace spcc;
 
 namespace {
 
-class CoolEditor : public ControlsTest {
+class CoolEditor : public SectionsEditorTest<TCoolBar2, TCoolSectionsPropEditDialog> {
  protected:
   void SetUp() override {
-    form = Create<TForm>(nullptr);
-    bar = Create<TCoolBar2>(form);
-    bar->SetParent(form);
+    SectionsEditorTest::SetUp();
     bar->SetBounds(0, 0, 300, 40);
-    for (const char* t : {"One", "Two", "Three"}) bar->Sections()->Add()->SetText(t);
+    AddThreeSections();
     RegisterCoolSectionsEditor();
-  }
-  void TearDown() override {
-    if (dialog) dialog->Free();
-    form->Free();
   }
   // The dialog as the property editor makes it, set up as when it is shown.
   void OpenDialog() {
@@ -35,22 +27,14 @@ class CoolEditor : public ControlsTest {
     dialog->HandleNeeded();
     dialog->SetupShow();
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < dialog->SectionsListBox->Count(); ++i) out.push_back(dialog->SectionsListBox->ItemText(i).str());
-    return out;
-  }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
     for (int i = 0; i < bar->Sections()->Count(); ++i) out.push_back(S(i)->Text().str());
     return out;
   }
-  TCoolSection2* S(int i) const { return bar->Sections()->Items(i); }
   int Selected() const { return dialog->SectionsListBox->ItemIndex(); }
 
-  TForm* form = nullptr;
-  TCoolBar2* bar = nullptr;
-  TCoolSectionsPropEditDialog* dialog = nullptr;
+  TCoolBar2*& bar = control;
 };
 
 TEST_F(CoolEditor, LayoutOfTheDialog) {
@@ -175,27 +159,6 @@ TEST_F(CoolEditor, DeleteSelectsTheNextOrNewLastLineAndThenNothing) {
   EXPECT_EQ(Lines(), std::vector<std::string>{"0 - "});
   EXPECT_EQ(dialog->FCurrentSection, S(0));
   EXPECT_EQ(dialog->ActiveControl(), dialog->TextEdit);
-}
-
-// Runs the property editor, playing Actions on its dialog once it shows,
-// then ending it with Result.
-TClassPropertyEditorReturn EditWith(TPersistent* value, std::function<void(TCoolSectionsPropEditDialog*)> actions,
-                                    TModalResult result) {
-  TTimer* timer = Create<TTimer>(nullptr);
-  timer->SetInterval(10);
-  bool played = false;
-  timer->OnTimer = TNotifyEvent([&](TObject*) {
-    auto* d = dynamic_cast<TCoolSectionsPropEditDialog*>(Screen->ActiveForm());
-    if (!d || played) return;
-    played = true;
-    actions(d);
-    d->SetModalResult(result);
-  });
-  timer->Start();
-  TClassPropertyEditorReturn r = CallClassPropertyEditor(value);
-  timer->Free();
-  EXPECT_TRUE(played);
-  return r;
 }
 
 TEST_F(CoolEditor, OkAppliesTheFieldsOnceMore) {

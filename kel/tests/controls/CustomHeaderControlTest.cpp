@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlsFixture.h"
+#include "PixelFixture.h"
 #include "CustomHeaderControl.h"
 
 using namespace spcc;
@@ -15,16 +16,7 @@ namespace {
 
 constexpr TColor kFace = 0xC0C0C0, kBack = 0x00FF00;
 
-// Paints on a bitmap instead of a window, so pixels can be read.
-class TTestHeader : public TCustomHeaderControl {
- public:
-  void UseCanvas(TCanvas* c) { SetCanvas(c); }
-  void PaintOn(TBitmap& b) {
-    SetCanvas(b.Canvas());
-    Paint(Rect(0, 0, b.Width(), b.Height()));
-    SetCanvas(nullptr);
-  }
-};
+using TTestHeader = TPaintedOnBitmap<TCustomHeaderControl>;
 
 class HeaderControl : public ControlsTest {
  protected:
@@ -320,18 +312,7 @@ TEST_F(HeaderControl, EmptyCollectionIsOneRaisedSectionAndNoCollectionPaintsNoth
 }
 
 // Bounding box of the text's (black) pixels.
-TRect InkBox(TCanvas* k, int32_t w, int32_t hgt) {
-  TRect r{w, hgt, -1, -1};
-  for (int32_t y = 0; y < hgt; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (k->Pixels(x, y) == 0x000000) {
-        r.Left = std::min(r.Left, x);
-        r.Bottom = std::min(r.Bottom, y);
-        r.Right = std::max(r.Right, x);
-        r.Top = std::max(r.Top, y);
-      }
-  return r;
-}
+TRect InkBox(TBitmap& b) { return BoxOf(b, 0x000000); }
 
 TEST_F(HeaderControl, PressedSectionTextMovesByOneRightAndOneDown) {
   h->SetBounds(0, 0, 120, 24);
@@ -341,7 +322,7 @@ TEST_F(HeaderControl, PressedSectionTextMovesByOneRightAndOneDown) {
   h->MouseDown(mbLeft, 0, 50, 10);
   ASSERT_EQ(h->PressedSection(), a);
   h->PaintOn(down);
-  TRect u = InkBox(up.Canvas(), 120, 24), d = InkBox(down.Canvas(), 120, 24);
+  TRect u = InkBox(up), d = InkBox(down);
   ASSERT_GE(u.Right, u.Left) << "the text was drawn";
   EXPECT_EQ(d.Left, u.Left + 1);
   EXPECT_EQ(d.Right, u.Right + 1);
@@ -359,7 +340,7 @@ TEST_F(HeaderControl, AlignmentPlacesTheText) {
     a->SetAlignment(al);
     TBitmap b(200, 24);
     h->PaintOn(b);
-    TRect r = InkBox(b.Canvas(), 200, 24);
+    TRect r = InkBox(b);
     ASSERT_GE(r.Right, r.Left);
     lefts.push_back(r.Left);
     if (al == 1) {

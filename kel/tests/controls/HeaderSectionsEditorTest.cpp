@@ -1,14 +1,12 @@
 // The header sections editor: its field rules, the dialog's handlers over a
 // live header, and the property editor's OK and Cancel ending a modal run.
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "ControlsFixture.h"
 #include "CustomHeaderControl.h"
 #include "HeaderSectionsEditor.h"
-#include "spcc/PropEdit.h"
+#include "SectionsEditorFixture.h"
 
 using namespace spcc;
 
@@ -39,38 +37,22 @@ TEST(SectionFieldRules, NumbersStylesAlignmentsAndListLines) {
   EXPECT_EQ(HeaderSectionListLine(0, "Name"), "0 - Name");
 }
 
-class HeaderEditor : public ControlsTest {
+class HeaderEditor : public SectionsEditorTest<TCustomHeaderControl, TCustomHeaderSectionsPropEditDialog> {
  protected:
   void SetUp() override {
-    form = Create<TForm>(nullptr);
-    header = Create<TCustomHeaderControl>(form);
-    header->SetParent(form);
-    for (const char* t : {"One", "Two", "Three"}) header->Sections()->Add()->SetText(t);
-  }
-  void TearDown() override {
-    if (dialog) dialog->Free();
-    form->Free();
+    SectionsEditorTest::SetUp();
+    AddThreeSections();
   }
   // The dialog as the property editor sets it up, with its windows made
   // (which reports the first line's selection) but not shown.
   void OpenDialog() {
     dialog = Create<TCustomHeaderSectionsPropEditDialog>(nullptr);
     dialog->FSections = header->Sections();
-    for (int i = 0; i < header->Sections()->Count(); ++i)
-      dialog->SectionsListBox->Add(HeaderSectionListLine(i, header->Sections()->Items(i)->Text()));
-    if (header->Sections()->Count() > 0) dialog->SectionsListBox->SetItemIndex(0);
+    dialog->LoadSections();
     dialog->HandleNeeded();
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < dialog->SectionsListBox->Count(); ++i) out.push_back(dialog->SectionsListBox->ItemText(i).str());
-    return out;
-  }
-  TCustomHeaderSection* S(int i) const { return header->Sections()->Items(i); }
 
-  TForm* form = nullptr;
-  TCustomHeaderControl* header = nullptr;
-  TCustomHeaderSectionsPropEditDialog* dialog = nullptr;
+  TCustomHeaderControl*& header = control;
 };
 
 TEST_F(HeaderEditor, LayoutOfTheDialog) {
@@ -196,27 +178,6 @@ TEST_F(HeaderEditor, EmptyCollectionThenNewThenDeleteEverything) {
             std::make_tuple(static_cast<TCustomHeaderSection*>(nullptr), -1));
   dialog->UpdateButton->Click();  // no current section: nothing to apply
   EXPECT_EQ(dialog->SectionsListBox->Count(), 0);
-}
-
-// Runs the property editor, playing Actions on its dialog once it shows,
-// then ending it with Result.
-TClassPropertyEditorReturn EditWith(TPersistent* value, std::function<void(TCustomHeaderSectionsPropEditDialog*)> actions,
-                                    TModalResult result) {
-  TTimer* timer = Create<TTimer>(nullptr);
-  timer->SetInterval(10);
-  bool played = false;
-  timer->OnTimer = TNotifyEvent([&](TObject*) {
-    auto* d = dynamic_cast<TCustomHeaderSectionsPropEditDialog*>(Screen->ActiveForm());
-    if (!d || played) return;
-    played = true;
-    actions(d);
-    d->SetModalResult(result);
-  });
-  timer->Start();
-  TClassPropertyEditorReturn r = CallClassPropertyEditor(value);
-  timer->Free();
-  EXPECT_TRUE(played);
-  return r;
 }
 
 TEST_F(HeaderEditor, OkKeepsTheChangesAndAppliesTheFieldsOnceMore) {

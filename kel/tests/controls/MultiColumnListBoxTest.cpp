@@ -426,6 +426,37 @@ TColor PelOf(TForm* f, TControl* c, int32_t x, int32_t y) {
   return static_cast<TColor>(s.bits[p.y * s.stride + p.x] & 0xFFFFFF);
 }
 
+// Made at its default size in a form not yet shown, five rows overflow the
+// list and it takes a scroll bar; grown before the form shows, they fit. The
+// bar must be gone for good: nothing of it below the rows, and the rows
+// reach the list's right frame.
+TEST_F(MultiColumnListBox, AListGrownWhileHiddenDropsItsScrollBar) {
+  std::unique_ptr<TForm> f(Create<TForm>(nullptr));
+  f->SetBounds(50, 50, 420, 300);
+  auto* l = Create<TMultiColumnListBox>(f.get());
+  l->SetParent(f.get());
+  l->SetColor(kBack);
+  l->SetItemHeight(20);
+  f->HandleNeeded();
+  TStringList items;
+  for (const char* t : {"a", "b", "c", "d", "e"}) items.Add(t);
+  l->SetItems(&items);
+  l->SetBounds(10, 10, 380, 230);
+  f->Show();
+  TListBox* lb = l->ListBox();
+  const int32_t rowsBottom = lb->Height() - 2 - 5 * 20;
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return PelOf(f.get(), lb, 50, rowsBottom + 10) == kBack;
+  })) << "the rows are painted";
+  const TColor paper = static_cast<TColor>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0) & 0xFFFFFF);
+  int32_t stray = 0;
+  for (int32_t y = 2; y < rowsBottom; ++y)
+    for (int32_t x = 2; x < lb->Width() - 2; ++x) stray += PelOf(f.get(), lb, x, y) != paper;
+  EXPECT_EQ(stray, 0) << "pixels below the rows that are not the list's background";
+  EXPECT_EQ(PelOf(f.get(), lb, lb->Width() - 4, rowsBottom + 10), kBack) << "the last row at the right frame";
+}
+
 TEST_F(MultiColumnListBox, InAFormTheListPaintsItsColumnsAndTakesTheFocus) {
   std::unique_ptr<TForm> f(Create<TForm>(nullptr));
   f->SetBounds(50, 50, 320, 220);
