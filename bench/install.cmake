@@ -1,0 +1,3 @@
+# Installing a 256 MiB help file through the installer's copy road against cp.
+add_executable(bench_install ${CMAKE_CURRENT_SOURCE_DIR}/bench_install.cpp)
+target_link_libraries(bench_install PRIVATE doscalls os2testing benchmark::benchmark_main)

@@ -1,0 +1,136 @@
+// A complete install killed at any moment: the installer runs under a
+// tracer that counts every change it makes to the system's files (each
+// write, file made, renamed, removed, attribute set) and kills it on
+// entering the n-th one, for every n in turn (split over slices so that each
+// test stays short). After each kill every file is as it was or as a whole
+// install leaves it, every kept file is absent or as a whole install makes
+// it, and the installer run again completes to the same tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InstallHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::System;
+using e2e::Tree;
+
+const std::vector<std::string> kScript = {
+    "wait \"Pellora Installation\"", "click \"~Next >\"", "check \"~Complete Install\"", "click \"~Next >\"",
+    "click \"~Install >\"",          "wait \"Pellora Installation\"", "uncheck \"~Run Pellora now\"",
+    "click \"~Close\""};
+
+// What a system install keeps of the platform's own files: written once,
+// never again, so a kept file that is not whole stays broken for good.
+const std::set<std::string> kKept = {"C:\\OS2\\VIEW.BAK", "C:\\OS2\\VIEWDOC.BAK", "C:\\OS2\\IBMVIEW.EXE",
+                                     "C:\\OS2\\DLL\\HELPMGR.BAK", "C:\\OS2\\DLL\\IBMHMGR.DLL"};
+const char* const kObjects = "C:\\OS2\\WPOBJECTS.DAT";
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.insert(l);
+  return lines;
+}
+
+// The reference: one whole install, traced, and what it leaves.
+struct Reference {
+  Tree before, after;
+  std::vector<std::string> changes;
+};
+
+const Reference& WholeInstall() {
+  static Reference ref = [] {
+    Reference r;
+    System sys;
+    r.before = e2e::ReadTree(sys.dir());
+    std::vector<std::string> env = sys.env();
+    env.push_back("OS2_INPUT=" + e2e::WriteScript(sys, "install", kScript));
+    auto run = e2e::RunTraced({sys.host(std::string(e2e::kInstallDir) + "Fitter.exe")}, env,
+                              sys.dir() + "/drives/", 0);
+    EXPECT_EQ(run.exitCode, 0);
+    r.changes = run.changes;
+    r.after = e2e::ReadTree(sys.dir());
+    return r;
+  }();
+  return ref;
+}
+
+// Every file of the killed install as it was, or as the whole install left it.
+void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::string& at) {
+  std::set<std::string> keys;
+  for (const Tree* t : {&ref.before, &ref.after, &killed})
+    for (const auto& [k, v] : *t) keys.insert(k);
+  for (const auto& key : keys) {
+    auto was = ref.before.find(key), whole = ref.after.find(key), now = killed.find(key);
+    bool absent = now == killed.end();
+    bool asItWas = was == ref.before.end() ? absent : !absent && now->second == was->second;
+    bool asWhole = whole == ref.after.end() ? absent : !absent && now->second == whole->second;
+    if (key == kObjects && !absent && !asItWas && !asWhole) {
+      // Written twice (the object, then its shadow): whole lines of the one or the other.
+      auto lines = Lines(now->second), mine = Lines(whole->second), old = Lines(was->second);
+      for (const auto& l : lines)
+        EXPECT_TRUE(mine.count(l) || old.count(l)) << at << ": torn objects file line " << l;
+      EXPECT_TRUE(now->second.ends_with("\n")) << at << ": objects file cut";
+      continue;
+    }
+    if (kKept.count(key))
+      EXPECT_TRUE(absent || asWhole) << at << ": kept file " << key << " is not what a whole install makes";
+    else
+      EXPECT_TRUE(asItWas || asWhole) << at << ": " << key << (absent ? " is missing" : " is half made");
+  }
+}
+
+constexpr int kSlices = 8;
+
+class KilledInstall : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
+  const Reference& ref = WholeInstall();
+  ASSERT_FALSE(ref.changes.empty()) << "the tracer saw no file change";
+  const long count = static_cast<long>(ref.changes.size());
+  for (long n = 1 + GetParam(); n <= count; n += kSlices) {
+    const std::string at = "killed at change " + std::to_string(n) + " (" + ref.changes[n - 1] + ")";
+    System sys;
+    std::vector<std::string> env = sys.env();
+    const std::string script = e2e::WriteScript(sys, "install", kScript);
+    env.push_back("OS2_INPUT=" + script);
+    auto run = e2e::RunTraced({sys.host(std::string(e2e::kInstallDir) + "Fitter.exe")}, env,
+                              sys.dir() + "/drives/", n);
+    ASSERT_TRUE(run.killed) << at << ": the run made only " << run.changes.size() << " changes";
+    // The same run up to the kill: the installer does the same in each system.
+    ASSERT_EQ(run.changes.size(), static_cast<size_t>(n));
+    ExpectAsItWasOrWhole(ref, e2e::ReadTree(sys.dir()), at);
+
+    ASSERT_EQ(e2e::RunFitter(sys, script), 0) << at << ": the run again failed\n"
+                                              << os2test::readFile(sys.dir() + "/fitter.err");
+    Tree again = e2e::ReadTree(sys.dir());
+    std::set<std::string> keys;
+    for (const Tree* t : {&ref.after, &again})
+      for (const auto& [k, v] : *t) keys.insert(k);
+    for (const auto& key : keys) {
+      auto a = again.find(key), w = ref.after.find(key);
+      if (a == again.end() || w == ref.after.end()) {
+        ADD_FAILURE() << at << ": after the run again " << key << (a == again.end() ? " is missing" : " is extra");
+      } else if (key == kObjects) {
+        EXPECT_EQ(Lines(a->second), Lines(w->second)) << at;
+      } else {
+        EXPECT_TRUE(a->second == w->second) << at << ": after the run again " << key << " differs";
+      }
+    }
+    if (HasFailure()) return;  // one kill point's failures are enough to read
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fitter, KilledInstall, ::testing::Range(0, kSlices),
+                         [](const auto& info) { return "Slice" + std::to_string(info.param); });
+
+}  // namespace
