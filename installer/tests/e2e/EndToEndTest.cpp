@@ -176,7 +176,9 @@ HOBJECT ExpectProgramObject(const std::string& id, const std::string& title, con
   EXPECT_EQ(pmwplayer::SetupValue(program->setup, "EXENAME"), exe);
   EXPECT_EQ(pmwplayer::SetupValue(program->setup, "PROGTYPE"), "PM");
   EXPECT_EQ(pmwplayer::SetupValue(program->setup, "ASSOCFILTER"), filter);
-  if (tools) EXPECT_EQ(program->folder, tools->handle);
+  if (tools) {
+    EXPECT_EQ(program->folder, tools->handle);
+  }
   int shadows = 0;
   for (const auto& o : objects)
     if (o.cls == "WPShadow" && o.original == program->handle && desktop && o.folder == desktop->handle) ++shadows;
@@ -570,8 +572,9 @@ TEST_P(Install, Scenario) {
   for (int p : seen.progress)
     if (p != 0) progress.push_back(p);
   EXPECT_EQ(progress, row.progress);
-  if (!row.dialogsChecked)
+  if (!row.dialogsChecked) {
     EXPECT_EQ(Join(seen.dialogs), Join(row.dialogs));
+  }
   ExpectInstallButtons(seen, !row.pages.empty() && row.pages.back() == 5);
   row.check(s);
 }

@@ -1,7 +1,6 @@
 #include "InstallHarness.h"
 
 #include <fcntl.h>
-#include <linux/ptrace.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -186,7 +185,7 @@ std::string AtPath(pid_t tid, long long dirfd, uint64_t addr) {
 }
 
 // The file change a system call entry makes under drivesDir, "" for none.
-std::string ChangeOf(pid_t tid, const struct ptrace_syscall_info& info, const std::string& drivesDir) {
+std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const std::string& drivesDir) {
   const auto& a = info.entry.args;
   auto under = [&](const std::string& p) { return p.rfind(drivesDir, 0) == 0; };
   auto fdChange = [&](const char* what, long long fd) {
@@ -305,7 +304,7 @@ TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std:
     int event = status >> 16;
     int deliver = 0;
     if (sig == (SIGTRAP | 0x80)) {
-      struct ptrace_syscall_info info {};
+      struct __ptrace_syscall_info info {};
       long n = ::ptrace(PTRACE_GET_SYSCALL_INFO, tid, reinterpret_cast<void*>(sizeof info), &info);
       if (n > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
         std::string change = ChangeOf(tid, info, drivesDir);

@@ -114,10 +114,10 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
                                               << os2test::readFile(sys.dir() + "/fitter.err");
     Tree again = e2e::ReadTree(sys.dir());
     std::set<std::string> keys;
-    for (const Tree* t : {&ref.after, &again})
+    for (const Tree* t : {&ref.after, static_cast<const Tree*>(&again)})
       for (const auto& [k, v] : *t) keys.insert(k);
     for (const auto& key : keys) {
-      auto a = again.find(key), w = ref.after.find(key);
+      Tree::const_iterator a = again.find(key), w = ref.after.find(key);
       if (a == again.end() || w == ref.after.end()) {
         ADD_FAILURE() << at << ": after the run again " << key << (a == again.end() ? " is missing" : " is extra");
       } else if (key == kObjects) {
