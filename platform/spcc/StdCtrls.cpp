@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os2layer.h"
+
 namespace spcc {
 
 namespace {
@@ -1173,6 +1175,12 @@ void TNotebook::SetPageIndex(int v) {
   if (v == pageIndex_) return;
   pageIndex_ = v;
   ShowPage();
+  // A person sees another page: one trace line while the notebook is on screen.
+  if (os2layer::TraceOn() && Showing()) {
+    ShortString caption = v >= 0 && v < PageCount() ? Pages(v)->Caption() : ShortString();
+    os2layer::Trace("Notebook", os2layer::TraceHex("hwnd", Handle()) + " " + os2layer::TraceNum("page", v) + " " +
+                                    os2layer::TraceStr("caption", caption.c_str()));
+  }
   OnPageChanged(this);
 }
 
@@ -1198,8 +1206,14 @@ void TProgressBar::SetupComponent() {
 }
 
 void TProgressBar::SetPosition(int32_t v) {
+  int32_t was = pos_;
   pos_ = std::clamp(v, min_, std::max(min_, max_));
-  Invalidate();
+  // Repainted at once: a long task sets positions without handling messages in between.
+  Refresh();
+  if (pos_ != was && os2layer::TraceOn() && Showing())
+    os2layer::Trace("ProgressBar", os2layer::TraceHex("hwnd", Handle()) + " " +
+                                       os2layer::TraceNum("id", WinQueryWindowUShort(Handle(), QWS_ID)) + " " +
+                                       os2layer::TraceNum("position", pos_));
 }
 
 void TProgressBar::Paint(const TRect& rec) {

@@ -1,0 +1,392 @@
+// The wizard form read from its real form resource in this process, driven
+// by clicks through the layer's input: the buttons of each page, the skip
+// rule, the option boxes, the default folders, the as-is box, the Done
+// page and the Installing page's closing rules.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ChooseFolderFormUnit.h"
+#include "CustomFileControls.h"
+#include "MainFormUnit.h"
+#include "os2test.h"
+#include "pmwinlayer.h"
+#include "spcc/FormResource.h"
+#include "spcc/StdCtrls.h"
+
+using namespace spcc;
+
+namespace {
+
+class WizardForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"PROGRAMS", "OSDIR", "KEL_OVERRIDE_FONT_NAME"}) ::unsetenv(v);
+  }
+  // The form as the program makes it: created from its resource (OnCreate
+  // reads the environment), then shown (OnShow).
+  void Open() {
+    InitApplication();
+    RegisterStdControls();
+    RegisterCustomFileControls();
+    InitChooseFolderFormUnit();
+    InitMainFormUnit();
+    Application->ExitProcess = [](int) {};
+    ChooseFolderForm = Create<TChooseFolderForm>(nullptr);
+    ASSERT_TRUE(ReadFormResource(*ChooseFolderForm, "ChooseFolderForm"));
+    MainForm = Create<TMainForm>(nullptr);
+    ASSERT_TRUE(ReadFormResource(*MainForm, "MainForm"));
+    f = MainForm;
+    Application->SetMainForm(f);
+    f->Show();
+    Pump();
+  }
+  void TearDown() override {
+    if (MainForm) MainForm->Free();
+    if (ChooseFolderForm) ChooseFolderForm->Free();
+    MainForm = nullptr;
+    ChooseFolderForm = nullptr;
+    DoneApplication();
+  }
+  static void Pump() {
+    for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+  }
+  // A press and release of button 1 at the centre of a window, as a person clicks.
+  static void ClickWindow(HWND hwnd) {
+    ASSERT_TRUE(WinIsWindowVisible(hwnd)) << "clicking a hidden window";
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    ASSERT_EQ(WinWindowFromPoint(HWND_DESKTOP, &p, TRUE), hwnd) << "the window is covered";
+    pmwinlayer::InjectMouse(p.x, p.y, 1, true);
+    pmwinlayer::InjectMouse(p.x, p.y, 1, false);
+    Pump();
+  }
+  static void Click(TControl* c) { ClickWindow(c->Handle()); }
+  void ChooseType(int index) {
+    ClickWindow(WinWindowFromID(f->InstallTypeRadioGroup->Handle(), static_cast<ULONG>(index + 1)));
+    ASSERT_EQ(f->GetInstallType(), index);
+  }
+  std::vector<os2test::TraceLine> Lines(const std::string& call) const {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+
+  os2test::TempRoot root;
+  TMainForm* f = nullptr;
+};
+
+// What the buttons show on a page.
+struct Buttons {
+  int page;
+  bool back;
+  const char* next;
+  bool nextEnabled;
+  bool cancelEnabled;
+};
+
+void ExpectButtons(TMainForm* f, const Buttons& want, const std::string& step) {
+  SCOPED_TRACE(step);
+  EXPECT_EQ(f->Notebook->PageIndex(), want.page);
+  EXPECT_EQ(f->BackButton->Visible(), want.back);
+  EXPECT_EQ(f->NextButton->Caption().str(), want.next);
+  EXPECT_EQ(f->NextButton->Enabled(), want.nextEnabled);
+  EXPECT_EQ(f->CancelButton->Enabled(), want.cancelEnabled);
+}
+
+TEST_F(WizardForm, NextAndBackFollowThePagesAndSkipTheFolderPageUnlessStandalone) {
+  Open();
+  enum Action { None, Next, Back, Type0, Type1, Type2 };
+  struct Step {
+    const char* name;
+    Action action;
+    Buttons want;
+  } steps[] = {
+      {"shown", None, {0, false, "~Next >", true, true}},
+      {"Next from Welcome", Next, {1, true, "~Next >", true, true}},
+      {"type 0 goes straight to Ready", Next, {3, true, "~Install >", true, true}},
+      {"Back from Ready skips the folder page", Back, {1, true, "~Next >", true, true}},
+      {"type 1 skips it too", Type1, {1, true, "~Next >", true, true}},
+      {"Next with type 1", Next, {3, true, "~Install >", true, true}},
+      {"Back again", Back, {1, true, "~Next >", true, true}},
+      {"standalone", Type2, {1, true, "~Next >", true, true}},
+      {"Next shows the folder page", Next, {2, true, "~Next >", true, true}},
+      {"Next to Ready", Next, {3, true, "~Install >", true, true}},
+      {"Back to the folder page", Back, {2, true, "~Next >", true, true}},
+      {"Back to the type page", Back, {1, true, "~Next >", true, true}},
+      {"type 0 chosen after the folder page", Type0, {1, true, "~Next >", true, true}},
+      {"the next Next skips it", Next, {3, true, "~Install >", true, true}},
+      {"Back", Back, {1, true, "~Next >", true, true}},
+      {"Back to Welcome", Back, {0, false, "~Next >", true, true}},
+  };
+  std::string folder = f->InstallFolderEdit->Text().str();
+  for (const Step& s : steps) {
+    switch (s.action) {
+      case Next: Click(f->NextButton); break;
+      case Back: Click(f->BackButton); break;
+      case Type0: ChooseType(0); break;
+      case Type1: ChooseType(1); break;
+      case Type2: ChooseType(2); break;
+      case None: break;
+    }
+    ExpectButtons(f, s.want, s.name);
+  }
+  EXPECT_EQ(f->InstallFolderEdit->Text().str(), folder) << "the folder text stays";
+  // Each page change a person saw is in the trace with the page's caption.
+  std::vector<std::string> pages;
+  for (auto& l : Lines("Notebook")) pages.push_back(l["page"] + ":" + l["caption"]);
+  EXPECT_EQ(pages, (std::vector<std::string>{"1:Install Type", "3:Ready", "1:Install Type", "3:Ready",
+                                              "1:Install Type", "2:Install Folder", "3:Ready", "2:Install Folder",
+                                              "1:Install Type", "3:Ready", "1:Install Type", "0:Welcome"}));
+}
+
+TEST_F(WizardForm, AssociationBoxesAreEnabledByTypeAndTicksAndKeepTheirTicks) {
+  Open();
+  Click(f->NextButton);
+  enum Action { None, Type0, Type1, Type2, Icon, Associate };
+  struct Step {
+    const char* name;
+    Action action;
+    bool assocEnabled, assocTicked, defaultEnabled, defaultTicked;
+    const char* help;
+  } steps[] = {
+      {"type 0", None, false, true, false, true, "This option will replace both online help and help icons. "
+                                                 "It will backup and replace View.exe and HelpMgr.dll."},
+      {"standalone", Type2, true, true, true, true, "This option will not change the existing help system. "
+                                                    "Pellora will be installed as a normal application."},
+      {"associate cleared", Associate, true, false, false, true, nullptr},
+      {"associate ticked", Associate, true, true, true, true, nullptr},
+      {"icon cleared", Icon, false, true, false, true, nullptr},
+      {"icon ticked", Icon, true, true, true, true, nullptr},
+      {"type 1", Type1, false, true, false, true,
+       "This option will replace help icons only, by backing up and replacing View.exe."},
+      {"back to standalone", Type2, true, true, true, true, nullptr},
+      {"type 0 again", Type0, false, true, false, true, nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    switch (s.action) {
+      case Type0: ChooseType(0); break;
+      case Type1: ChooseType(1); break;
+      case Type2: ChooseType(2); break;
+      case Icon: Click(f->CreateIconCheckBox); break;
+      case Associate: Click(f->AssociateCheckBox); break;
+      case None: break;
+    }
+    EXPECT_EQ(f->AssociateCheckBox->Enabled(), s.assocEnabled);
+    EXPECT_EQ(f->AssociateCheckBox->Checked(), s.assocTicked);
+    EXPECT_EQ(f->AssociateAsDefaultCheckBox->Enabled(), s.defaultEnabled);
+    EXPECT_EQ(f->AssociateAsDefaultCheckBox->Checked(), s.defaultTicked);
+    if (s.help) EXPECT_EQ(f->InstallTypeHelpLabel->Caption().str(), s.help);
+  }
+  EXPECT_TRUE(f->CreateIconCheckBox->Checked());
+}
+
+TEST_F(WizardForm, EnvironmentFoldersNeedAnExistingFolder) {
+  root.mkdirs("C:\\Apps");
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* want;
+  } cases[] = {
+      {"C:\\Apps", "C:\\Apps\\"},
+      {"C:\\Apps\\", "C:\\Apps\\"},
+      {"c:\\apps", "c:\\apps\\"},
+      {"C:\\Missing", ""},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      ::setenv("PELLORA_TEST_FOLDER", c.value, 1);
+    else
+      ::unsetenv("PELLORA_TEST_FOLDER");
+    EXPECT_EQ(GetEnvironmentFolder("PELLORA_TEST_FOLDER").str(), c.want);
+  }
+}
+
+TEST_F(WizardForm, FoldersAndTheDefaultInstallFolderComeFromTheSystem) {
+  root.mkdirs("C:\\Apps");
+  root.mkdirs("C:\\Sys");
+  ::setenv("PROGRAMS", "C:\\Apps\\", 1);
+  ::setenv("OSDIR", "C:\\Sys", 1);
+  Open();
+  EXPECT_EQ(f->SystemDir.str(), "C:\\os2\\");
+  EXPECT_EQ(f->SystemDLLDir.str(), "C:\\os2\\dll\\");
+  EXPECT_EQ(f->OSDir.str(), "C:\\Sys\\");
+  EXPECT_EQ(f->ProgramsDir.str(), "C:\\Apps\\");
+  EXPECT_EQ(f->InstallFolderEdit->Text().str(), "C:\\Apps\\Pellora");
+  EXPECT_TRUE(f->AllowClose);
+  // The welcome label is the form's font, bold.
+  EXPECT_EQ(f->WelcomeLabel->Font()->FaceName(), f->Font()->FaceName());
+  EXPECT_TRUE(f->WelcomeLabel->Font()->Attributes() & faBold);
+  EXPECT_FALSE(f->Label7->Font()->Attributes() & faBold);
+  EXPECT_EQ(Application->Icon(), 1);
+}
+
+TEST_F(WizardForm, WithoutProgramsTheDefaultFolderIsOnTheBootDrive) {
+  ::setenv("PROGRAMS", "C:\\Missing", 1);
+  ::setenv("OSDIR", "C:\\Missing", 1);
+  Open();
+  EXPECT_EQ(f->ProgramsDir.str(), "");
+  EXPECT_EQ(f->OSDir.str(), "");
+  EXPECT_EQ(f->InstallFolderEdit->Text().str(), "C:\\Pellora");
+}
+
+TEST_F(WizardForm, AsIsBoxGreysTheFolderControlsAndKeepsTheText) {
+  Open();
+  Click(f->NextButton);
+  ChooseType(2);
+  Click(f->NextButton);
+  std::string folder = f->InstallFolderEdit->Text().str();
+  Click(f->InstallToSourceCheckbox);
+  EXPECT_FALSE(f->InstallFolderEdit->Enabled());
+  EXPECT_FALSE(f->ChooseInstallFolderButton->Enabled());
+  EXPECT_EQ(f->InstallFolderLabel->PenColor(), clBtnShadow);
+  Click(f->InstallToSourceCheckbox);
+  EXPECT_TRUE(f->InstallFolderEdit->Enabled());
+  EXPECT_TRUE(f->ChooseInstallFolderButton->Enabled());
+  EXPECT_TRUE(f->InstallFolderLabel->ParentPenColor());
+  EXPECT_EQ(f->InstallFolderLabel->PenColor(), f->InstallFolderLabel->Parent()->PenColor());
+  EXPECT_EQ(f->InstallFolderEdit->Text().str(), folder);
+}
+
+// To the Ready page, then the Installing page's work as given.
+void ToInstall(TMainForm* f, const std::function<bool()>& Install) {
+  f->Notebook->SetPageIndex(4);
+  f->UpdateButtons();
+  f->RunInstallPage(Install);
+}
+
+TEST_F(WizardForm, DonePageFollowsTheInstallsFlags) {
+  struct Case {
+    const char* name;
+    bool restart, inUse;
+    bool note;
+    const char* caption;
+    bool restartBox, runTicked, runEnabled;
+  } cases[] = {
+      {"restart required", true, false, true,
+       "NOTE: You will need to restart your computer for the installation to take effect.", true, true, true},
+      {"restart required, viewer in use", true, true, true,
+       "NOTE: You will need to restart your computer for the installation to take effect.", true, true, true},
+      {"viewer in use", false, true, true, "Pellora is currently running. Restart it to activate the new version.",
+       false, false, false},
+      {"neither", false, false, false, nullptr, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ToInstall(f, [&] {
+      f->RestartRequired = c.restart;
+      f->ViewerInUse = c.inUse;
+      return true;
+    });
+    ExpectButtons(f, {5, false, "~Close", true, false}, "Done");
+    EXPECT_EQ(f->RestartRequiredLabel->Visible(), c.note);
+    if (c.caption) EXPECT_EQ(f->RestartRequiredLabel->Caption().str(), c.caption);
+    EXPECT_EQ(f->RestartCheckBox->Visible(), c.restartBox);
+    EXPECT_EQ(f->RunAppCheckBox->Checked(), c.runTicked);
+    EXPECT_EQ(f->RunAppCheckBox->Enabled(), c.runEnabled);
+    EXPECT_TRUE(f->AllowClose);
+    TearDown();
+  }
+}
+
+TEST_F(WizardForm, RestartBoxClearsTheRunBoxAndCloseShutsDown) {
+  Open();
+  ToInstall(f, [&] {
+    f->RestartRequired = true;
+    return true;
+  });
+  Click(f->RestartCheckBox);
+  EXPECT_FALSE(f->RunAppCheckBox->Checked());
+  EXPECT_FALSE(f->RunAppCheckBox->Enabled());
+  Click(f->RestartCheckBox);
+  EXPECT_FALSE(f->RunAppCheckBox->Checked()) << "clearing the restart box does not tick it again";
+  EXPECT_TRUE(f->RunAppCheckBox->Enabled());
+  Click(f->RestartCheckBox);
+  Click(f->NextButton);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Lines("WinShutdownSystem").size(), 1u);
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+TEST_F(WizardForm, CloseOnTheDonePageStartsTheViewerOnlyWhenTheRunBoxIsTicked) {
+  root.copyIn(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", "C:\\Pellora\\Pellora.exe");
+  for (bool inUse : {false, true}) {
+    SCOPED_TRACE(inUse ? "viewer in use" : "viewer not running");
+    size_t before = Lines("DosStartSession").size();
+    Open();
+    ToInstall(f, [&] {
+      f->ViewerInUse = inUse;
+      f->ViewerPath = "C:\\Pellora\\Pellora.exe";
+      return true;
+    });
+    Click(f->NextButton);
+    EXPECT_FALSE(f->Visible());
+    auto starts = Lines("DosStartSession");
+    ASSERT_EQ(starts.size(), before + (inUse ? 0 : 1));
+    if (!inUse) {
+      std::string exe = starts.back()["exe"];
+      for (char& ch : exe) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(exe, "C:\\PELLORA\\PELLORA.EXE");
+      // Not waited for: the viewer announces itself after the wizard went on.
+      EXPECT_TRUE(os2test::waitFor([&] { return !Lines("Viewer").empty(); }));
+    }
+    EXPECT_TRUE(Lines("WinShutdownSystem").empty());
+    TearDown();
+  }
+}
+
+TEST_F(WizardForm, InstallingPageRefusesToCloseAndAFailureClosesWithoutTheDonePage) {
+  Open();
+  // A close asked for while the install lets messages through is refused.
+  ToInstall(f, [&] {
+    ExpectButtons(f, {4, false, "~Close", false, true}, "Installing");
+    EXPECT_FALSE(f->AllowClose);
+    WinPostMsg(f->ClientHandle(), WM_CLOSE, nullptr, nullptr);
+    Application->ProcessMessages();
+    EXPECT_TRUE(f->Visible());
+    return false;
+  });
+  EXPECT_TRUE(f->AllowClose);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(f->Notebook->PageIndex(), 4) << "no Done page after a failed install";
+}
+
+TEST_F(WizardForm, AnExceptionOutOfTheInstallClosesTheWizardAsAFailure) {
+  Open();
+  EXPECT_THROW(ToInstall(f, []() -> bool { throw std::runtime_error("disk on fire"); }), std::runtime_error);
+  EXPECT_TRUE(f->AllowClose);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(f->Notebook->PageIndex(), 4);
+}
+
+TEST_F(WizardForm, CancelClosesOnPagesZeroToThree) {
+  for (int page = 0; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    Open();
+    f->Notebook->SetPageIndex(1);
+    ChooseType(2);  // every page is on the way
+    f->Notebook->SetPageIndex(page);
+    f->UpdateButtons();
+    Click(f->CancelButton);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_TRUE(Application->Terminated());
+    TearDown();
+  }
+}
+
+}  // namespace
