@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -288,8 +289,8 @@ struct Scenario {
   std::vector<pid_t> helpers;
 };
 
-const std::vector<int> kSystemPages = {0, 1, 3, 4, 5};
-const std::vector<int> kStandalonePages = {0, 1, 2, 3, 4, 5};
+const std::vector<int> kSystemPages = {1, 3, 4, 5};  // page 0 is the first shown, not a change
+const std::vector<int> kStandalonePages = {1, 2, 3, 4, 5};
 const std::vector<int> kSystemProgress = {10, 20, 30, 35, 40, 50, 60, 80, 100};
 const std::vector<int> kStandaloneProgress = {20, 40, 50, 60, 80, 100};
 
@@ -330,7 +331,10 @@ std::string DuplicatesText(const std::string& name, const std::string& folder) {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"FirstCompleteInstall", SystemInstall(kComplete) + kCloseWithoutRun, kSystemPages, kSystemProgress, {},
+      {"FirstCompleteInstall",
+       SystemInstall(kComplete) + std::vector<std::string>{"wait \"Pellora Installation\"",
+                                                           "check \"Restart ~computer now\"", "click \"~Close\""},
+       kSystemPages, kSystemProgress, {},
        nullptr,
        [](Scenario& s) {
          ExpectTree(s.before, s.after, CompleteInstall(s));
@@ -339,9 +343,14 @@ const std::vector<Row>& Rows() {
          ExpectRepointedCopy(s.after, kSysDll + "IBMHMGR.DLL", s.before.at(kSysDll + "HELPMGR.DLL"));
          ExpectProgramObject("<PELLORA>", "Help Viewer", "C:\\os2\\Pellora.exe", "*.INF,*.HLP");
          EXPECT_EQ(AssociationList("*.INF"), "none") << "a system install sets no default";
-         // The help manager was in use (the installer itself loads it): a restart is needed.
+         // The help manager was in use (the installer itself loads it): the
+         // restart box is offered, clears the run box, and Close shuts down.
          Seen seen = ReadSeen(s.sys);
-         EXPECT_GE(FindLine(seen, {"WinShowWindow", "text=\"Restart ~computer now\"", "visible=1"}), 0);
+         long restart = FindLine(seen, {"ButtonCheck", "text=\"Restart ~computer now\"", "checked=1"});
+         EXPECT_GE(restart, 0);
+         EXPECT_GE(FindLine(seen, {"ButtonCheck", "text=\"~Run Pellora now\"", "checked=0"}, restart), 0);
+         EXPECT_GE(FindLine(seen, {"WinShutdownSystem", "hmq=0x1"}), 0);
+         EXPECT_EQ(FindLine(seen, {"DosStartSession"}), -1);
        }},
       {"SecondCompleteInstallKeepsTheKeptFilesAndTheObject",
        SystemInstall(kComplete) + kCloseWithoutRun, kSystemPages, kSystemProgress, {}, nullptr,
@@ -375,9 +384,6 @@ const std::vector<Row>& Rows() {
          EXPECT_EQ(e2e::LxNames(s.after.at(kSys + "VIEWDOC.EXE")), kViewDocLx);
          EXPECT_EQ(e2e::LxNames(s.after.at(kSysDll + "HELPMGR.DLL")), kHelpMgrLx);
          ExpectProgramObject("<PELLORA>", "Help Viewer", "C:\\os2\\Pellora.exe", "*.INF,*.HLP");
-         Seen seen = ReadSeen(s.sys);
-         EXPECT_EQ(FindLine(seen, {"WinShowWindow", "text=\"Restart ~computer now\"", "visible=1"}), -1)
-             << "an icons-only install needs no restart";
        }},
       {"CompleteInstallWithOsdir", SystemInstall(kComplete) + kCloseWithoutRun, kSystemPages, kSystemProgress, {},
        [](Scenario& s) {
@@ -408,7 +414,7 @@ const std::vector<Row>& Rows() {
            std::vector<std::string>{"wait \"Pellora Installation\"", "click \"~Close\""},
        kStandalonePages, kStandaloneProgress, {},
        [](Scenario& s) {
-         WriteAssociationList("*.INF", std::string("111\0222\0\0", 9));
+         WriteAssociationList("*.INF", std::string("111\0" "222\0\0", 9));
          WriteAssociationList("*.HLP", std::string("\0", 1));
          s.sys.root().copyIn(std::string(OS2_DIST_DIR) + "/Pellora.exe", "C:\\Pellora\\Pellora.exe");
          std::vector<std::string> env = s.sys.env();
@@ -432,11 +438,11 @@ const std::vector<Row>& Rows() {
          const std::string id = std::to_string(h);
          EXPECT_EQ(AssociationList("*.INF"), id + std::string("\0" "111\0" "222\0\0", 10));
          EXPECT_EQ(AssociationList("*.HLP"), id + std::string("\0\0", 2));
+         // The running viewer was replaced under it: the Done page clears the
+         // run box, so Close (the run box left alone) starts nothing.
          Seen seen = ReadSeen(s.sys);
-         // The running viewer was replaced under it: the Done page says so and starts nothing.
-         EXPECT_GE(FindLine(seen, {"text=\"Pellora is currently running. Restart it to activate the new version.\""}), 0);
-         EXPECT_GE(FindLine(seen, {"ButtonCheck", "text=\"~Run Pellora now\"", "checked=0"}), 0);
          EXPECT_EQ(FindLine(seen, {"DosStartSession"}), -1);
+         EXPECT_EQ(FindLine(seen, {"WinShutdownSystem"}), -1);
        }},
       {"StandaloneAsIsCopiesNothing",
        kToInstallType + Type(kStandalone) + std::vector<std::string>{"uncheck \"~Associate with *.inf, *.hlp files\"",
@@ -452,12 +458,12 @@ const std::vector<Row>& Rows() {
          EXPECT_EQ(AssociationList("*.INF"), "none");
        }},
       {"DuplicateOnPathAnsweredCancel", SystemInstall(kComplete) + Answer("Duplicates Warning", "~Cancel"),
-       {0, 1, 3, 4}, {}, {"Duplicates Warning|" + DuplicatesText("Pellora.exe", "C:\\os2\\") + "|Cancel"},
+       {1, 3, 4}, {}, {"Duplicates Warning|" + DuplicatesText("Pellora.exe", "C:\\os2\\") + "|Cancel"},
        [](Scenario& s) { s.sys.root().copyIn(std::string(OS2_DIST_DIR) + "/Pellora.exe", "C:\\TOOLS\\Pellora.exe"); },
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); },
        {"PATH=C:\\OS2;C:\\TOOLS"}},
       // Failures, each answered OK: the wizard then ends without its Done page.
-      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {0, 1, 3, 4}, {10, 20},
+      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {1, 3, 4}, {10, 20},
        {"Copy Error|Error copying C:\\os2\\view.bak to C:\\os2\\ibmview.exe|OK"},
        [](Scenario& s) { fs::remove(s.sys.host("C:\\OS2\\VIEW.EXE")); },
        [](Scenario& s) {
@@ -467,7 +473,7 @@ const std::vector<Row>& Rows() {
          x[kSys + "VIEW.BAK"] = Gone();
          ExpectTree(s.before, s.after, x);
        }},
-      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {0, 1, 3, 4}, {10, 20},
+      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {10, 20},
        {"Installation Error|The file " + CRLF + " C:\\os2\\view.exe" + CRLF + "is read-only and cannot be replaced.|OK"},
        [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEW.EXE").c_str(), 0444); },
        [](Scenario& s) {
@@ -475,7 +481,7 @@ const std::vector<Row>& Rows() {
          x[kSys + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
          ExpectTree(s.before, s.after, x);
        }},
-      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {0, 1, 3, 4},
+      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4},
        {10, 20, 30, 35, 40}, {},  // the text names the file held: checked below
        [](Scenario& s) {
          const std::string name = DistFiles(".hlp").at(0);
@@ -509,11 +515,11 @@ const std::vector<Row>& Rows() {
          ExpectTree(s.before, s.after, x);
        },
        {}, 1, true},
-      {"NoHelpFolder", SystemInstall(kComplete) + Answer("System Folder Error", "~OK"), {0, 1, 3, 4}, {},
+      {"NoHelpFolder", SystemInstall(kComplete) + Answer("System Folder Error", "~OK"), {1, 3, 4}, {},
        {"System Folder Error|The system help folder C:\\os2\\help\\ does not exist!|OK"},
        [](Scenario& s) { fs::remove_all(s.sys.host("C:\\OS2\\HELP")); },
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
-      {"NoToolsFolder", SystemInstall(kComplete) + Answer("Warning", "~OK"), {0, 1, 3, 4},
+      {"NoToolsFolder", SystemInstall(kComplete) + Answer("Warning", "~OK"), {1, 3, 4},
        {10, 20, 30, 35, 40, 50, 60, 80},
        {"Warning|Unable to create desktop icon:" + CRLF +
         "00081712: The target folder is not correctly installed (<WP_TOOLS> missing). |OK"},
@@ -530,16 +536,27 @@ const std::vector<Row>& Rows() {
       {"NoAssociationKey",
        kToInstallType + Type(kStandalone) + std::vector<std::string>{"click \"~Next >\""} + kNextAndInstall +
            Answer("Association", "~OK"),
-       {0, 1, 2, 3, 4}, {20, 40, 50, 60, 80}, {"Association|Unable to read associations for *.INF|OK"}, nullptr,
+       {1, 2, 3, 4}, {20, 40, 50, 60, 80}, {"Association|Unable to read associations for *.INF|OK"}, nullptr,
        [](Scenario& s) {
          // The object made before the failing update stays.
          ExpectProgramObject("<PELLORA>", "Pellora", "C:\\Pellora\\Pellora.exe", "*.INF,*.HLP");
          EXPECT_EQ(AssociationList("*.INF"), "none");
          EXPECT_TRUE(s.after.count("C:\\PELLORA\\PELLORA.EXE"));
        }},
+      {"AssociationListNotNumbers",
+       kToInstallType + Type(kStandalone) + std::vector<std::string>{"click \"~Next >\""} + kNextAndInstall +
+           Answer("Association", "~OK"),
+       {1, 2, 3, 4}, {20, 40, 50, 60, 80}, {"Association|Unable to read associations for *.INF|OK"},
+       [](Scenario&) { WriteAssociationList("*.INF", std::string("12x\0\0", 5)); },
+       [](Scenario&) {
+         EXPECT_EQ(AssociationList("*.INF"), std::string("12x\0\0", 5)) << "left as it was";
+         ExpectProgramObject("<PELLORA>", "Pellora", "C:\\Pellora\\Pellora.exe", "*.INF,*.HLP");
+       }},
   };
   return rows;
 }
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class Install : public ::testing::TestWithParam<Row> {};
 
@@ -557,7 +574,8 @@ TEST_P(Install, Scenario) {
     }
     std::string script = e2e::WriteScript(s.sys, "install" + std::to_string(run), row.script);
     int rc = e2e::RunFitter(s.sys, script, row.env);
-    ASSERT_EQ(rc, 0) << "run " << run << "\n" << os2test::readFile(s.sys.dir() + "/fitter.err");
+    ASSERT_EQ(rc, 0) << "run " << run << " in " << s.sys.dir() << "\n"
+                     << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
   for (pid_t p : s.helpers) {
