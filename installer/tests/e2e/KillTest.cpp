@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -59,6 +60,7 @@ const Reference& WholeInstall() {
     EXPECT_EQ(run.exitCode, 0);
     r.changes = run.changes;
     r.after = e2e::ReadTree(sys.dir());
+    std::printf("A whole install makes %zu file changes\n", r.changes.size());
     return r;
   }();
   return ref;
@@ -70,6 +72,11 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
   for (const Tree* t : {&ref.before, &ref.after, &killed})
     for (const auto& [k, v] : *t) keys.insert(k);
   for (const auto& key : keys) {
+    // The layer's work files (a copy in progress, a profile or objects file
+    // being written) are no target: the next write removes or replaces them,
+    // which the run again shows.
+    std::string name = key.substr(key.rfind('\\') + 1);
+    if (name.starts_with(".~COPY-") || name.ends_with(".$$$")) continue;
     auto was = ref.before.find(key), whole = ref.after.find(key), now = killed.find(key);
     bool absent = now == killed.end();
     bool asItWas = was == ref.before.end() ? absent : !absent && now->second == was->second;
