@@ -149,11 +149,15 @@ int main() {
     Application->AddAutoForm([] { return CreateFormFromResource<TMainForm>("MainForm"); },
                              reinterpret_cast<TForm**>(&MainForm));
 
-    // Module initialisations, in link order: the class library, the units
-    // that register themselves (KelUtility ... CustomHeaderControl,
-    // StringUtilsUnit, KelLanguageUnit, KelMessageForm, MessageDialogs),
-    // then those that are called: FontAndPointerHelpers, CustomListBox,
-    // CustomFileControls, the folder chooser, the wizard.
+    // Module initialisations: the class library first; then the units that
+    // register themselves with the runtime, in link order (of KelUtility,
+    // CustomMemo, SystemIconUnit, CustomHeaderControl, CharArrayHelpers,
+    // DebugUnit, StringUtilsUnit, QuotingHelpers, KelLanguageUnit,
+    // KelMessageForm, MessageDialogs those the program links); then
+    // FontAndPointerHelpers, CustomListBox, FileUtilsUnit and
+    // BitmapMaskHelpers (nothing to run), CustomFileControls, the folder
+    // chooser and last the wizard. The cool bar and the multi-column list
+    // box are not part of the program yet.
     RegisterStdControls();
     rtl::InitializeUnits();
     InitFontAndPointerHelpers();

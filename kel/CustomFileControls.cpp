@@ -23,6 +23,12 @@ constexpr ULONG kNoMoreFiles = 18;
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
+std::string UpperCase(const ShortString& s) {
+  std::string r = s.str();
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+
 // A missing picture counts as 0 wide and 0 high.
 int32_t PicWidth(const TBitmap* b) { return b ? b->Width() : 0; }
 int32_t PicHeight(const TBitmap* b) { return b ? b->Height() : 0; }
@@ -189,6 +195,8 @@ SPCC_DEFINE_CLASS(TCustomDirectoryListBox) {
              if (!v.empty()) pic.LoadFromBytes(v.data(), static_cast<uint32_t>(v.size()));
              t.SetPictureOpen(&pic);
            });
+  b.Component<TCustomFilelistBox>("FileList", &TCustomDirectoryListBox::FileList,
+                                  &TCustomDirectoryListBox::SetFileList);
   b.Event("OnChange", &TCustomDirectoryListBox::OnChange);
   for (const char* n : {"Duplicates", "ExtendedSelect", "MultiSelect", "Sorted", "Style", "OnDrawItem",
                         "OnMeasureItem", "Items"})
@@ -222,6 +230,7 @@ void TCustomDirectoryListBox::Notification(TComponent* AComponent, TOperation Op
   if (Operation != opRemove) return;
   if (AComponent == DirLabel_) DirLabel_ = nullptr;
   if (AComponent == LinkedDriveBox_) LinkedDriveBox_ = nullptr;
+  if (AComponent == FileList_) FileList_ = nullptr;
 }
 
 void TCustomDirectoryListBox::CreateWnd() {
@@ -379,7 +388,17 @@ void TCustomDirectoryListBox::SetDrive(char Letter) {
 
 void TCustomDirectoryListBox::Change() {
   if (DirLabel_) DirLabel_->SetCaption(Directory_);
+  if (FileList_) FileList_->SetDirectory(Directory_);
   OnChange(this);
+}
+
+void TCustomDirectoryListBox::SetFileList(TCustomFilelistBox* Value) {
+  if (FileList_) FileList_->LinkedDirList_ = nullptr;
+  FileList_ = Value;
+  if (!Value) return;
+  Value->LinkedDirList_ = this;
+  // Both ways: whichever of the two goes first, the other forgets it.
+  Value->FreeNotification(this);
 }
 
 void TCustomDirectoryListBox::SetDirLabel(TLabel* Value) {
@@ -546,12 +565,284 @@ void TCustomDriveComboBox::SetDirList(TCustomDirectoryListBox* Value) {
   Value->FreeNotification(this);
 }
 
+// ---- TCustomFilelistBox ----------------------------------------------------------
+
+namespace {
+
+// Calls Part for each ";"-separated part of Masks: the text before the next
+// ";", the rest continuing after it, until nothing is left.
+template <class F>
+void ForEachMask(const std::string& Masks, F&& Part) {
+  std::string rest = Masks;
+  while (!rest.empty()) {
+    const size_t semi = rest.find(';');
+    Part(rest.substr(0, semi));
+    rest = semi == std::string::npos ? std::string() : rest.substr(semi + 1);
+  }
+}
+
+// Every entry of one search, in the order the platform returns them; a
+// search that fails adds nothing.
+template <class F>
+void ForEachEntry(const std::string& Pattern, ULONG Attributes, F&& Entry) {
+  HDIR hdir = HDIR_CREATE;
+  FILEFINDBUF3 found{};
+  ULONG n = 1;
+  APIRET rc = DosFindFirst(Pattern.c_str(), &hdir, Attributes, &found, sizeof found, &n, FIL_STANDARD);
+  while (rc == NO_ERROR && n > 0) {
+    Entry(std::string(found.achName, found.cchName), found.attrFile);
+    n = 1;
+    rc = DosFindNext(hdir, &found, sizeof found, &n);
+  }
+  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+}
+
+// The search attribute each FileType bit adds (volume label and normal add nothing).
+constexpr ULONG kFileTypeAttributes[7] = {FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, 0, FILE_DIRECTORY, FILE_ARCHIVED, 0};
+
+}  // namespace
+
+SPCC_DEFINE_CLASS(TCustomFilelistBox) {
+  b.Component<TEdit>("FileEdit", &TCustomFilelistBox::FileEdit, &TCustomFilelistBox::SetFileEdit);
+  b.Set("FileType", {"ftReadOnly", "ftHidden", "ftSystem", "ftVolumeID", "ftDirectory", "ftArchive", "ftNormal"},
+        &TCustomFilelistBox::FileType, &TCustomFilelistBox::SetFileType)
+      .Default(TValue::Set({"ftNormal"}));
+  b.String("Mask", &TCustomFilelistBox::Mask, &TCustomFilelistBox::SetMask).Default(TValue::String("*"));
+  b.String("ExcludeMask", &TCustomFilelistBox::ExcludeMask, &TCustomFilelistBox::SetExcludeMask);
+  b.Event("OnChange", &TCustomFilelistBox::OnChange);
+  b.Unpublish("Duplicates");
+  b.Unpublish("Sorted");
+}
+
+void TCustomFilelistBox::SetupComponent() {
+  inherited::SetupComponent();
+  SetName("FileListBox");
+  SetSorted(true);
+  FileType_ = ftNormal;
+  Mask_ = "*";
+  SetDirectory("");
+  ExcludeMask_ = "";
+}
+
+void TCustomFilelistBox::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FileEdit_) FileEdit_ = nullptr;
+  if (AComponent == LinkedDirList_) LinkedDirList_ = nullptr;
+}
+
+void TCustomFilelistBox::CreateWnd() {
+  inherited::CreateWnd();
+  RefreshFileList();
+}
+
+void TCustomFilelistBox::ItemFocus(int Index) {
+  inherited::ItemFocus(Index);
+  Change();
+}
+
+void TCustomFilelistBox::SetDirectory(const ShortString& Value) {
+  ShortString s = Value;
+  if (s.empty()) {
+    try {
+      s = GetDir(0);
+    } catch (const rtl::EInOutError&) {
+      s = "";
+    }
+  }
+  if (s.length() < 2 || s[1] != ':') {
+    std::string base;
+    try {
+      base = GetDir(static_cast<uint32_t>(DriveLetterToNumber(Upper(Drive())))).str();
+    } catch (const rtl::EInOutError&) {
+      base = "";
+    }
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    // A name that starts with a separator is still put directly after the
+    // drive's current folder, not at the drive's root.
+    if (s.length() && (s[0] == '/' || s[0] == '\\'))
+      s = ShortString(base + s.str());
+    else
+      s = ShortString(base + "\\" + s.str());
+  }
+  std::string t = s.str();
+  if (!t.empty() && t.back() == '\\') t.pop_back();
+  s = ShortString(t);
+  if (s == Directory_) return;
+  Directory_ = s;
+  if (HandleAllocated()) RefreshFileList();
+  Change();
+  if (LinkedDirList_ && UpperCase(LinkedDirList_->Directory()) != UpperCase(Directory_))
+    LinkedDirList_->SetDirectory(Directory_);
+}
+
+void TCustomFilelistBox::RefreshFileList() {
+  BeginUpdate();
+  Clear();
+  {
+    HardErrorsOff off;
+    ULONG attributes = 0;
+    for (int bit = 0; bit < 7; ++bit)
+      if (FileType_ & (1u << bit)) attributes |= kFileTypeAttributes[bit];
+    rtl::TStringList excluded;
+    excluded.SetCaseSensitive(false);
+    excluded.SetSorted(true);
+    const std::string folder = Directory_.str() + "\\";
+    ForEachMask(ExcludeMask_.str(), [&](const std::string& part) {
+      ForEachEntry(folder + part, attributes, [&](const std::string& name, ULONG) { excluded.Add(ShortString(name)); });
+    });
+    // An entry that two masks find is listed twice.
+    ForEachMask(Mask_.str(), [&](const std::string& part) {
+      ForEachEntry(folder + part, attributes, [&](const std::string& name, ULONG attr) {
+        int at;
+        if (excluded.Find(ShortString(name), at)) return;
+        Add(ShortString((attr & FILE_DIRECTORY) ? "[" + name + "]" : name));
+      });
+    });
+  }
+  EndUpdate();
+}
+
+ShortString TCustomFilelistBox::GetFileName() const {
+  const int index = ItemIndex();
+  const std::string name = index >= 0 && index < Count() ? ItemText(index).str() : std::string();
+  std::string folder = Directory_.str();
+  if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  // A folder item keeps its brackets: "[name]" after the folder.
+  if (!folder.empty() && !name.empty()) return ShortString(folder + "\\" + name);
+  return ShortString(name);
+}
+
+void TCustomFilelistBox::ShowInEdit() {
+  const ShortString name = GetFileName();
+  FileEdit_->SetText(name.empty() ? Mask_ : name);
+}
+
+void TCustomFilelistBox::Change() {
+  if (FileEdit_) {
+    ShowInEdit();
+    FileEdit_->SelectAll();
+  }
+  OnChange(this);
+}
+
+void TCustomFilelistBox::SetMask(const ShortString& Value) {
+  const ShortString v = Value.empty() ? ShortString("*") : Value;
+  if (v == Mask_) return;
+  Mask_ = v;
+  if (HandleAllocated()) RefreshFileList();
+  Change();
+}
+
+void TCustomFilelistBox::SetExcludeMask(const ShortString& Value) {
+  if (Value == ExcludeMask_) return;
+  ExcludeMask_ = Value;
+  if (HandleAllocated()) RefreshFileList();
+  Change();
+}
+
+void TCustomFilelistBox::SetFileType(TFileType Value) {
+  if (Value == FileType_) return;
+  FileType_ = Value;
+  if (HandleAllocated()) RefreshFileList();
+  Change();
+}
+
+void TCustomFilelistBox::SetFileEdit(TEdit* Value) {
+  FileEdit_ = Value;
+  if (!Value) return;
+  Value->FreeNotification(this);
+  ShowInEdit();
+}
+
+// ---- TCustomFilterComboBox --------------------------------------------------------
+
+SPCC_DEFINE_CLASS(TCustomFilterComboBox) {
+  b.Component<TCustomFilelistBox>("FileList", &TCustomFilterComboBox::FileList, &TCustomFilterComboBox::SetFileList);
+  b.String("Filter", &TCustomFilterComboBox::Filter, &TCustomFilterComboBox::SetFilter)
+      .Default(TValue::String(LoadNLSStr(SAllFiles).str() + " (*.*)|*.*"));
+  for (const char* n : {"Duplicates", "MaxLength", "SelLength", "SelStart", "SelText", "Sorted", "Style",
+                        "TextExtension", "Items", "Text", "OnDrawItem", "OnItemSelect"})
+    b.Unpublish(n);
+}
+
+TCustomFilterComboBox::~TCustomFilterComboBox() {
+  delete Masks_;
+  Masks_ = nullptr;
+}
+
+void TCustomFilterComboBox::SetupComponent() {
+  inherited::SetupComponent();
+  SetName("FilterComboBox");
+  SetStyle(csDropDownList);
+  SetSorted(false);
+  Filter_ = ShortString(LoadNLSStr(SAllFiles).str() + " (*.*)|*.*");
+  Masks_ = new rtl::TStringList();
+}
+
+void TCustomFilterComboBox::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FileList_) FileList_ = nullptr;
+}
+
+void TCustomFilterComboBox::CreateWnd() {
+  inherited::CreateWnd();
+  BuildFilterList();
+}
+
+void TCustomFilterComboBox::BuildFilterList() {
+  BeginUpdate();
+  Clear();
+  Masks_->Clear();
+  std::string rest = Filter_.str();
+  for (size_t bar = rest.find('|'); bar != std::string::npos; bar = rest.find('|')) {
+    const std::string description = rest.substr(0, bar);
+    rest.erase(0, bar + 1);
+    const size_t next = rest.find('|');
+    const std::string mask = rest.substr(0, next);
+    rest = next == std::string::npos ? std::string() : rest.substr(next + 1);
+    Add(ShortString(description));
+    Masks_->Add(ShortString(mask));
+  }
+  EndUpdate();
+  if (Count() > 0) SetItemIndex(0);
+}
+
+ShortString TCustomFilterComboBox::GetMask() const {
+  const int index = ItemIndex();
+  if (index < 0 || index >= Masks_->Count()) return ShortString("*.*");
+  return (*Masks_)[index];
+}
+
+void TCustomFilterComboBox::ItemSelect(int Index) {
+  inherited::ItemSelect(Index);
+  if (Index >= 0 && Index < Count()) SetText(ItemText(Index));
+  Change();
+}
+
+void TCustomFilterComboBox::Change() {
+  if (FileList_) FileList_->SetMask(GetMask());
+  OnChange(this);
+}
+
+void TCustomFilterComboBox::SetFilter(const ShortString& Value) {
+  if (Value == Filter_) return;
+  Filter_ = Value;
+  BuildFilterList();
+  Change();
+}
+
+void TCustomFilterComboBox::SetFileList(TCustomFilelistBox* Value) {
+  FileList_ = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
 void RegisterCustomFileControls() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterPictures();
-  RegisterClasses<TCustomDriveComboBox, TCustomDirectoryListBox>();
+  RegisterClasses<TCustomDriveComboBox, TCustomDirectoryListBox, TCustomFilelistBox, TCustomFilterComboBox>();
 }
 
 namespace {

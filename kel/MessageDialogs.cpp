@@ -1,10 +1,61 @@
 #include "MessageDialogs.h"
 
+#include <string>
+
 #include "CharArrayHelpers.h"
+#include "os2layer.h"
 
 using namespace spcc;
 
 rtl::ShortString TextInputOKButtonCaption, TextInputCancelButtonCaption;
+
+namespace {
+
+// name="value" with ", \ and the line-breaking characters escaped, so that a
+// message of several lines stays one trace line.
+std::string TraceText(const char* name, std::string_view value) {
+  std::string out = std::string(name) + "=\"";
+  for (char c : value) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string AnswerName(TModalResult Result) {
+  switch (Result) {
+    case mrOK: return "OK";
+    case mrCancel: return "Cancel";
+    case mrYes: return "Yes";
+    case mrNo: return "No";
+    default: return std::to_string(Result);
+  }
+}
+
+// One line per message dialog, written when it has closed, so that a run's
+// dialogs (title, text, list, answer) can be read from the trace.
+void TraceMessageDialog(const rtl::ShortString& Title, const rtl::ShortString& Text, const rtl::TStringList* List,
+                        TModalResult Result) {
+  if (!os2layer::TraceOn()) return;
+  std::string fields = TraceText("title", Title.view()) + " " + TraceText("text", Text.view());
+  if (List) {
+    std::string items;
+    for (int i = 0; i < List->Count(); ++i) {
+      if (i) items += '|';
+      items += List->Get(i).str();
+    }
+    fields += " " + TraceText("list", items);
+  }
+  os2layer::Trace("MessageDialog", fields + " answer=" + AnswerName(Result));
+}
+
+}  // namespace
 
 TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::ShortString& Text,
                                   const rtl::TStringList* List, bool ShowCancel, uint32_t MessageType,
@@ -32,6 +83,7 @@ TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::Shor
   }
   form->Free();
   delete[] text;
+  TraceMessageDialog(Title, Text, List, result);
   return result;
 }
 

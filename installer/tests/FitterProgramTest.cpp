@@ -3,13 +3,20 @@
 // trace and the exit code.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "lxfiles.h"
 #include "os2test.h"
 
 namespace {
@@ -49,11 +56,16 @@ class FitterProgram : public ::testing::Test {
     for (auto& l : Lines("Notebook")) out.push_back(l["page"]);
     return out;
   }
-  // The texts the entry fields were given while on screen.
-  std::vector<std::string> EntryTexts() const {
+  // The texts an entry field was given while on screen: the one given a
+  // text first (the drive list's own field only follows it).
+  std::vector<std::string> FolderTexts() const {
     std::vector<std::string> out;
-    for (auto& l : Lines("WinSetWindowText"))
-      if (l["class"] == "#6") out.push_back(l["text"]);
+    std::string field;
+    for (auto& l : Lines("WinSetWindowText")) {
+      if (l["class"] != "#6") continue;
+      if (field.empty()) field = l["hwnd"];
+      if (l["hwnd"] == field) out.push_back(l["text"]);
+    }
     return out;
   }
   bool FrameShown(const std::string& title) const {
@@ -104,21 +116,108 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
                 "# another drive moves the folder list; a folder chosen there comes back\n"
                 "click \"~Choose...\"\n"
                 "wait \"Choose Folder\"\n"
-                "select \"D:\" in id=261\n"
-                "select \"Music\" in id=262\n"
+                "select \"D: data\" in id=260\n"
+                "select \"Music\" in id=261\n"
                 "key Enter\n"
                 "click \"~OK\"\n"
                 "wait \"Pellora Installation\"\n"
                 "# Cancel leaves the folder text alone\n"
                 "click \"~Choose...\"\n"
                 "wait \"Choose Folder\"\n"
-                "select \"C:\" in id=261\n"
+                "select \"C: system\" in id=260\n"
                 "click \"Cancel\"\n"
                 "wait \"Pellora Installation\"\n"
                 "click \"Cancel\"\n"),
             0)
       << os2test::readFile(errFile);
-  EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
+  EXPECT_EQ(FolderTexts(), (std::vector<std::string>{"C:\\Pellora", "D:\\Music"}));
 }
+
+// An install through the wizard, each in a running system of its own.
+struct InstallCase {
+  const char* name;
+  bool platformFiles;   // the platform's viewer and help manager on C:
+  bool viewerRunning;   // C:\Pellora\Pellora.exe installed before and running
+  const char* missing;  // a file taken out of the source folder
+  std::string steps;    // once the Welcome page is up
+  std::vector<std::string> pages;
+  bool shutdown;
+  const char* started;  // the viewer started from the Done page
+};
+
+// A fresh system's profile has no association list to add to as default.
+const std::string kToStandaloneReady =
+    "click \"~Next >\"\nclick \"~Standalone Viewer\"\nuncheck \"As D~efault\"\nclick \"~Next >\"\n"
+    "click \"~Next >\"\n";
+
+const InstallCase kInstallCases[] = {
+    {"StandaloneCloseStartsTheViewer", false, false, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     "C:\\PELLORA\\PELLORA.EXE"},
+    {"CompleteInstallNeedsARestartAndCloseShutsDown", true, false, nullptr,
+     "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n"
+     "check \"Restart ~computer now\"\nclick \"~Close\"\n",
+     {"1", "3", "4", "5"}, true, nullptr},
+    {"ViewerInUseStartsNothing", false, true, nullptr,
+     kToStandaloneReady + "click \"~Install >\"\nclick \"~Close\"\n", {"1", "2", "3", "4", "5"}, false,
+     nullptr},
+    {"FailedInstallClosesWithoutTheDonePage", false, false, "Pellora.dll",
+     kToStandaloneReady + "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n",
+     {"1", "2", "3", "4"}, false, nullptr},
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+class FitterInstall : public FitterProgram, public ::testing::WithParamInterface<InstallCase> {};
+
+TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
+  const InstallCase& c = GetParam();
+  if (c.platformFiles) {
+    os2test::WritePlatformHelpFiles(root);
+    root.mkdirs("C:\\OS2\\HELP");
+  }
+  if (c.missing) {
+    ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
+  }
+  pid_t viewer = 0;
+  if (c.viewerRunning) {
+    root.copyIn(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", "C:\\Pellora\\Pellora.exe");
+    viewer = os2test::spawn({root.host("C:\\Pellora\\Pellora.exe")}, {"PATH=C:\\OS2"});
+    ASSERT_TRUE(os2test::waitFor([&] {
+      for (auto& l : Lines("Viewer"))
+        if (l.raw.find(" ready ") != std::string::npos) return true;
+      return false;
+    }));
+  }
+  int exitCode = Run("wait \"Pellora Installation\"\n" + c.steps);
+  if (viewer) {
+    ::kill(viewer, SIGTERM);
+    os2test::waitExit(viewer);
+  }
+  ASSERT_EQ(exitCode, 0) << os2test::readFile(errFile);
+  EXPECT_EQ(Pages(), c.pages);
+
+  // The bar moved while a person watched, up to 100 for a finished install.
+  std::vector<int> positions;
+  for (auto& l : Lines("ProgressBar")) positions.push_back(std::stoi(l["position"]));
+  ASSERT_FALSE(positions.empty());
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_EQ(positions.back() == 100, c.pages.back() == "5");
+  EXPECT_EQ(Lines("WinShutdownSystem").size(), c.shutdown ? 1u : 0u);
+  auto starts = Lines("DosStartSession");
+  if (c.started) {
+    ASSERT_EQ(starts.size(), 1u);
+    std::string exe = starts[0]["exe"];
+    for (char& ch : exe) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(exe, c.started);
+    // The installed viewer runs on its own after the installer ended.
+    EXPECT_TRUE(os2test::waitFor([&] { return !Lines("Viewer").empty(); }));
+  } else {
+    EXPECT_TRUE(starts.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, FitterInstall, ::testing::ValuesIn(kInstallCases),
+                         [](const ::testing::TestParamInfo<InstallCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -185,7 +185,9 @@ TEST_F(WizardForm, AssociationBoxesAreEnabledByTypeAndTicksAndKeepTheirTicks) {
     EXPECT_EQ(f->AssociateCheckBox->Checked(), s.assocTicked);
     EXPECT_EQ(f->AssociateAsDefaultCheckBox->Enabled(), s.defaultEnabled);
     EXPECT_EQ(f->AssociateAsDefaultCheckBox->Checked(), s.defaultTicked);
-    if (s.help) EXPECT_EQ(f->InstallTypeHelpLabel->Caption().str(), s.help);
+    if (s.help) {
+      EXPECT_EQ(f->InstallTypeHelpLabel->Caption().str(), s.help);
+    }
   }
   EXPECT_TRUE(f->CreateIconCheckBox->Checked());
 }
@@ -292,7 +294,9 @@ TEST_F(WizardForm, DonePageFollowsTheInstallsFlags) {
     });
     ExpectButtons(f, {5, false, "~Close", true, false}, "Done");
     EXPECT_EQ(f->RestartRequiredLabel->Visible(), c.note);
-    if (c.caption) EXPECT_EQ(f->RestartRequiredLabel->Caption().str(), c.caption);
+    if (c.caption) {
+      EXPECT_EQ(f->RestartRequiredLabel->Caption().str(), c.caption);
+    }
     EXPECT_EQ(f->RestartCheckBox->Visible(), c.restartBox);
     EXPECT_EQ(f->RunAppCheckBox->Checked(), c.runTicked);
     EXPECT_EQ(f->RunAppCheckBox->Enabled(), c.runEnabled);

@@ -96,9 +96,10 @@ TraceLine parseTraceLine(const std::string& line) {
       ++i;
       while (i < line.size() && line[i] != '"') {
         if (line[i] == '\\' && i + 1 < line.size()) {
-          // Writers keep an event on one line by writing a line break as \n.
+          // Writers keep an event on one line by writing a line break as \n
+          // (and a carriage return as \r, a tab as \t).
           ++i;
-          value += line[i] == 'n' ? '\n' : line[i];
+          value += line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : line[i] == 't' ? '\t' : line[i];
           ++i;
           continue;
         }

@@ -1,0 +1,264 @@
+// The system install: the layout of a first and a second complete install,
+// an icons-only install, OSDIR, and the failures that stop it (the files
+// read back from the drive, the module names with the renamer's reader).
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "InstallerFixture.h"
+#include "KelUtility.h"
+#include "LABELFIX.h"
+#include "doscalls.h"
+#include "lxfiles.h"
+#include "pmwp.h"
+#include "pmwplayer.h"
+
+namespace {
+
+using Imports = std::vector<std::string>;
+const Imports kViewRepointed{"DOSCALLS", "PMWIN", "IBMHMGR"};
+const Imports kViewDocRepointed{"DOSCALLS", "IBMHMGR", "PMWIN"};
+const std::vector<int> kAllPositions{0, 10, 20, 30, 35, 40, 50, 60, 80, 100};
+
+class SystemInstall : public InstallerTest {
+ protected:
+  // Scratch files of the install must never stay behind.
+  void ExpectNoScratchFiles() {
+    for (const auto& [name, bytes] : Tree("C:\\")) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
+  }
+  std::vector<pmwplayer::DesktopObject> Programs() {
+    std::vector<pmwplayer::DesktopObject> all, programs;
+    EXPECT_TRUE(pmwplayer::QueryObjects(all));
+    for (const auto& o : all)
+      if (o.cls == "WPProgram") programs.push_back(o);
+    return programs;
+  }
+};
+
+TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
+  form->CreateIconCheckBox->SetChecked(true);
+  {
+    // The installer's own process has the help manager loaded.
+    HeldOpen helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
+    ASSERT_TRUE(form->InstallToSystem());
+  }
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(Progress(), kAllPositions);
+  EXPECT_TRUE(form->RestartRequired);
+  EXPECT_FALSE(form->ViewerInUse);
+  EXPECT_EQ(form->ViewerPath, "C:\\OS2\\Pellora.exe");
+  EXPECT_EQ(form->StubPath, "C:\\OS2\\view.exe");
+  EXPECT_EQ(form->DllPath, "C:\\OS2\\DLL\\");
+
+  EXPECT_EQ(Read("C:\\OS2\\view.exe"), "launcher");
+  EXPECT_EQ(Read("C:\\OS2\\view.bak"), platformView);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").module, "VIEW");
+  EXPECT_EQ(Read("C:\\OS2\\viewdoc.bak"), platformViewDoc);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\pellora.dll"), "viewer library");
+  EXPECT_EQ(Read("C:\\OS2\\Pellora.exe"), "viewer program");
+  EXPECT_EQ(Read("C:\\OS2\\HELP\\pellora_de.hlp"), "German help file");
+  EXPECT_EQ(Read("C:\\OS2\\BOOK\\Pellora\\license.txt"), "license");
+  EXPECT_EQ(Read("C:\\OS2\\deutsch.lng"), "language");
+  ExpectNoScratchFiles();
+
+  std::vector<pmwplayer::DesktopObject> programs = Programs();
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(programs[0].id, "<PELLORA>");
+  EXPECT_EQ(programs[0].title, "Help Viewer");
+  EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "EXENAME"), "C:\\OS2\\Pellora.exe");
+  EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "ASSOCFILTER"), "*.INF,*.HLP");
+
+  // Again, over a newer launcher: every kept file stays as it is, viewdoc.exe
+  // needs no second repointing, and the object keeps its handle.
+  std::map<std::string, std::string> before = Tree("C:\\OS2");
+  Write("C:\\INST\\Trampo.exe", "newer launcher");
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_TRUE(Dialogs().empty());
+  std::map<std::string, std::string> after = Tree("C:\\OS2");
+  for (const char* kept : {"view.bak", "ibmview.exe", "viewdoc.bak", "VIEWDOC.EXE", "DLL/HelpMgr.bak",
+                           "DLL/ibmhmgr.dll", "DLL/HELPMGR.DLL"})
+    EXPECT_EQ(after[kept], before[kept]) << kept;
+  EXPECT_EQ(after["VIEW.EXE"], "newer launcher");
+  EXPECT_FALSE(form->RestartRequired);
+  std::vector<pmwplayer::DesktopObject> again = Programs();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].handle, programs[0].handle);
+}
+
+TEST_F(SystemInstall, IconsOnlyRepointsOnlyWhenIbmhmgrExists) {
+  form->InstallTypeRadioGroup->SetItemIndex(1);
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_EQ(Progress(), kAllPositions);
+  EXPECT_FALSE(form->RestartRequired);
+  EXPECT_EQ(Read("C:\\OS2\\view.exe"), "launcher");
+  // No IBMHMGR module: both programs keep importing HELPMGR.
+  EXPECT_EQ(Read("C:\\OS2\\ibmview.exe"), platformView);
+  EXPECT_EQ(Read("C:\\OS2\\VIEWDOC.EXE"), platformViewDoc);
+  EXPECT_EQ(Read("C:\\OS2\\viewdoc.bak"), platformViewDoc);
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+  EXPECT_FALSE(Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
+  EXPECT_FALSE(Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
+
+  // With an IBMHMGR module from an earlier complete install they are.
+  Reset();
+  form->InstallTypeRadioGroup->SetItemIndex(1);
+  Write("C:\\OS2\\DLL\\ibmhmgr.dll", "kept help manager");
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\ibmhmgr.dll"), "kept help manager");
+}
+
+TEST_F(SystemInstall, OsDirHoldsTheViewerAndTheBridge) {
+  form->OSDir = "C:\\ECS\\";
+  root_->mkdirs("C:\\ECS\\HELP");
+  root_->mkdirs("C:\\ECS\\BIN");
+  root_->mkdirs("C:\\ECS\\LANG");
+  root_->mkdirs("C:\\ECS\\DLL");
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(form->ViewerPath, "C:\\ECS\\bin\\Pellora.exe");
+  EXPECT_EQ(form->DllPath, "C:\\ECS\\dll\\");
+  EXPECT_EQ(Read("C:\\ECS\\BIN\\Pellora.exe"), "viewer program");
+  EXPECT_EQ(Read("C:\\ECS\\DLL\\HelpMgr.dll"), "help bridge");
+  EXPECT_EQ(Read("C:\\ECS\\DLL\\pellora.dll"), "viewer library");
+  EXPECT_EQ(Read("C:\\ECS\\HELP\\pellora.hlp"), "help file");
+  EXPECT_EQ(Read("C:\\ECS\\DOC\\Pellora\\readme.txt"), "read me");
+  EXPECT_EQ(Read("C:\\ECS\\LANG\\deutsch.lng"), "language");
+  EXPECT_FALSE(Exists("C:\\OS2\\DLL\\HELPMGR.DLL"));
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+}
+
+TEST_F(SystemInstall, AnExistingQamObjectIsUpdated) {
+  HOBJECT qam = WinCreateObject("WPProgram", "Old viewer", "EXENAME=C:\\OLD\\V.EXE;OBJECTID=<QAM_PELLORA>",
+                                "<WP_TOOLS>", CO_FAILIFEXISTS);
+  ASSERT_NE(qam, 0u);
+  form->CreateIconCheckBox->SetChecked(true);
+  ASSERT_TRUE(form->InstallToSystem());
+  std::vector<pmwplayer::DesktopObject> programs = Programs();
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(programs[0].handle, qam);
+  EXPECT_EQ(programs[0].title, "Help Viewer");
+  EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "EXENAME"), "C:\\OS2\\Pellora.exe");
+}
+
+TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
+  const std::string CRLF = "\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(InstallerTest&, TMainForm&)> prepare;
+    std::string title, text;
+    // What must hold afterwards (the state the failure leaves).
+    std::function<void(InstallerTest&)> check;
+  };
+  auto untouched = [this](InstallerTest&) {
+    EXPECT_EQ(Read("C:\\OS2\\VIEW.EXE"), platformView);
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+    EXPECT_FALSE(Exists("C:\\OS2\\Pellora.exe"));
+  };
+  const Case cases[] = {
+      {"system folder missing", [](InstallerTest&, TMainForm& f) { f.SystemDir = "C:\\NOOS2\\"; },
+       "System Folder Error", "The system folder C:\\NOOS2\\ does not exist!", untouched},
+      {"DLL folder missing", [](InstallerTest&, TMainForm& f) { f.SystemDLLDir = "C:\\OS2\\NODLL\\"; },
+       "System Folder Error", "The system DLL folder C:\\OS2\\NODLL\\ does not exist!", untouched},
+      {"help folder missing",
+       [](InstallerTest& t, TMainForm&) { std::filesystem::remove(t.Host("C:\\OS2\\HELP")); },
+       "System Folder Error", "The system help folder C:\\OS2\\help\\ does not exist!", untouched},
+      {"no view.exe: nothing to keep as ibmview.exe",
+       [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\OS2\\VIEW.EXE").c_str()); }, "Copy Error",
+       "Error copying C:\\OS2\\view.bak to C:\\OS2\\ibmview.exe",
+       [](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\view.exe"), "launcher");
+         EXPECT_FALSE(t.Exists("C:\\OS2\\view.bak"));
+       }},
+      {"viewdoc.exe is no module",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\VIEWDOC.EXE", "no module"); }, "Rename Module Error",
+       "Error changing references to HelpMgr DLL in C:\\OS2\\viewdoc.exe: " + std::to_string(RenameReadFailed),
+       [](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\VIEWDOC.EXE"), "no module");
+         EXPECT_EQ(t.Read("C:\\OS2\\viewdoc.bak"), "no module");
+       }},
+      {"kept viewer is no module: no half-made ibmview.exe",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\VIEW.EXE", "no module"); }, "Rename Module Error",
+       "Error changing references to HelpMgr DLL in C:\\OS2\\ibmview.exe: " + std::to_string(RenameReadFailed),
+       [](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\view.bak"), "no module");
+         EXPECT_FALSE(t.Exists("C:\\OS2\\ibmview.exe"));
+       }},
+      {"no bridge: the help manager stays",
+       [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\INST\\HelpMgr.dll").c_str()); },
+       "Internal Error", "The file C:\\INST\\HelpMgr.dll was not found for installation",
+       [this](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
+       }},
+      {"no DLL folder under OSDIR: the help manager stays",
+       [](InstallerTest& t, TMainForm& f) {
+         f.OSDir = "C:\\ECS\\";
+         t.Write("C:\\ECS\\HELP\\x", "");
+         t.Write("C:\\ECS\\BIN\\x", "");
+       },
+       "Install Error",
+       "Could not copy new file " + CRLF + " C:\\INST\\HelpMgr.dll" + CRLF + " to" + CRLF +
+           " C:\\ECS\\dll\\HelpMgr.dll" + CRLF + CRLF + SysErrorMessage(ERROR_PATH_NOT_FOUND).str(),
+       [this](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
+       }},
+      {"help manager cannot be deleted",
+       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Install Error",
+       "Could not move " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + " to" + CRLF + " C:\\OS2\\DLL\\HelpMgr.bak",
+       [this](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+       }},
+      {"no tools folder for the object",
+       [](InstallerTest&, TMainForm& f) {
+         f.CreateIconCheckBox->SetChecked(true);
+         WinDestroyObject(WinQueryObject("<WP_TOOLS>"));
+       },
+       "Warning",
+       "Unable to create desktop icon:\r\n00081712: The target folder is not correctly installed (<WP_TOOLS> "
+       "missing). ",
+       [](InstallerTest& t) { EXPECT_EQ(t.Read("C:\\OS2\\deutsch.lng"), "language"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.prepare(*this, *form);
+    EXPECT_FALSE(form->InstallToSystem());
+    std::vector<Dialog> dialogs = Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, c.title);
+    EXPECT_EQ(dialogs[0].text, c.text);
+    c.check(*this);
+    ExpectNoScratchFiles();
+  }
+}
+
+TEST_F(SystemInstall, DeclinedDuplicatesCopyNothing) {
+  Write("C:\\OTHER\\Pellora.exe", "another viewer");
+  std::map<std::string, std::string> before = Tree("C:\\OS2");
+  const char* saved = std::getenv("PATH");
+  std::string savedPath = saved ? saved : "";
+  setenv("PATH", "C:\\OTHER", 1);
+  Answer({spcc::mrCancel});
+  bool ok = form->InstallToSystem();
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Tree("C:\\OS2"), before);
+  std::vector<Dialog> dialogs = Dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Duplicates Warning");
+  EXPECT_EQ(Progress(), std::vector<int>{0});
+}
+
+}  // namespace
