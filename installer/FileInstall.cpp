@@ -108,6 +108,11 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
                         bool& InUse, bool& DeleteFailed) {
   DeleteFailed = false;
   if (!CopyFileWithMessage(SourcePath, TargetPath)) return false;
+  return DeleteFileWithUnlock(SourcePath, AllowUnlock, InUse, DeleteFailed);
+}
+
+bool DeleteFileWithUnlock(const rtl::ShortString& SourcePath, bool AllowUnlock, bool& InUse, bool& DeleteFailed) {
+  DeleteFailed = false;
   if (ProbeInUse(SourcePath) == ERROR_SHARING_VIOLATION) {
     if (!AllowUnlock) {
       ShowErrorMessage("Installation Error",

@@ -122,6 +122,9 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
 // could not be deleted after its copy was made) is why it answered false.
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
                         bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+// Its second half: the source unlocked when in use (and allowed), then
+// deleted; the dialogs are those of a move.
+bool DeleteFileWithUnlock(const rtl::ShortString& SourcePath, bool AllowUnlock, bool& InUse, bool& DeleteFailed);
 // A directory search for the path finds it (hidden, system, read-only and
 // archived entries count, and so does a folder of that name).
 bool FileExists(const rtl::ShortString& Path);

@@ -213,12 +213,27 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
          EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
        }},
-      {"help manager cannot be deleted",
-       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Install Error",
+      {"help manager cannot be replaced: kept, and left in place",
+       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Installation Error",
+       "The file " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + "is read-only and cannot be replaced.",
+       [this](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+       }},
+      {"help manager cannot be deleted once the bridge is under OSDIR",
+       [](InstallerTest& t, TMainForm& f) {
+         f.OSDir = "C:\\ECS\\";
+         t.Write("C:\\ECS\\HELP\\x", "");
+         t.Write("C:\\ECS\\BIN\\x", "");
+         t.Write("C:\\ECS\\DLL\\x", "");
+         t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL");
+       },
+       "Install Error",
        "Could not move " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + " to" + CRLF + " C:\\OS2\\DLL\\HelpMgr.bak",
        [this](InstallerTest& t) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+         EXPECT_EQ(t.Read("C:\\ECS\\DLL\\HelpMgr.dll"), "help bridge");
        }},
       {"no tools folder for the object",
        [](InstallerTest&, TMainForm& f) {

@@ -83,9 +83,13 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
     bool asWhole = whole == ref.after.end() ? absent : !absent && now->second == whole->second;
     if (key == kObjects && !absent && !asItWas && !asWhole) {
       // Written twice (the object, then its shadow): whole lines of the one or the other.
-      auto lines = Lines(now->second), mine = Lines(whole->second), old = Lines(was->second);
+      // (A desktop never changed has no file yet.)
+      auto lines = Lines(now->second), mine = Lines(whole->second);
+      auto old = was == ref.before.end() ? std::set<std::string>() : Lines(was->second);
+      // The handle counter line moves on with each object made.
       for (const auto& l : lines)
-        EXPECT_TRUE(mine.count(l) || old.count(l)) << at << ": torn objects file line " << l;
+        EXPECT_TRUE(mine.count(l) || old.count(l) || l.starts_with("next folder="))
+            << at << ": torn objects file line " << l;
       EXPECT_TRUE(now->second.ends_with("\n")) << at << ": objects file cut";
       continue;
     }
@@ -96,7 +100,7 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
   }
 }
 
-constexpr int kSlices = 8;
+constexpr int kSlices = 16;
 
 class KilledInstall : public ::testing::TestWithParam<int> {};
 
