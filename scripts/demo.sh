@@ -64,7 +64,9 @@ echo "Running system in $root"
 cp "$build"/dist/* "$root/drives/d/INSTALL/"
 
 # A person's clicks. The Install Folder page belongs to the standalone road:
-# the script looks at it and goes back to the complete install.
+# the script looks at it and goes back to the complete install. The
+# Installing page is taken while the install lets pending messages through
+# once at its start; the Done page once its run box is there.
 rm -rf "$snapshots"
 mkdir -p "$snapshots"
 cat > "$root/install.script" <<'SCRIPT'
@@ -80,13 +82,14 @@ check "~Complete Install"
 click "~Next >"
 snapshot 4-ready
 click "~Install >"
-wait "Pellora Installation"
-snapshot 5-done
+snapshot 5-installing
+hover "~Run Pellora now"
+snapshot 6-done
 uncheck "~Run Pellora now"
 click "~Close"
 SCRIPT
 if ! OS2_INPUT=$root/install.script OS2_INPUT_TIMEOUT=30000 OS2_SNAPSHOT_DIR=$snapshots \
-  "${sys[@]}" "$root/drives/d/INSTALL/Fitter.exe" 2> "$root/fitter.err"; then
+  "${sys[@]}" "$root/drives/d/INSTALL/Fitter.exe" > "$root/fitter.out" 2> "$root/fitter.err"; then
   echo "demo: the installer failed:" >&2
   cat "$root/fitter.err" >&2
   exit 1

@@ -601,3 +601,43 @@ INSTANTIATE_TEST_SUITE_P(Fitter, Install, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// After a complete install the road of a help request runs on what was
+// installed: F1 in an application reaches the help bridge installed as
+// HELPMGR.DLL, which starts the launcher installed as view.exe, which starts
+// the viewer installed in the system folder.
+TEST(InstalledSystem, F1InAnApplicationReachesTheInstalledViewer) {
+  System sys;
+  const std::string script = e2e::WriteScript(sys, "install", SystemInstall(kComplete) + kCloseWithoutRun);
+  ASSERT_EQ(e2e::RunFitter(sys, script), 0) << os2test::readFile(sys.dir() + "/fitter.err");
+  ASSERT_EQ(os2test::readFile(sys.host("C:\\OS2\\DLL\\HELPMGR.DLL")), Dist("HelpMgr.dll"));
+  fs::remove(sys.dir() + "/trace.log");
+
+  sys.root().writeFile("C:\\OS2\\HELP\\app.hlp", "Sample help: the application");
+  std::vector<std::string> env = sys.env();
+  pid_t app = os2test::spawn({std::string(OS2_TOOLS_DIR) + "/HelpApp.exe", "names=app.hlp", "title=Sample Help",
+                              "create", "associate", "focus=5", "f1", "waitviewer"},
+                             env, sys.dir() + "/app.err");
+  ASSERT_EQ(os2test::waitExit(app), 0) << os2test::readFile(sys.dir() + "/app.err");
+
+  std::vector<std::string> started;  // programs started, in order
+  std::string ready, panel;
+  for (const auto& l : os2test::readTrace(sys.dir() + "/trace.log")) {
+    if (l.call == "WinStartApp" && l.has("exe")) started.push_back(l["exe"]);
+    if (l.call == "Viewer" && l.has("ready") && ready.empty()) ready = l.raw;
+    if (l.call == "Viewer" && l.has("msg") && l["msg"] == "0x112f" && panel.empty()) panel = l.raw;
+  }
+  ASSERT_EQ(started.size(), 2u) << "the bridge starts view.exe, which starts the viewer";
+  EXPECT_EQ(Upper(started[0]), "C:\\OS2\\VIEW.EXE");
+  EXPECT_EQ(Upper(started[1]), "C:\\OS2\\PELLORA.EXE");
+  EXPECT_NE(ready.find("files=\"C:\\\\OS2\\\\HELP\\\\app.hlp\""), std::string::npos) << ready;
+  EXPECT_FALSE(panel.empty()) << "the viewer never got the panel request";
+  // The application's help instance closes the viewer when it ends.
+  EXPECT_TRUE(os2test::waitFor([&] {
+    return os2test::readFile(sys.dir() + "/trace.log").find("msg=0x29 ") != std::string::npos;
+  }));
+}
+
+}  // namespace
