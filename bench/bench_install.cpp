@@ -4,6 +4,7 @@
 // median throughput and their ratio (goal: the install copies at least 0.9
 // times as fast as cp).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "doscalls.h"
+#include "MainFormUnit.h"
+#include "rtl.h"
+#include "spcc/Controls.h"
 #include "os2test.h"
 
 namespace {
@@ -49,19 +52,41 @@ bool SetUp() {
   return std::fclose(f) == 0;
 }
 
-// The installer's copy of one file: the layer's DosCopy, replacing a file
-// that is there.
+// The installer's own copy of one file: the wizard form's InstallFile (the
+// checks of the target, then the layer's copy), as the install sequences
+// call it for the help files.
+TMainForm* gForm = nullptr;
+
 bool InstallOneFile(const char* source, const char* target) {
-  return DosCopy(source, target, DCPY_EXISTING) == NO_ERROR;
+  if (!gForm) {
+    rtl::InitializeUnits();
+    spcc::InitApplication();
+    gForm = spcc::Create<TMainForm>(nullptr);
+  }
+  std::string s = source;
+  gForm->SourceDir = s.substr(0, s.rfind('\\') + 1);
+  bool inUse = false;
+  return gForm->InstallFile(s.substr(s.rfind('\\') + 1), target, "", false, inUse);
 }
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Seconds for one copy, the target removed beforehand (outside the time).
+// Before each copy (outside the time): the last copy's target removed and
+// the dirty pages written back, so that neither copy pays for the other's.
+void Settle(const std::string& target) {
+  ::unlink(target.c_str());
+  int fd = ::open(gRoot->dir().c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
+// Seconds for one copy.
 double TimedInstall() {
-  ::unlink(gRoot->host(kTarget).c_str());
+  Settle(gRoot->host(kTarget));
   auto start = std::chrono::steady_clock::now();
   bool ok = InstallOneFile(kSource, kTarget);
   auto end = std::chrono::steady_clock::now();
@@ -70,7 +95,7 @@ double TimedInstall() {
 
 double TimedCp() {
   const std::string target = gRoot->host("C:\\PELLORA\\HELP\\CP.HLP");
-  ::unlink(target.c_str());
+  Settle(target);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = os2test::spawn({"/bin/cp", "--", gRoot->host(kSource), target});
   int status = 0;
@@ -124,6 +149,6 @@ void BM_InstallHelpFileAgainstCp(benchmark::State& state) {
 }
 
 // Repetitions within the run, not many runs: CI runs each benchmark once.
-BENCHMARK(BM_InstallHelpFileAgainstCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_InstallHelpFileAgainstCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
