@@ -105,14 +105,9 @@ bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortStr
 }
 
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,
-                        bool& InUse, bool& DeleteFailed) {
+                        bool& InUse, bool& DeleteFailed, const rtl::ShortString& ReplaceWith) {
   DeleteFailed = false;
   if (!CopyFileWithMessage(SourcePath, TargetPath)) return false;
-  return DeleteFileWithUnlock(SourcePath, AllowUnlock, InUse, DeleteFailed);
-}
-
-bool DeleteFileWithUnlock(const rtl::ShortString& SourcePath, bool AllowUnlock, bool& InUse, bool& DeleteFailed) {
-  DeleteFailed = false;
   if (ProbeInUse(SourcePath) == ERROR_SHARING_VIOLATION) {
     if (!AllowUnlock) {
       ShowErrorMessage("Installation Error",
@@ -127,8 +122,12 @@ bool DeleteFileWithUnlock(const rtl::ShortString& SourcePath, bool AllowUnlock, 
       return false;
     }
   }
-  // Any other probe answer is passed over: the delete tells.
-  DeleteFailed = DosDelete(SourcePath.c_str()) != NO_ERROR;
+  // Any other probe answer is passed over: the delete tells. A replacement
+  // fails where the delete would (a read-only or a held file).
+  if (ReplaceWith.empty())
+    DeleteFailed = DosDelete(SourcePath.c_str()) != NO_ERROR;
+  else
+    DeleteFailed = DosCopy(ReplaceWith.c_str(), SourcePath.c_str(), DCPY_EXISTING) != NO_ERROR;
   return !DeleteFailed;
 }
 

@@ -6,7 +6,6 @@
 #define MAINFORMUNIT_H
 
 #include <cstdint>
-#include <functional>
 
 #include "rtl.h"
 #include "spcc/Controls.h"
@@ -73,14 +72,6 @@ class TMainForm : public spcc::TForm {
   void DetermineSystemFolders();
   bool DoInstall();
   void RunInstalledViewer();
-  // The Installing page's work: Install (DoInstall) with the window kept
-  // from closing, then the Done page, or closing after a failure or an
-  // exception (which goes on to the caller).
-  void RunInstallPage(const std::function<bool()>& Install);
-  // The Done page's note and boxes from RestartRequired and ViewerInUse.
-  void PrepareDonePage();
-  // Next on the Done page: close, then shut down or start the viewer.
-  void Finish();
 
   // Install sequences.
   bool InstallToSystem();
@@ -120,11 +111,11 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
                         bool AllowUnlock, bool& InUse);
 // The same, telling the caller when the one silent failure (the source
 // could not be deleted after its copy was made) is why it answered false.
+// With ReplaceWith, the source is replaced whole by a copy of that file
+// instead of being deleted, so that its path never goes without a file.
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
-                        bool AllowUnlock, bool& InUse, bool& DeleteFailed);
-// Its second half: the source unlocked when in use (and allowed), then
-// deleted; the dialogs are those of a move.
-bool DeleteFileWithUnlock(const rtl::ShortString& SourcePath, bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+                        bool AllowUnlock, bool& InUse, bool& DeleteFailed,
+                        const rtl::ShortString& ReplaceWith = rtl::ShortString());
 // A directory search for the path finds it (hidden, system, read-only and
 // archived entries count, and so does a folder of that name).
 bool FileExists(const rtl::ShortString& Path);
@@ -134,9 +125,8 @@ bool MakeDefaultAssociation(const rtl::ShortString& Filter, uint32_t ObjectHandl
 bool ReadAssociationList(const rtl::ShortString& Filter, rtl::TList& List);
 bool WriteAssociationList(const rtl::ShortString& Filter, const rtl::TList& List);
 
-// The unit's initialisation: registers the form's classes (and the
-// notebook's page class) with the class library so that its form reader can
-// create them by name.
+// The unit's initialisation: registers the form's classes with the class
+// library so that its form reader can create them by name.
 void InitMainFormUnit();
 
 #endif

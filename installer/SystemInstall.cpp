@@ -200,26 +200,20 @@ bool TMainForm::InstallToSystem() {
                                             SysErrorMessage(ERROR_PATH_NOT_FOUND));
       return false;
     }
-    // The platform's help manager is kept first and only then replaced, and
-    // the bridge is in place before the system's file goes (when it goes to
-    // OSDIR's folder): at no moment, also when the install is killed, is
-    // there no HELPMGR for the programs that load it. Where the bridge takes
-    // the very file's place, the copy replaces it whole and no delete is
-    // needed.
-    if (FileExists(helpMgr) && !FileExists(helpBak) && !CopyFileWithMessage(helpMgr, helpBak)) return false;
-    if (!InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
-    bool bridgeIsHelpMgr = StrEqualIgnoringCase(bridgeTarget, helpMgr);
-    // Only the file kept in HelpMgr.bak is moved away: one that a killed
-    // install left behind goes now, another one the platform put back stays.
-    if (!bridgeIsHelpMgr && FileExists(helpMgr) && SameContents(helpMgr, helpBak)) {
+    if (FileExists(helpMgr) && !FileExists(helpBak)) {
+      // When the bridge goes to the same path, the help manager is replaced
+      // by it at once instead of deleted first: the path is never empty, so
+      // programs keep loading HELPMGR whenever the install stops.
+      rtl::ShortString replaceWith = StrEqualIgnoringCase(bridgeTarget, helpMgr) ? bridgeSource : rtl::ShortString();
       bool deleteFailed = false;
-      if (!DeleteFileWithUnlock(helpMgr, true, RestartRequired, deleteFailed)) {
+      if (!MoveFileWithUnlock(helpMgr, helpBak, true, RestartRequired, deleteFailed, replaceWith)) {
         if (deleteFailed)
           ShowErrorMessage("Install Error", "Could not move " + rtl::ShortString(CRLF) + " " + helpMgr + CRLF +
                                                 " to" + CRLF + " " + helpBak);
         return false;
       }
     }
+    if (!InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
     rtl::ShortString ibmHmgr = SystemDLLDir + "ibmhmgr.dll";
     if (!FileExists(ibmHmgr) &&
         !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, "Error changing old HelpMgr DLL module name: "))

@@ -145,6 +145,7 @@ TEST_F(FileInstall, CopyAndMove) {
     bool held, allowUnlock, readOnly;
     bool result, inUse, deleteFailed, sourceStays;
     std::string title, text;
+    std::string replaceWith = "";  // the source is replaced by it, not deleted
   };
   const Case cases[] = {
       {"free: moved", false, false, false, true, false, false, false, "", ""},
@@ -152,6 +153,8 @@ TEST_F(FileInstall, CopyAndMove) {
        "This file is in use: " + CRLF + " " + source + CRLF + "and cannot be moved."},
       {"in use, released and moved", true, true, false, true, true, false, false, "", ""},
       {"cannot be deleted: silent", false, true, true, false, false, true, true, "", ""},
+      {"in use, released and replaced", true, true, false, true, true, false, true, "", "", "C:\\INST\\HelpMgr.dll"},
+      {"cannot be replaced: silent", false, true, true, false, false, true, true, "", "", "C:\\INST\\HelpMgr.dll"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +164,11 @@ TEST_F(FileInstall, CopyAndMove) {
     bool inUse = false, deleteFailed = false, ok;
     {
       std::unique_ptr<HeldOpen> hold(c.held ? new HeldOpen(source) : nullptr);
-      ok = MoveFileWithUnlock(source.c_str(), target.c_str(), c.allowUnlock, inUse, deleteFailed);
+      ok = MoveFileWithUnlock(source.c_str(), target.c_str(), c.allowUnlock, inUse, deleteFailed,
+                              c.replaceWith.c_str());
+    }
+    if (c.sourceStays) {
+      EXPECT_EQ(Read(source), c.result ? "help bridge" : platformHelpMgr);
     }
     EXPECT_EQ(ok, c.result);
     EXPECT_EQ(inUse, c.inUse);

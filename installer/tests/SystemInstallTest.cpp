@@ -91,6 +91,23 @@ TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
   EXPECT_EQ(again[0].handle, programs[0].handle);
 }
 
+TEST_F(SystemInstall, AnInstallStoppedHalfWayIsCompletedByTheNext) {
+  // What an install killed inside its one-time copies leaves: scratch files,
+  // and no kept file that is only half made.
+  Write("C:\\OS2\\view.bak", platformView);
+  Write("C:\\OS2\\ibmview.$$$", "half");
+  Write("C:\\OS2\\viewdoc.$$$", "half");
+  Write("C:\\OS2\\DLL\\HelpMgr.bak", platformHelpMgr);
+  Write("C:\\OS2\\DLL\\ibmhmgr.$$$", "half");
+  ASSERT_TRUE(form->InstallToSystem());
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  ExpectNoScratchFiles();
+}
+
 TEST_F(SystemInstall, IconsOnlyRepointsOnlyWhenIbmhmgrExists) {
   form->InstallTypeRadioGroup->SetItemIndex(1);
   ASSERT_TRUE(form->InstallToSystem());
@@ -193,6 +210,14 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
          EXPECT_EQ(t.Read("C:\\OS2\\view.bak"), "no module");
          EXPECT_FALSE(t.Exists("C:\\OS2\\ibmview.exe"));
        }},
+      {"kept help manager is no module: no half-made ibmhmgr.dll",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\DLL\\HELPMGR.DLL", "no module"); },
+       "Rename Module Error", "Error changing old HelpMgr DLL module name: " + std::to_string(RenameReadFailed),
+       [](InstallerTest& t) {
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), "no module");
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
+       }},
       {"no bridge: the help manager stays",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\INST\\HelpMgr.dll").c_str()); },
        "Internal Error", "The file C:\\INST\\HelpMgr.dll was not found for installation",
@@ -213,27 +238,12 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
          EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
        }},
-      {"help manager cannot be replaced: kept, and left in place",
-       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Installation Error",
-       "The file " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + "is read-only and cannot be replaced.",
-       [this](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
-       }},
-      {"help manager cannot be deleted once the bridge is under OSDIR",
-       [](InstallerTest& t, TMainForm& f) {
-         f.OSDir = "C:\\ECS\\";
-         t.Write("C:\\ECS\\HELP\\x", "");
-         t.Write("C:\\ECS\\BIN\\x", "");
-         t.Write("C:\\ECS\\DLL\\x", "");
-         t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL");
-       },
-       "Install Error",
+      {"help manager cannot be deleted",
+       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Install Error",
        "Could not move " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + " to" + CRLF + " C:\\OS2\\DLL\\HelpMgr.bak",
        [this](InstallerTest& t) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
-         EXPECT_EQ(t.Read("C:\\ECS\\DLL\\HelpMgr.dll"), "help bridge");
        }},
       {"no tools folder for the object",
        [](InstallerTest&, TMainForm& f) {

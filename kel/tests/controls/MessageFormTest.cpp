@@ -1,6 +1,7 @@
 // The message form's layout, buttons, icons and modal results, driven by
 // injected keys, and the dialogs built on it.
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "ControlsFixture.h"
@@ -165,6 +166,35 @@ TEST_F(MessageDialogs, ShowErrorMessageEndsWithEscAndYesNoModeGivesYesAndNo) {
   EXPECT_EQ(ShowMessageFormModal("Q", "Replace?", nullptr, true, mtQuestion, false, true, nullptr), mrNo);
   InjectKey(VK_NEWLINE, 0);
   EXPECT_EQ(ShowMessageFormModal("Q", "Replace?", nullptr, true, mtQuestion, false, true, nullptr), mrYes);
+}
+
+TEST_F(MessageDialogs, EachDialogWritesOneTraceLineWhenItCloses) {
+  size_t start = os2test::readFile(root_->tracePath()).size();
+  rtl::TStringList items;
+  items.Add("C:\\A\\one.exe");
+  items.Add("D:\\two.exe");
+  InjectKey(VK_ESC, 0);
+  AskConfirmWithList("Say \"which\"", "Line one\r\n  C:\\path\\\tend", &items);
+  InjectKey(VK_NEWLINE, 0);
+  ShowErrorMessage("Error", "Cannot copy file");
+
+  // The lines written since this test began.
+  std::vector<os2test::TraceLine> lines;
+  std::istringstream trace(os2test::readFile(root_->tracePath()).substr(start));
+  for (std::string line; std::getline(trace, line);)
+    if (os2test::parseTraceLine(line).call == "MessageDialog") lines.push_back(os2test::parseTraceLine(line));
+  ASSERT_EQ(lines.size(), 2u);
+  const os2test::TraceLine& question = lines[0];
+  EXPECT_EQ(question["title"], "Say \"which\"");
+  EXPECT_EQ(question["text"], "Line one\r\n  C:\\path\\\tend");
+  EXPECT_EQ(question["list"], "C:\\A\\one.exe|D:\\two.exe");
+  EXPECT_EQ(question["answer"], "Cancel");
+  // One line each: the line breaks of the text are written escaped.
+  EXPECT_EQ(question.raw.find('\r'), std::string::npos);
+  const os2test::TraceLine& error = lines[1];
+  EXPECT_EQ(error["title"], "Error");
+  EXPECT_FALSE(error.has("list"));
+  EXPECT_EQ(error["answer"], "OK");
 }
 
 }  // namespace
