@@ -6,6 +6,7 @@
 #define MAINFORMUNIT_H
 
 #include <cstdint>
+#include <functional>
 
 #include "rtl.h"
 #include "spcc/Controls.h"
@@ -72,6 +73,14 @@ class TMainForm : public spcc::TForm {
   void DetermineSystemFolders();
   bool DoInstall();
   void RunInstalledViewer();
+  // The Installing page's work: Install (DoInstall) with the window kept
+  // from closing, then the Done page, or closing after a failure or an
+  // exception (which goes on to the caller).
+  void RunInstallPage(const std::function<bool()>& Install);
+  // The Done page's note and boxes from RestartRequired and ViewerInUse.
+  void PrepareDonePage();
+  // Next on the Done page: close, then shut down or start the viewer.
+  void Finish();
 
   // Install sequences.
   bool InstallToSystem();
@@ -125,8 +134,9 @@ bool MakeDefaultAssociation(const rtl::ShortString& Filter, uint32_t ObjectHandl
 bool ReadAssociationList(const rtl::ShortString& Filter, rtl::TList& List);
 bool WriteAssociationList(const rtl::ShortString& Filter, const rtl::TList& List);
 
-// The unit's initialisation: registers the form's classes with the class
-// library so that its form reader can create them by name.
+// The unit's initialisation: registers the form's classes (and the
+// notebook's page class) with the class library so that its form reader can
+// create them by name.
 void InitMainFormUnit();
 
 #endif
