@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,28 +44,48 @@ std::set<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The systems the install is killed in: the platform's folders alone, and
+// with OSDIR naming a folder of its own (the bridge goes to OSDIR's DLL
+// folder and the platform's help manager leaves the system DLL folder).
+struct Variant {
+  const char* name;
+  std::vector<std::string> env;
+  std::vector<const char*> folders;
+};
+const Variant kVariants[] = {
+    {"Complete", {}, {}},
+    {"CompleteWithOsdir", {"OSDIR=C:\\SYS"}, {"C:\\SYS\\HELP", "C:\\SYS\\BIN", "C:\\SYS\\LANG", "C:\\SYS\\DLL"}},
+};
+
+// A fresh system of the variant and the environment of its installer.
+std::vector<std::string> LayOut(System& sys, const Variant& v) {
+  for (const char* f : v.folders) sys.root().mkdirs(f);
+  std::vector<std::string> env = sys.env();
+  env.insert(env.end(), v.env.begin(), v.env.end());
+  env.push_back("OS2_INPUT=" + e2e::WriteScript(sys, "install", kScript));
+  return env;
+}
+
 // The reference: one whole install, traced, and what it leaves.
 struct Reference {
   Tree before, after;
   std::vector<std::string> changes;
 };
 
-const Reference& WholeInstall() {
-  static Reference ref = [] {
-    Reference r;
-    System sys;
-    r.before = e2e::ReadTree(sys.dir());
-    std::vector<std::string> env = sys.env();
-    env.push_back("OS2_INPUT=" + e2e::WriteScript(sys, "install", kScript));
-    auto run = e2e::RunTraced({sys.host(std::string(e2e::kInstallDir) + "Fitter.exe")}, env,
-                              sys.dir() + "/drives/", 0);
-    EXPECT_EQ(run.exitCode, 0);
-    r.changes = run.changes;
-    r.after = e2e::ReadTree(sys.dir());
-    std::printf("A whole install makes %zu file changes\n", r.changes.size());
-    return r;
-  }();
-  return ref;
+const Reference& WholeInstall(int variant) {
+  static std::map<int, Reference> refs;
+  auto it = refs.find(variant);
+  if (it != refs.end()) return it->second;
+  Reference& r = refs[variant];
+  System sys;
+  std::vector<std::string> env = LayOut(sys, kVariants[variant]);
+  r.before = e2e::ReadTree(sys.dir());
+  auto run = e2e::RunTraced({sys.host(std::string(e2e::kInstallDir) + "Fitter.exe")}, env, sys.dir() + "/drives/", 0);
+  EXPECT_EQ(run.exitCode, 0);
+  r.changes = run.changes;
+  r.after = e2e::ReadTree(sys.dir());
+  std::printf("A whole install makes %zu file changes\n", r.changes.size());
+  return r;
 }
 
 // Every file of the killed install as it was, or as the whole install left it.
@@ -98,22 +120,24 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
     else
       EXPECT_TRUE(asItWas || asWhole) << at << ": " << key << (absent ? " is missing" : " is half made");
   }
+  // Whichever folder holds it, the programs that load HELPMGR find one.
+  EXPECT_TRUE(killed.count("C:\\OS2\\DLL\\HELPMGR.DLL") || killed.count("C:\\SYS\\DLL\\HELPMGR.DLL"))
+      << at << ": no HELPMGR.DLL in the system";
 }
 
 constexpr int kSlices = 16;
 
-class KilledInstall : public ::testing::TestWithParam<int> {};
+class KilledInstall : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
-  const Reference& ref = WholeInstall();
+  const auto [variant, slice] = GetParam();
+  const Reference& ref = WholeInstall(variant);
   ASSERT_FALSE(ref.changes.empty()) << "the tracer saw no file change";
   const long count = static_cast<long>(ref.changes.size());
-  for (long n = 1 + GetParam(); n <= count; n += kSlices) {
+  for (long n = 1 + slice; n <= count; n += kSlices) {
     const std::string at = "killed at change " + std::to_string(n) + " (" + ref.changes[n - 1] + ")";
     System sys;
-    std::vector<std::string> env = sys.env();
-    const std::string script = e2e::WriteScript(sys, "install", kScript);
-    env.push_back("OS2_INPUT=" + script);
+    std::vector<std::string> env = LayOut(sys, kVariants[variant]);
     auto run = e2e::RunTraced({sys.host(std::string(e2e::kInstallDir) + "Fitter.exe")}, env,
                               sys.dir() + "/drives/", n);
     ASSERT_TRUE(run.killed) << at << ": the run made only " << run.changes.size() << " changes";
@@ -121,7 +145,8 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
     ASSERT_EQ(run.changes.size(), static_cast<size_t>(n));
     ExpectAsItWasOrWhole(ref, e2e::ReadTree(sys.dir()), at);
 
-    ASSERT_EQ(e2e::RunFitter(sys, script), 0) << at << ": the run again failed\n"
+    ASSERT_EQ(e2e::RunFitter(sys, sys.dir() + "/install.script", kVariants[variant].env), 0)
+        << at << ": the run again failed\n"
                                               << os2test::readFile(sys.dir() + "/fitter.err");
     Tree again = e2e::ReadTree(sys.dir());
     std::set<std::string> keys;
@@ -141,7 +166,11 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fitter, KilledInstall, ::testing::Range(0, kSlices),
-                         [](const auto& info) { return "Slice" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Fitter, KilledInstall,
+                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, kSlices)),
+                         [](const auto& info) {
+                           return std::string(kVariants[std::get<0>(info.param)].name) + "Slice" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
