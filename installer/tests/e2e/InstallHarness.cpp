@@ -248,7 +248,12 @@ std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const 
 TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& drivesDir, long killAt, std::chrono::seconds timeout) {
   TracedRun run;
-  std::vector<std::string> envs = Environment(env);
+  // The leak checker of a sanitizer build stops the program's threads with
+  // ptrace at its end, which a traced program cannot allow.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> all = env;
+  all.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  std::vector<std::string> envs = Environment(all);
   std::vector<char*> av, ev;
   for (const auto& s : argv) av.push_back(const_cast<char*>(s.c_str()));
   av.push_back(nullptr);
