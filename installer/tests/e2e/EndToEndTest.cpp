@@ -324,6 +324,18 @@ void ExpectRepointedCopy(const Tree& after, const std::string& key, const std::s
   EXPECT_EQ(changed, 4u) << key << ": HELPMGR and IBMHMGR differ in four letters";
 }
 
+// What a standalone install copies into its folder, and the objects file.
+Expected StandaloneFiles(const std::string& dir) {
+  Expected x;
+  x[dir + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
+  x[dir + "TRAMPO.EXE"] = Bytes(Dist("Trampo.exe"));
+  x[dir + "PELLORA.DLL"] = Bytes(Dist("Pellora.dll"));
+  for (const char* ext : {".hlp", ".txt", ".lng"})
+    for (const auto& n : DistFiles(ext)) x[dir + Upper(n)] = Bytes(Dist(n));
+  x[kSys + "WPOBJECTS.DAT"] = AnyContent();
+  return x;
+}
+
 std::string DuplicatesText(const std::string& name, const std::string& folder) {
   return "The file" + CRLF + "  " + name + CRLF + "will be installed to " + CRLF + "  " + folder + CRLF +
          "but there are other copies on your computer. The wrong file might be used. Continue?";
@@ -424,14 +436,7 @@ const std::vector<Row>& Rows() {
          }));
        },
        [](Scenario& s) {
-         const std::string dir = "C:\\PELLORA\\";
-         Expected x;
-         x[dir + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
-         x[dir + "TRAMPO.EXE"] = Bytes(Dist("Trampo.exe"));
-         x[dir + "PELLORA.DLL"] = Bytes(Dist("Pellora.dll"));
-         for (const char* ext : {".hlp", ".txt", ".lng"})
-           for (const auto& n : DistFiles(ext)) x[dir + Upper(n)] = Bytes(Dist(n));
-         x[kSys + "WPOBJECTS.DAT"] = AnyContent();
+         Expected x = StandaloneFiles("C:\\PELLORA\\");
          x[kSys + "OS2.INI"] = AnyContent();
          ExpectTree(s.before, s.after, x);
          HOBJECT h = ExpectProgramObject("<PELLORA>", "Pellora", "C:\\Pellora\\Pellora.exe", "*.INF,*.HLP");
@@ -541,15 +546,16 @@ const std::vector<Row>& Rows() {
          // The object made before the failing update stays.
          ExpectProgramObject("<PELLORA>", "Pellora", "C:\\Pellora\\Pellora.exe", "*.INF,*.HLP");
          EXPECT_EQ(AssociationList("*.INF"), "none");
-         EXPECT_TRUE(s.after.count("C:\\PELLORA\\PELLORA.EXE"));
+         ExpectTree(s.before, s.after, StandaloneFiles("C:\\PELLORA\\"));
        }},
       {"AssociationListNotNumbers",
        kToInstallType + Type(kStandalone) + std::vector<std::string>{"click \"~Next >\""} + kNextAndInstall +
            Answer("Association", "~OK"),
        {1, 2, 3, 4}, {20, 40, 50, 60, 80}, {"Association|Unable to read associations for *.INF|OK"},
        [](Scenario&) { WriteAssociationList("*.INF", std::string("12x\0\0", 5)); },
-       [](Scenario&) {
-         EXPECT_EQ(AssociationList("*.INF"), std::string("12x\0\0", 5)) << "left as it was";
+       [](Scenario& s) {
+         ExpectTree(s.before, s.after, StandaloneFiles("C:\\PELLORA\\"));  // the profile too: as it was
+         EXPECT_EQ(AssociationList("*.INF"), std::string("12x\0\0", 5));
          ExpectProgramObject("<PELLORA>", "Pellora", "C:\\Pellora\\Pellora.exe", "*.INF,*.HLP");
        }},
   };
