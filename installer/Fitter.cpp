@@ -7,6 +7,8 @@
 #include "ChooseFolderFormUnit.h"
 #include "CustomFileControls.h"
 #include "CustomListBox.h"
+#include "MultiColumnListBox.h"
+#include "coolbar2.h"
 #include "FontAndPointerHelpers.h"
 #include "MainFormUnit.h"
 #include "os2module.h"
@@ -151,15 +153,18 @@ int main() {
 
     // Module initialisations: the class library first; then the units that
     // register themselves with the runtime, in link order (of KelUtility,
-    // CustomMemo, SystemIconUnit, CustomHeaderControl, CharArrayHelpers,
-    // DebugUnit, StringUtilsUnit, QuotingHelpers, KelLanguageUnit,
-    // KelMessageForm, MessageDialogs those the program links); then
-    // FontAndPointerHelpers, CustomListBox, FileUtilsUnit and
+    // CustomMemo, SystemIconUnit, coolbar2, CustomHeaderControl,
+    // CharArrayHelpers, DebugUnit, StringUtilsUnit, MultiColumnListBox,
+    // QuotingHelpers, KelLanguageUnit, KelMessageForm, MessageDialogs those
+    // the program links; the cool bar and the multi-column list box are
+    // named below so that they are linked: registering twice is harmless);
+    // then FontAndPointerHelpers, CustomListBox, FileUtilsUnit and
     // BitmapMaskHelpers (nothing to run), CustomFileControls, the folder
-    // chooser and last the wizard. The cool bar and the multi-column list
-    // box are not part of the program yet.
+    // chooser and last the wizard.
     RegisterStdControls();
     rtl::InitializeUnits();
+    RegisterCoolBar2();
+    InitMultiColumnListBox();
     InitFontAndPointerHelpers();
     RegisterCustomListBox();
     RegisterCustomFileControls();

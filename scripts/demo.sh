@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libfreetype-dev libfontconfig-dev
-      libpng-dev fonts-dejavu-core fonts-liberation2)
+      libpng-dev libx11-dev fonts-dejavu-core fonts-liberation2)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

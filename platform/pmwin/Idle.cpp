@@ -12,6 +12,8 @@ bool IdleMessage(Queue& q, PQMSG out, HWND filter, ULONG first, ULONG last, bool
   // the window validates its update region, so taking it (remove) and
   // peeking at it are the same here.
   if (PaintMessage(q, out, filter, first, last)) return true;
+  // The screen shows what was painted before anything else happens.
+  if (!filter && !first && !last) SyncDisplay(q);
   if (TimerMessage(q, out, filter, first, last, remove)) return true;
   // The input script plays a step only for a loop that takes any message,
   // so a loop waiting for one reply does not act for the person.

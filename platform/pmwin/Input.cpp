@@ -28,6 +28,7 @@ struct RawEvent {
   USHORT vk = 0, ch = 0;  // key
   ULONG flags = 0;
   ULONG time = 0;
+  HWND within = 0;  // mouse: the top-level window it happened in (0: any)
 };
 
 struct InputState {
@@ -160,7 +161,11 @@ bool RouteMouse(Queue& q, const RawEvent& e) {
     s.pointer = at;
   }
   HWND target = capture;
-  if (!target) {
+  if (!target && e.within && WinIsWindow(0, e.within)) {
+    POINTL p = at;
+    WinMapWindowPoints(Desktop(), e.within, &p, 1);
+    target = WinWindowFromPoint(e.within, &p, TRUE);
+  } else if (!target) {
     POINTL p = at;
     target = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
     if (target == Desktop()) target = 0;
@@ -314,8 +319,9 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
 
 using namespace pmwin;
 
-void pmwinlayer::InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags, ULONG time) {
+void pmwinlayer::InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags, ULONG time, HWND within) {
   RawEvent e;
+  e.within = within;
   e.mouse = true;
   e.x = x;
   e.y = y;

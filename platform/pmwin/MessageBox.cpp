@@ -1,14 +1,18 @@
-// Message boxes without a screen: each box is recorded in the trace, written
-// to standard error, and answered from the running system's scripted answers
+// Message boxes: each box is recorded in the trace, written to standard
+// error, and answered from the running system's scripted answers
 // (root/msgbox-answers, one MBID number per line, taken in order by every
-// process under a file lock), else with the box's default button.
+// process under a file lock); else, on a display, by the person through a
+// dialog of the layer's own windows, and without one with the box's default
+// button.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "PmWinInternal.h"
 #include "os2layer.h"
@@ -88,7 +92,7 @@ const char* ButtonName(ULONG id) {
 // The layer has no display: a person who started the program from a
 // terminal reads the box there, as one at the platform's screen would see
 // it. One write, so that boxes of processes sharing the terminal do not mix.
-void ShowOnTerminal(PCSZ caption, PCSZ text, ULONG style, ULONG answer, bool scripted) {
+void ShowOnTerminal(PCSZ caption, PCSZ text, ULONG style, ULONG answer, const char* how) {
   std::string me = std::string(program_invocation_short_name) + ": ";
   std::string out = me + "message box \"" + (caption ? caption : "") + "\"\n";
   std::string body = text ? text : "";
@@ -111,9 +115,117 @@ void ShowOnTerminal(PCSZ caption, PCSZ text, ULONG style, ULONG answer, bool scr
   if (style & MB_HELP) out += " Help";
   const char* name = ButtonName(answer);
   out += "; answer: " + (name ? std::string(name) : std::to_string(answer)) +
-         (scripted ? " (scripted)" : " (default button)") + "\n";
+         " (" + how + ")\n";
   ssize_t n = ::write(STDERR_FILENO, out.data(), out.size());
   (void)n;
+}
+
+// ---- The box as a dialog on a display ------------------------------------------
+
+constexpr LONG kMargin = 10, kButtonCx = 80, kButtonCy = 26, kGap = 8;
+constexpr const char* kBoxClient = "#MessageBoxClient";
+
+// The box's client: its buttons' commands end the box with their id;
+// closing it answers Cancel when the box has one, else its default.
+MRESULT EXPENTRY BoxClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  switch (msg) {
+    case WM_PAINT: {
+      RECTL r;
+      HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+      WinQueryWindowRect(hwnd, &r);
+      WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND);
+      WinEndPaint(hps);
+      return nullptr;
+    }
+    case WM_COMMAND:
+      WinDismissDlg(frame, SHORT1FROMMP(mp1));
+      return nullptr;
+    case WM_CLOSE: {
+      ULONG style = WinQueryWindowULong(hwnd, 0);
+      ULONG set = style & 0x000F;
+      bool cancel = set <= 7 && (kButtons[set][0] == MBID_CANCEL || kButtons[set][1] == MBID_CANCEL ||
+                                 kButtons[set][2] == MBID_CANCEL);
+      WinDismissDlg(frame, cancel ? MBID_CANCEL : DefaultAnswer(style));
+      return nullptr;
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// The lines of the text (CR LF or LF apart).
+std::vector<std::string> Lines(PCSZ text) {
+  std::vector<std::string> out;
+  std::string body = text ? text : "";
+  size_t start = 0;
+  for (;;) {
+    size_t end = body.find('\n', start);
+    std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// Shows the box on the display and runs its modal loop until the person
+// answers (a button, Enter, Esc for Cancel, or closing it).
+ULONG AskOnDisplay(HWND owner, PCSZ text, PCSZ caption, ULONG style) {
+  ULONG set = style & 0x000F;
+  HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+  WinRegisterClass(hab, kBoxClient, BoxClientProc, 0, 4);
+  ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, kBoxClient, caption ? caption : "", 0, 0, 0, &client);
+  if (!frame) return MBID_ERROR;
+  WinSetWindowULong(client, 0, style);
+  // The text's size in the face the static controls draw with.
+  std::vector<std::string> lines = Lines(text);
+  LONG textCx = 0, lineCy = 16;
+  if (HPS hps = WinGetPS(client)) {
+    for (const std::string& l : lines) {
+      RECTL r{0, 0, 10000, 1000};
+      WinDrawText(hps, static_cast<LONG>(l.size()), l.c_str(), &r, 0, 0, DT_LEFT | DT_BOTTOM | DT_QUERYEXTENT);
+      textCx = std::max(textCx, r.xRight - r.xLeft);
+      lineCy = std::max(lineCy, r.yTop - r.yBottom + 2);
+    }
+    WinReleasePS(hps);
+  }
+  std::vector<ULONG> ids;
+  for (ULONG id : kButtons[set]) if (id) ids.push_back(id);
+  LONG buttonsCx = static_cast<LONG>(ids.size()) * kButtonCx + static_cast<LONG>(ids.size() - 1) * kGap;
+  LONG cx = std::max<LONG>({textCx, buttonsCx, 160}) + 2 * kMargin;
+  LONG cy = kMargin + kButtonCy + kMargin + static_cast<LONG>(lines.size()) * lineCy + kMargin;
+  RECTL r{0, 0, cx, cy};
+  WinCalcFrameRect(frame, &r, FALSE);
+  WinSetWindowPos(frame, 0, 0, 0, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_SIZE);
+  LONG y = cy - kMargin;
+  for (const std::string& l : lines) {
+    y -= lineCy;
+    WinCreateWindow(client, WC_STATIC, l.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, kMargin, y,
+                    cx - 2 * kMargin, lineCy, client, HWND_BOTTOM, 0xFFFF, nullptr, nullptr);
+  }
+  // The default button first among the tab stops: it has the focus when the
+  // box opens, so Enter answers with it.
+  ULONG def = DefaultAnswer(style);
+  LONG x = (cx - buttonsCx) / 2;
+  std::vector<std::pair<ULONG, LONG>> placed;
+  for (ULONG id : ids) {
+    placed.emplace_back(id, x);
+    x += kButtonCx + kGap;
+  }
+  std::stable_partition(placed.begin(), placed.end(), [&](const auto& p) { return p.first == def; });
+  for (const auto& [id, bx] : placed) {
+    ULONG bs = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (id == def ? BS_DEFAULT : 0);
+    WinCreateWindow(client, WC_BUTTON, ButtonName(id), bs, bx, kMargin, kButtonCx, kButtonCy, client, HWND_BOTTOM,
+                    id, nullptr, nullptr);
+  }
+  if (owner) WinSetOwner(frame, TopLevelOf(owner) ? TopLevelOf(owner) : owner);
+  ULONG answer = WinProcessDlg(frame);
+  WinDestroyWindow(frame);
+  return answer;
 }
 
 }  // namespace
@@ -125,8 +237,17 @@ using namespace pmwin;
 ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                              ULONG flStyle) {
   ULONG answer = 0;
-  bool scripted = NextScriptedAnswer(answer);
-  if (!scripted) answer = DefaultAnswer(flStyle);
+  const char* how = "scripted";
+  if (!NextScriptedAnswer(answer)) {
+    // A person at a display answers; without one the default button does.
+    if (Thread().queue && (flStyle & 0x000F) <= 7 && DisplayPresent()) {
+      answer = AskOnDisplay(hwndOwner, pszText, pszCaption, flStyle);
+      how = "chosen";
+    } else {
+      answer = DefaultAnswer(flStyle);
+      how = "default button";
+    }
+  }
   if (os2layer::TraceOn())
     os2layer::Trace("WinMessageBox", HexField("owner", hwndOwner) + " " +
                                          os2layer::TraceStr("title", pszCaption) + " " +
@@ -134,6 +255,6 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
                                          HexField("style", flStyle) + " " +
                                          os2layer::TraceNum("id", idWindow) + " " +
                                          os2layer::TraceNum("answer", answer));
-  ShowOnTerminal(pszCaption, pszText, flStyle, answer, scripted);
+  ShowOnTerminal(pszCaption, pszText, flStyle, answer, how);
   return answer;
 }

@@ -5,6 +5,7 @@
 // use (WinFillRect, WinDrawText, WinDrawBorder), drawn through the graphics
 // engine.
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,12 +31,14 @@ struct Surface {
   std::unique_ptr<ULONG[]> bits;
   LONG cx = 0, cy = 0;
   int users = 0;  // PSs drawing into it: the buffer is not replaced under them
+  RECTL drawn{0, 0, 0, 0};  // bounds of what PSs may have drawn since a display last took it
 };
 
 struct PsInfo {
   HWND hwnd;
   HWND top;
   bool ownedByPaint;  // made by WinBeginPaint, released by WinEndPaint
+  RECTL bounds;       // of its clip on the surface: what it may have drawn
 };
 
 // Guarded by Proc().mutex.
@@ -71,6 +74,7 @@ GPISURFACE SurfaceOf(const reg::Window& top) {
     size_t n = static_cast<size_t>(s.cx > 0 ? s.cx : 0) * static_cast<size_t>(s.cy > 0 ? s.cy : 0);
     s.bits.reset(new ULONG[n ? n : 1]);
     std::fill(s.bits.get(), s.bits.get() + (n ? n : 1), static_cast<ULONG>(WinQuerySysColor(0, SYSCLR_WINDOW, 0)));
+    s.drawn = RECTL{0, 0, s.cx, s.cy};
   }
   return GPISURFACE{s.bits.get(), s.cx, s.cy, s.cx};
 }
@@ -88,7 +92,7 @@ HPS MakePS(HWND hwnd, const Region& clip, bool ownedByPaint) {
   HPS hps = GpiLayerCreateSurfacePS(&surface, origin, rects.data(), static_cast<ULONG>(rects.size()));
   if (!hps) return 0;
   Surfaces()[top.hwnd].users++;
-  Spaces()[hps] = PsInfo{hwnd, top.hwnd, ownedByPaint};
+  Spaces()[hps] = PsInfo{hwnd, top.hwnd, ownedByPaint, inTop.Bounds()};
   return hps;
 }
 
@@ -99,7 +103,11 @@ bool ReleasePS(HPS hps, bool fromEndPaint) {
     if (it == Spaces().end()) return false;
     if (fromEndPaint && !it->second.ownedByPaint) return true;  // the caller's own PS stays
     auto s = Surfaces().find(it->second.top);
-    if (s != Surfaces().end() && s->second.users > 0) s->second.users--;
+    if (s != Surfaces().end()) {
+      if (s->second.users > 0) s->second.users--;
+      const RECTL& b = it->second.bounds;
+      if (!RectEmpty(b)) s->second.drawn = RectEmpty(s->second.drawn) ? b : RectUnion(s->second.drawn, b);
+    }
     Spaces().erase(it);
   }
   GpiLayerDestroySurfacePS(hps);
@@ -167,6 +175,20 @@ bool WindowSurface(HWND top, GPISURFACE* out) {
   WinUpdateWindow(w.hwnd);
   std::lock_guard<std::mutex> g(Proc().mutex);
   *out = SurfaceOf(w);
+  return true;
+}
+
+bool TakeDrawn(HWND top, bool whole, const std::function<void(const GPISURFACE&, const RECTL&)>& use) {
+  reg::Window w;
+  if (!reg::Get(top, w) || w.parent != reg::Desktop()) return false;
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  GPISURFACE surface = SurfaceOf(w);
+  Surface& s = Surfaces()[top];
+  RECTL r = whole ? RECTL{0, 0, s.cx, s.cy} : s.drawn;
+  s.drawn = RECTL{0, 0, 0, 0};
+  r = RectAnd(r, RECTL{0, 0, s.cx, s.cy});
+  if (RectEmpty(r)) return false;
+  use(surface, r);
   return true;
 }
 

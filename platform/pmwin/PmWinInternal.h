@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -157,6 +158,19 @@ constexpr LONG kTitleBarHeight = 20;  // also the width of the title row's butto
 // Backing surfaces (PaintPS.cpp) of top-level windows of this process.
 bool WindowSurface(HWND top, struct _GPISURFACE* out);
 void DropSurface(HWND hwnd);
+// Hands `use` the surface of a top-level window of this process with the
+// part drawn since the last call (whole: all of it), and forgets that part;
+// false, without a call, when nothing was drawn.
+bool TakeDrawn(HWND top, bool whole, const std::function<void(const struct _GPISURFACE&, const RECTL&)>& use);
+
+// The display (DisplaySync.cpp): with DISPLAY set, shows this queue's
+// top-level windows as they are now on the server, presents what was drawn
+// and applies what the server asked for; called at the loop's idle point
+// once nothing is left to paint.
+void SyncDisplay(Queue& q);
+// Whether windows of this process show on a display (loading it when
+// DISPLAY is set): message boxes then ask the person.
+bool DisplayPresent();
 
 // The frame class (Frame.cpp) and its controls.
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

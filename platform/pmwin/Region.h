@@ -18,6 +18,11 @@ inline RECTL RectAnd(const RECTL& a, const RECTL& b) {
   return RectEmpty(r) ? RECTL{0, 0, 0, 0} : r;
 }
 
+// The smallest rectangle holding both (non-empty) rectangles.
+inline RECTL RectUnion(const RECTL& a, const RECTL& b) {
+  return RECTL{a.xLeft < b.xLeft ? a.xLeft : b.xLeft, a.yBottom < b.yBottom ? a.yBottom : b.yBottom,
+               a.xRight > b.xRight ? a.xRight : b.xRight, a.yTop > b.yTop ? a.yTop : b.yTop};
+}
 inline RECTL RectOffset(const RECTL& r, LONG dx, LONG dy) {
   return RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy};
 }

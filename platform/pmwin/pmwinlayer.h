@@ -33,8 +33,11 @@ OS2_API void SetLastError(ERRORID error);
  * moves the pointer, 1 to 3 press (down) or release that button; `flags`
  * holds KC_SHIFT, KC_CTRL, KC_ALT as held. It goes to the capture window,
  * else to the window under the pointer, as WM_MOUSEMOVE or WM_BUTTONn*, and
- * a press activates the top-level window it lands in. */
-OS2_API void InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags = 0, ULONG time = 0);
+ * a press activates the top-level window it lands in. `within`, when not 0,
+ * is the top-level window the event happened in (a display knows which of
+ * its windows the pointer is over, whatever covers it in the layer's own
+ * order): the window under the pointer is looked for inside it only. */
+OS2_API void InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags = 0, ULONG time = 0, HWND within = 0);
 /* A key pressed, or released with KC_KEYUP in `flags`; `vk` a VK_*
  * code or 0, `ch` the character or 0, KC_SHIFT, KC_CTRL and KC_ALT as held
  * (Shift+Tab arrives as VK_BACKTAB). It goes to the focus window as WM_CHAR. */

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "os2layer.h"
+#include "spcc/HeaderCtrls.h"
 
 namespace spcc {
 
@@ -1229,7 +1230,8 @@ void TProgressBar::Paint(const TRect& rec) {
 
 void RegisterStdControls() {
   RegisterClasses<TButton, TBitBtn, TCheckBox, TRadioGroup, TGroupBox, TLabel, TEdit, TMemo, TListBox, TComboBox,
-                  TBevel, TImage, TPage, TNotebook, TProgressBar, TForm, TDialog, TTimer, TImageList>();
+                  TBevel, TImage, TPage, TNotebook, TProgressBar, TForm, TDialog, TTimer, TImageList,
+                  THeaderControl>();
 }
 
 }  // namespace spcc

@@ -29,6 +29,9 @@ TempRoot::TempRoot() {
   fs::create_directories(dir_ + "/run");
   setenv("OS2_ROOT", dir_.c_str(), 1);
   setenv("OS2_TRACE", tracePath().c_str(), 1);
+  // Tests run headless wherever they are started, also from a desktop
+  // session: a display test names its own server.
+  unsetenv("DISPLAY");
 }
 
 TempRoot::~TempRoot() {

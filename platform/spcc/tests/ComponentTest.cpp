@@ -7,6 +7,7 @@
 
 #include "spcc/Classes.h"
 #include "spcc/PropEdit.h"
+#include "os2test.h"
 
 using namespace spcc;
 
@@ -250,3 +251,10 @@ TEST(PropertyEditor, RegisteredEditorOfTheClosestClassAnswers) {
 }
 
 }  // namespace
+
+// Programs link the C++ runtime privately for a fast start; one that links
+// the class library must still catch what the library raises.
+TEST(ProgramRuntime, AProgramCatchesAnExceptionRaisedInTheClassLibrary) {
+  pid_t pid = os2test::spawn({std::string(OS2_TOOLS_DIR) + "/SpccRaiseProbe.exe"});
+  EXPECT_EQ(os2test::waitExit(pid), 0);
+}

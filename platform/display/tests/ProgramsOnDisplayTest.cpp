@@ -1,0 +1,250 @@
+// Whole programs on a virtual X server, driven by real input of the server
+// (XTest) as a person would drive them: what the server shows is the
+// layer's own snapshot, a click and typing reach the controls, and closing
+// the window from the window manager ends the program cleanly.
+#include <png.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GalleryWindow.h"
+#include "XServer.h"
+#include "os2test.h"
+#include "pmwin.h"
+
+namespace {
+
+constexpr LONG kScreenCy = 768;
+
+// A PNG's pixels as 0xRRGGBB, rows top first (as the server has them).
+std::vector<unsigned long> ReadPng(const std::string& path, unsigned& cx, unsigned& cy) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned long> out;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
+  bool ok = png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) != 0;
+  cx = img.width;
+  cy = img.height;
+  png_image_free(&img);
+  if (!ok) return out;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    out.push_back((static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+  return out;
+}
+
+// The first visible window under `parent` (depth first, in z-order) that
+// `pred` takes.
+HWND FindVisible(HWND parent, const std::function<bool(HWND, const std::string&, const std::string&)>& pred) {
+  for (HWND k = WinQueryWindow(parent, QW_TOP); k; k = WinQueryWindow(k, QW_NEXT)) {
+    if (!WinIsWindowVisible(k)) continue;
+    char text[256] = "", cls[32] = "";
+    WinQueryWindowText(k, sizeof text, text);
+    WinQueryClassName(k, sizeof cls, cls);
+    if (pred(k, cls, text)) return k;
+    if (HWND inner = FindVisible(k, pred)) return inner;
+  }
+  return 0;
+}
+
+class ProgramOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!server.Start(why)) {
+      if (xtest::FindXvfb().empty()) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+  }
+
+  // Starts a program on the server with a script that waits for its window
+  // and takes the layer's snapshot of it.
+  pid_t Start(const std::string& exe, const std::string& title, std::vector<std::string> env = {}) {
+    os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n");
+    ::mkdir(snapDir.c_str(), 0755);
+    env.insert(env.end(), {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
+                           "OS2_SNAPSHOT_DIR=" + snapDir});
+    return os2test::spawn({exe}, env, errFile);
+  }
+
+  // The frame the script's snapshot was taken of.
+  HWND SnapshotFrame() {
+    std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
+    return snaps.empty() ? 0 : static_cast<HWND>(std::stoul(snaps[0]["hwnd"], nullptr, 16));
+  }
+
+  // A person clicks the visible control with this text.
+  bool ClickOn(HWND frame, const std::string& text) {
+    HWND h = FindVisible(frame, [&](HWND, const std::string&, const std::string& t) { return t == text; });
+    if (!h) return false;
+    auto [x, y] = Centre(h);
+    server.Click(x, y);
+    return true;
+  }
+
+  std::vector<os2test::TraceLine> Lines(const std::string& call) {
+    std::vector<os2test::TraceLine> out;
+    for (auto& l : os2test::readTrace(root.tracePath()))
+      if (l.call == call) out.push_back(l);
+    return out;
+  }
+
+  bool Traced(const std::string& call, const std::string& text) {
+    return xtest::XServer::Wait([&] {
+      for (auto& l : Lines(call))
+        if (l.raw.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+
+  // The server's point at the centre of a window of the layer.
+  std::pair<int, int> Centre(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return {static_cast<int>(p.x), static_cast<int>(kScreenCy - 1 - p.y)};
+  }
+
+  // The server shows the window exactly as the layer's snapshot of it.
+  void ExpectServerShowsSnapshot(Window w) {
+    // The trace line comes once the file is whole.
+    ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+    unsigned cx = 0, cy = 0;
+    std::vector<unsigned long> snap = ReadPng(snapDir + "/shown.png", cx, cy);
+    ASSERT_FALSE(snap.empty());
+    xtest::XServer::Geometry g = server.Where(w);
+    ASSERT_EQ(g.cx, cx);
+    ASSERT_EQ(g.cy, cy);
+    std::vector<unsigned long> shown;
+    bool same = xtest::XServer::Wait([&] { return (shown = server.Pixels(w)) == snap; });
+    size_t differ = 0;
+    for (size_t i = 0; i < snap.size() && i < shown.size(); ++i) differ += snap[i] != shown[i];
+    EXPECT_TRUE(same) << differ << " of " << snap.size() << " pixels differ";
+  }
+
+  xtest::XServer server;
+  os2test::TempRoot root;
+  std::string snapDir = root.dir() + "/snap";
+  std::string errFile = root.dir() + "/stderr.txt";
+};
+
+TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
+  pid_t pid = Start(OS2_TOOLS_DIR "/Gallery.exe", "Gallery");
+  Window w = server.Await("Gallery");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ExpectServerShowsSnapshot(w);
+
+  HWND frame = SnapshotFrame();
+  HWND client = WinWindowFromID(frame, FID_CLIENT);
+  auto [px, py] = Centre(WinWindowFromID(client, gallery::kPush));
+  server.Click(px, py);
+  EXPECT_TRUE(Traced("Gallery", "command id=" + std::to_string(gallery::kPush)));
+
+  // Typing shows on the server too, from the layer's painting.
+  std::vector<unsigned long> before = server.Pixels(w);
+  auto [ex, ey] = Centre(WinWindowFromID(client, gallery::kEntry));
+  server.Click(ex, ey);
+  HWND entry = WinWindowFromID(client, gallery::kEntry);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == entry; }));
+  server.Type("Hi there");
+
+  EXPECT_TRUE(xtest::XServer::Wait([&] {
+    char text[64] = "";
+    WinQueryWindowText(WinWindowFromID(client, gallery::kEntry), sizeof text, text);
+    return std::string(text) == "Hi there";
+  }));
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != before; }));
+
+  server.RequestClose(w);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(20)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(Traced("Gallery", "entry=\"Hi there\"")) << os2test::readFile(root.tracePath());
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Gallery") == 0; }));
+}
+
+// The installer wizard from a copy of its folder, as a person runs it: the
+// server shows its pages, real clicks move it on, typing goes into the
+// folder field, and closing it from the window manager ends it cleanly.
+TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
+  os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\n");
+  DIR* d = ::opendir(OS2_DIST_DIR);
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = ::readdir(d)) {
+    std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
+  }
+  ::closedir(d);
+  std::string exe = root.host("C:\\INSTALL\\Fitter.exe");
+  ::chmod(exe.c_str(), 0755);
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"});
+  Window w = server.Await("Pellora Installation");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ExpectServerShowsSnapshot(w);
+  HWND frame = SnapshotFrame();
+  ASSERT_NE(frame, 0u);
+
+  auto page = [&](const std::string& n) { return Traced("Notebook", "page=" + n + " "); };
+  std::vector<unsigned long> welcome = server.Pixels(w);
+  ASSERT_TRUE(ClickOn(frame, "~Next >"));
+  EXPECT_TRUE(page("1")) << os2test::readFile(errFile);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != welcome; }));  // the new page is shown
+  ASSERT_TRUE(ClickOn(frame, "~Standalone Viewer"));
+  ASSERT_TRUE(ClickOn(frame, "~Next >"));
+  ASSERT_TRUE(page("2"));
+
+  HWND field = FindVisible(frame, [](HWND, const std::string& cls, const std::string&) { return cls == "#6"; });
+  ASSERT_NE(field, 0u);
+  char text[256] = "";
+  WinQueryWindowText(field, sizeof text, text);
+  std::string folder = text;
+  auto [fx, fy] = Centre(field);
+  server.Click(fx, fy);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return WinQueryFocus(HWND_DESKTOP) == field; }));
+  server.Key(XK_End);
+  server.Type("Help");
+  EXPECT_TRUE(xtest::XServer::Wait([&] {
+    WinQueryWindowText(field, sizeof text, text);
+    return folder + "Help" == text;
+  })) << text;
+
+  server.RequestClose(w);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Pellora Installation") == 0; }));
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A display that cannot be reached is said once and the program goes on
+// headless: the script still drives it and it ends cleanly.
+TEST(ProgramWithoutReachableDisplay, RunsHeadlessAndSaysWhy) {
+  os2test::TempRoot root;
+  std::string script = root.dir() + "/script.txt", err = root.dir() + "/stderr.txt";
+  os2test::writeFile(script, "wait \"Gallery\"\nclick \"~Push\"\nclose \"Gallery\"\n");
+  // A socket path no server listens on.
+  pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Gallery.exe"},
+                             {"DISPLAY=" + root.dir() + "/nowhere:0", "OS2_INPUT=" + script}, err);
+  ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(err);
+  std::vector<os2test::TraceLine> lines;
+  for (auto& l : os2test::readTrace(root.tracePath()))
+    if (l.call == "DisplayBackend") lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0]["error"].find("cannot connect"), std::string::npos) << lines[0].raw;
+  EXPECT_NE(os2test::readFile(err).find("windows are not shown"), std::string::npos);
+}
+
+}  // namespace
