@@ -62,6 +62,8 @@ echo "Running system in $root"
 # HELPMGR.DLL, as LX files; the installer with everything it installs.
 "$build/tools/PlatformFiles.exe" >/dev/null
 cp "$build"/dist/* "$root/drives/d/INSTALL/"
+mkdir -p "$root/before"
+cp "$c/OS2/VIEW.EXE" "$c/OS2/VIEWDOC.EXE" "$c/OS2/DLL/HELPMGR.DLL" "$root/before/"
 
 # A person's clicks. The Install Folder page belongs to the standalone road:
 # the script looks at it and goes back to the complete install. The
@@ -100,6 +102,20 @@ if grep -q '^MessageDialog ' "$trace"; then
   exit 1
 fi
 
+# What the install did, checked against the files before it and the dist folder.
+on_disk() { find "$c" -ipath "$c/$1" | head -1; }
+same() { cmp -s "$(on_disk "$1")" "$2" || { echo "demo: $1 is not what the install makes" >&2; exit 1; }; }
+names() { grep -q -a "$2" "$(on_disk "$1")" || { echo "demo: $1 does not name $2" >&2; exit 1; }; }
+same OS2/VIEW.EXE "$build/dist/Trampo.exe"
+same OS2/view.bak "$root/before/VIEW.EXE"
+same OS2/viewdoc.bak "$root/before/VIEWDOC.EXE"
+same OS2/DLL/HelpMgr.dll "$build/dist/HelpMgr.dll"
+same OS2/DLL/HelpMgr.bak "$root/before/HELPMGR.DLL"
+same OS2/Pellora.exe "$build/dist/Pellora.exe"
+names OS2/ibmview.exe IBMHMGR
+names OS2/VIEWDOC.EXE IBMHMGR
+names OS2/DLL/ibmhmgr.dll IBMHMGR
+
 echo
 echo "Install: D:\INSTALL\Fitter.exe, a complete install clicked through as a person would"
 echo "  pages:    $(grep '^Notebook ' "$trace" | field caption | paste -sd, | sed 's/,/, /g')"
@@ -109,7 +125,8 @@ echo "            ibmview.exe (importing IBMHMGR); viewdoc.exe imports IBMHMGR (
 echo "  C:\OS2\DLL\HelpMgr.dll is the help bridge; the platform's help manager is kept as HelpMgr.bak"
 echo "            and as ibmhmgr.dll (module IBMHMGR)"
 echo "  Pellora.exe, pellora.dll and the help, text and language files are in the system's folders;"
-echo "  the desktop has the program object \"Help Viewer\" in <WP_TOOLS> and its shadow"
+echo "  the desktop: $(grep -c '^object .*class="WPProgram" title="Help Viewer"' "$c/OS2/WPOBJECTS.DAT") program object" \
+     "\"Help Viewer\" in <WP_TOOLS>, $(grep -c '^object .*class="WPShadow"' "$c/OS2/WPOBJECTS.DAT") shadow of it on the desktop"
 echo "  snapshots: $(ls "$snapshots" | paste -sd' ') in $snapshots"
 : > "$trace"
 
