@@ -4,8 +4,10 @@
 # help request (programs, modules and the layer library). The C++ runtime is
 # linked in, each copy private to its object (--exclude-libs), because loading
 # and binding the shared libstdc++, libm and libgcc_s costs more than a whole
-# minimal process start. The sanitizer and fuzz builds keep the shared
-# runtime: their own run-time libraries replace its allocation routines.
+# minimal process start; a target that links shared libraries of the project
+# besides the layer keeps the shared runtime (below). The sanitizer and fuzz
+# builds keep the shared runtime: their own run-time libraries replace its
+# allocation routines.
 #
 # Code and read-only data share one segment (-z noseparate-code): the loader
 # maps two segments per object instead of four. A program that links no
@@ -107,6 +109,10 @@ function(_os2_needs_run_path item result)
   endif()
 endfunction()
 
+# A target that links a shared library of the project other than the layer
+# keeps the shared C++ runtime too: an exception thrown in such a library
+# (the class library's conversion and I/O errors) must be caught by the
+# program's own handlers, which a private copy of the runtime cannot do.
 function(_os2_drop_run_path target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   if(libs)
@@ -118,6 +124,9 @@ function(_os2_drop_run_path target)
     endforeach()
   endif()
   set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+  if(NOT OS2_SANITIZE AND NOT OS2_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+  endif()
 endfunction()
 
 # os2_program(<target> <FileName.exe> DIST|TOOLS <sources...>)

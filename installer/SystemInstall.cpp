@@ -200,11 +200,17 @@ bool TMainForm::InstallToSystem() {
                                             SysErrorMessage(ERROR_PATH_NOT_FOUND));
       return false;
     }
-    if (FileExists(helpMgr) && !FileExists(helpBak)) {
+    bool samePath = StrEqualIgnoringCase(bridgeTarget, helpMgr);
+    // With the bridge in another folder (OSDIR's), it is put in place before
+    // the platform's help manager leaves the system DLL folder, and that
+    // file leaves also when an install stopped after keeping it (it is then
+    // the kept file itself): no moment without HELPMGR, none left behind.
+    if (!samePath && !InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
+    if (FileExists(helpMgr) && (!FileExists(helpBak) || (!samePath && SameContents(helpMgr, helpBak)))) {
       // When the bridge goes to the same path, the help manager is replaced
       // by it at once instead of deleted first: the path is never empty, so
       // programs keep loading HELPMGR whenever the install stops.
-      rtl::ShortString replaceWith = StrEqualIgnoringCase(bridgeTarget, helpMgr) ? bridgeSource : rtl::ShortString();
+      rtl::ShortString replaceWith = samePath ? bridgeSource : rtl::ShortString();
       bool deleteFailed = false;
       if (!MoveFileWithUnlock(helpMgr, helpBak, true, RestartRequired, deleteFailed, replaceWith)) {
         if (deleteFailed)
@@ -213,7 +219,7 @@ bool TMainForm::InstallToSystem() {
         return false;
       }
     }
-    if (!InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
+    if (samePath && !InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
     rtl::ShortString ibmHmgr = SystemDLLDir + "ibmhmgr.dll";
     if (!FileExists(ibmHmgr) &&
         !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, "Error changing old HelpMgr DLL module name: "))

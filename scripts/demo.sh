@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The road of a help request: builds what is needed, lays out a fresh running
-# system in a temporary folder (C:\OS2\VIEW.EXE is the launcher,
-# C:\OS2\DLL\HELPMGR.DLL the help bridge, pellora.exe the stand-in viewer with
-# two help files), asks for help with F1 in HelpApp, then in a second HelpApp
-# with the same files, and prints the road each request took.
+# The installer, then the road of a help request: builds what is needed, lays
+# out a fresh running system in a temporary folder whose boot drive holds the
+# platform's own viewer and help manager, runs the installer Fitter.exe from a
+# copy of build/dist as a person would click through it (a complete install,
+# with a snapshot of each wizard page in build/demo-snapshots/), then asks for
+# help with F1 in HelpApp, then in a second HelpApp with the same files, on
+# the installed system, and prints the road each request took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +20,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target helpmgr trampo pellora helpapp ibmhmgr >/dev/null
+cmake --build --preset default -j "$(nproc)" \
+  --target fitter helpmgr trampo labelfix pellora helpapp platformfiles >/dev/null
 build=$PWD/build
+snapshots=$build/demo-snapshots
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/helproad-XXXXXX")
 first=""
@@ -31,20 +35,14 @@ cleanup() {
 trap cleanup EXIT
 
 c=$root/drives/c
-mkdir -p "$c/OS2/DLL" "$c/PELLORA/HELP" "$c/LOGS" "$c/DEMO" "$root/run"
-cp "$build/dist/Trampo.exe" "$c/OS2/VIEW.EXE"
-cp "$build/dist/HelpMgr.dll" "$c/OS2/DLL/HELPMGR.DLL"
-cp "$build/tools/IBMHMGR.DLL" "$c/OS2/DLL/IBMHMGR.DLL"
-cp "$build/tools/Pellora.exe" "$c/PELLORA/pellora.exe"
-echo "Sample help: the application" > "$c/PELLORA/HELP/app.hlp"
-echo "Sample help: more of it" > "$c/PELLORA/HELP/more.hlp"
+mkdir -p "$c/OS2/DLL" "$c/OS2/HELP" "$c/OS2/BOOK" "$c/LOGS" "$c/DEMO" "$root/drives/d/INSTALL" "$root/run"
 
 trace=$root/trace.log
 log=$c/LOGS/helpmgr.log
 export OS2_ROOT=$root OS2_TRACE=$trace HELPMGR_LOG_DIR='C:\LOGS'
-# The system's own PATH and HELP, in the platform's form, for HelpApp and
-# everything it starts.
-sys=(env 'PATH=C:\OS2;C:\PELLORA' 'HELP=C:\PELLORA\HELP')
+# The system's own PATH, HELP and BOOKSHELF, in the platform's form, for
+# every program.
+sys=(env 'PATH=C:\OS2' 'HELP=C:\OS2\HELP' 'BOOKSHELF=C:\OS2\BOOK')
 app=$build/tools/HelpApp.exe
 
 # Waits (at most 20 s) until the trace holds a line matching the pattern.
@@ -60,6 +58,81 @@ wait_trace() {
 field() { sed -nE "s/.* $1=(\"([^\"\\\\]|\\\\.)*\"|[^ ]*).*/\1/p" | sed -E 's/^"(.*)"$/\1/; s/\\(.)/\1/g'; }
 
 echo "Running system in $root"
+# The platform's own view.exe and viewdoc.exe (both importing HELPMGR) and
+# HELPMGR.DLL, as LX files; the installer with everything it installs.
+"$build/tools/PlatformFiles.exe" >/dev/null
+cp "$build"/dist/* "$root/drives/d/INSTALL/"
+mkdir -p "$root/before"
+cp "$c/OS2/VIEW.EXE" "$c/OS2/VIEWDOC.EXE" "$c/OS2/DLL/HELPMGR.DLL" "$root/before/"
+
+# A person's clicks. The Install Folder page belongs to the standalone road:
+# the script looks at it and goes back to the complete install. The
+# Installing page is taken while the install lets pending messages through
+# once at its start; the Done page once its run box is there.
+rm -rf "$snapshots"
+mkdir -p "$snapshots"
+cat > "$root/install.script" <<'SCRIPT'
+wait "Pellora Installation"
+snapshot 1-welcome
+click "~Next >"
+check "~Standalone Viewer"
+snapshot 2-install-type
+click "~Next >"
+snapshot 3-install-folder
+click "< ~Back"
+check "~Complete Install"
+click "~Next >"
+snapshot 4-ready
+click "~Install >"
+snapshot 5-installing
+hover "~Run Pellora now"
+snapshot 6-done
+uncheck "~Run Pellora now"
+click "~Close"
+SCRIPT
+if ! OS2_INPUT=$root/install.script OS2_INPUT_TIMEOUT=30000 OS2_SNAPSHOT_DIR=$snapshots \
+  "${sys[@]}" "$root/drives/d/INSTALL/Fitter.exe" > "$root/fitter.out" 2> "$root/fitter.err"; then
+  echo "demo: the installer failed:" >&2
+  cat "$root/fitter.err" >&2
+  exit 1
+fi
+if grep -q '^MessageDialog ' "$trace"; then
+  echo "demo: the installer showed a message:" >&2
+  grep '^MessageDialog ' "$trace" >&2
+  exit 1
+fi
+
+# What the install did, checked against the files before it and the dist folder.
+on_disk() { find "$c" -ipath "$c/$1" | head -1; }
+same() { cmp -s "$(on_disk "$1")" "$2" || { echo "demo: $1 is not what the install makes" >&2; exit 1; }; }
+names() { grep -q -a "$2" "$(on_disk "$1")" || { echo "demo: $1 does not name $2" >&2; exit 1; }; }
+same OS2/VIEW.EXE "$build/dist/Trampo.exe"
+same OS2/view.bak "$root/before/VIEW.EXE"
+same OS2/viewdoc.bak "$root/before/VIEWDOC.EXE"
+same OS2/DLL/HelpMgr.dll "$build/dist/HelpMgr.dll"
+same OS2/DLL/HelpMgr.bak "$root/before/HELPMGR.DLL"
+same OS2/Pellora.exe "$build/dist/Pellora.exe"
+names OS2/ibmview.exe IBMHMGR
+names OS2/VIEWDOC.EXE IBMHMGR
+names OS2/DLL/ibmhmgr.dll IBMHMGR
+
+echo
+echo "Install: D:\INSTALL\Fitter.exe, a complete install clicked through as a person would"
+echo "  pages:    $(grep '^Notebook ' "$trace" | field caption | paste -sd, | sed 's/,/, /g')"
+echo "  progress: $(grep '^ProgressBar ' "$trace" | field position | paste -sd' ')"
+echo "  C:\OS2\VIEW.EXE is now the launcher; the platform's viewer is kept as view.bak and as"
+echo "            ibmview.exe (importing IBMHMGR); viewdoc.exe imports IBMHMGR (viewdoc.bak as it was)"
+echo "  C:\OS2\DLL\HelpMgr.dll is the help bridge; the platform's help manager is kept as HelpMgr.bak"
+echo "            and as ibmhmgr.dll (module IBMHMGR)"
+echo "  Pellora.exe, pellora.dll and the help, text and language files are in the system's folders;"
+echo "  the desktop: $(grep -c '^object .*class="WPProgram" title="Help Viewer"' "$c/OS2/WPOBJECTS.DAT") program object" \
+     "\"Help Viewer\" in <WP_TOOLS>, $(grep -c '^object .*class="WPShadow"' "$c/OS2/WPOBJECTS.DAT") shadow of it on the desktop"
+echo "  snapshots: $(ls "$snapshots" | paste -sd' ') in $snapshots"
+: > "$trace"
+
+# The application's own help files.
+echo "Sample help: the application" > "$c/OS2/HELP/app.hlp"
+echo "Sample help: more of it" > "$c/OS2/HELP/more.hlp"
 "${sys[@]}" "$app" "names=app.hlp more.hlp" "title=Sample Help" create associate focus=5 f1 waitviewer \
   'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" &
 first=$!

@@ -5,7 +5,9 @@
 // Attributes on the host: read-only is the owner-write bit (checked here, so
 // it holds also for root); hidden, system and archived are the bits of the
 // extended attribute user.os2.attr (one byte).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -118,8 +120,25 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-// Appends the whole of `in` to `out`; false with errno set on failure.
+// Appends the whole of `in` to `out`; false with errno set on failure. The
+// kernel copies between the files itself where it can (no round trip of the
+// bytes through this process, or shared extents on file systems that have
+// them); file systems that refuse take the plain read and write loop.
 bool CopyData(int in, int out) {
+  for (bool first = true;; first = false) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) {
+      // Some special files report nothing to copy: read them the plain way.
+      if (!first) return true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (!first || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                   errno != EBADF && errno != EPERM))
+      return false;
+    break;
+  }
   char buf[65536];
   for (;;) {
     ssize_t r = ::read(in, buf, sizeof buf);
@@ -137,6 +156,23 @@ std::string FolderOf(const std::string& host) {
   return slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
 }
 
+// A copy's temporary file is named after its process: one left in the
+// folder by a process that died while copying is removed by the next copy
+// into that folder, so a crash leaves no lasting trace beside the target.
+void RemoveDeadCopies(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (struct dirent* e = ::readdir(d)) {
+    int pid = 0;
+    unsigned n = 0;
+    char end = 0;
+    if (std::sscanf(e->d_name, ".~copy-%d-%u%c", &pid, &n, &end) != 2 || pid <= 0) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 APIRET CopyHostFile(const std::string& source, const std::string& target, bool append) {
@@ -147,6 +183,7 @@ APIRET CopyHostFile(const std::string& source, const std::string& target, bool a
   static std::atomic<unsigned> counter{0};
   char name[64];
   std::snprintf(name, sizeof name, "/.~copy-%d-%u", static_cast<int>(::getpid()), counter++);
+  RemoveDeadCopies(FolderOf(target));
   std::string temp = FolderOf(target) + name;
   int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {

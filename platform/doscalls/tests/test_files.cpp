@@ -194,6 +194,21 @@ TEST_F(FileTest, CopyReplacesWholeOrNotAtAll) {
   EXPECT_EQ(readFile(root.host("C:\\head.txt")), "head-tail");
 }
 
+TEST_F(FileTest, CopyRemovesWhatACopierThatDiedLeftBesideItsTarget) {
+  pid_t gone = os2test::spawnChild("copy_limited", {"C:\\none", "C:\\x", "1"});
+  os2test::waitExit(gone);
+  const std::string dead = ".~copy-" + std::to_string(gone) + "-0";
+  const std::string alive = ".~copy-" + std::to_string(getpid()) + "-999";
+  root.writeFile("C:\\T\\" + dead, "half a copy");
+  root.writeFile("C:\\T\\" + alive, "a copy going on");
+  root.writeFile("C:\\T\\.~copy-notes.txt", "not a copy");
+  root.writeFile("C:\\src.txt", "new");
+  ASSERT_EQ(DosCopy("C:\\src.txt", "C:\\T\\target.txt", 0), NO_ERROR);
+  EXPECT_FALSE(os2test::fileExists(root.host("C:\\T\\" + dead)));
+  EXPECT_TRUE(os2test::fileExists(root.host("C:\\T\\" + alive)));
+  EXPECT_TRUE(os2test::fileExists(root.host("C:\\T\\.~copy-notes.txt")));
+}
+
 TEST_F(FileTest, MoveDeleteAndFolders) {
   root.writeFile("C:\\Dir\\a.txt", "a");
   root.writeFile("C:\\Dir\\b.txt", "b");
