@@ -25,47 +25,6 @@ function(os2_fast_start target)
   # call reads variables when it runs, so the name goes in as text).
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _os2_drop_run_path [[${target}]])")
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _os2_private_runtime [[${target}]])")
-endfunction()
-
-# Whether a target links the class library, directly or through the static
-# libraries it links.
-function(_os2_links_class_library target result)
-  set(${result} FALSE PARENT_SCOPE)
-  set(todo ${target})
-  set(seen)
-  while(todo)
-    list(POP_FRONT todo item)
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(NOT TARGET ${item} OR item IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    if(item STREQUAL "spcc")
-      set(${result} TRUE PARENT_SCOPE)
-      return()
-    endif()
-    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(libs ${item} ${prop})
-      if(libs)
-        list(APPEND todo ${libs})
-      endif()
-    endforeach()
-  endwhile()
-endfunction()
-
-# The private copy of the C++ runtime, except for what links the class
-# library: that shared library throws through the shared runtime, and an
-# exception it raises cannot be caught by a second runtime in the program.
-function(_os2_private_runtime target)
-  if(OS2_SANITIZE OR OS2_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
-  _os2_links_class_library(${target} links)
-  if(NOT links)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
-  endif()
 endfunction()
 
 # Whether a link item needs the run path: a shared library of the project
