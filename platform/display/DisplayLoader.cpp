@@ -2,7 +2,6 @@
 // the first time a process with DISPLAY set shows a window, so that the
 // programs that show none (the launcher above all) never load the X
 // libraries, and a system without DISPLAY stays headless.
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,33 +15,11 @@ namespace os2display {
 
 namespace {
 
-std::string BackendPath() {
-  Dl_info info{};
-  std::string dir;
-  if (::dladdr(reinterpret_cast<void*>(&BackendPath), &info) && info.dli_fname) {
-    std::string self = info.dli_fname;
-    size_t slash = self.rfind('/');
-    if (slash != std::string::npos) dir = self.substr(0, slash + 1);
-  }
-  return dir + "libos2display.so";
-}
-
 const Os2DisplayBackend* Load(const Os2DisplayHost* host) {
-  const std::string path = BackendPath();
-  std::string error;
-  const Os2DisplayBackend* table = nullptr;
+  std::string path, error;
   // Never unloaded: its thread reads the server for as long as the process lives.
-  if (void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-    auto entry = reinterpret_cast<const Os2DisplayBackend* (*)()>(::dlsym(dl, "Os2DisplayGetBackend"));
-    table = entry ? entry() : nullptr;
-    if (!table || table->version != kOs2DisplayVersion || table->size != sizeof(Os2DisplayBackend)) {
-      table = nullptr;
-      error = "not the back end of this layer";
-    }
-  } else {
-    const char* e = ::dlerror();
-    error = e ? e : "cannot be loaded";
-  }
+  const Os2DisplayBackend* table = os2layer::LoadBackendTable<Os2DisplayBackend>(
+      "libos2display.so", "Os2DisplayGetBackend", kOs2DisplayVersion, path, error);
   if (table) {
     char why[256] = "";
     LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);

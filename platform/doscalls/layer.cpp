@@ -1,4 +1,5 @@
 // The running system's root folder and the trace, shared by the layer's modules.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -216,6 +217,36 @@ std::string TraceHex(const std::string& name, unsigned long long value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%llx", value);
   return name + "=" + buf;
+}
+
+const void* LoadBackend(const char* fileName, const char* entryName, unsigned version, unsigned size,
+                        std::string& path, std::string& error) {
+  Dl_info info{};
+  path.clear();
+  if (::dladdr(reinterpret_cast<void*>(&LoadBackend), &info) && info.dli_fname) {
+    std::string self = info.dli_fname;
+    size_t slash = self.rfind('/');
+    if (slash != std::string::npos) path = self.substr(0, slash + 1);
+  }
+  path += fileName;
+  void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!dl) {
+    const char* e = ::dlerror();
+    error = e ? e : "cannot be loaded";
+    return nullptr;
+  }
+  // Every table starts with its version and its size.
+  struct Head {
+    unsigned version;
+    unsigned size;
+  };
+  auto entry = reinterpret_cast<const void* (*)()>(::dlsym(dl, entryName));
+  const auto* table = static_cast<const Head*>(entry ? entry() : nullptr);
+  if (!table || table->version != version || table->size != size) {
+    error = "not the back end of this layer";
+    return nullptr;
+  }
+  return table;
 }
 
 }  // namespace os2layer

@@ -51,6 +51,19 @@ OS2_API std::string TraceStr(const std::string& name, const char* value); /* nam
 OS2_API std::string TraceNum(const std::string& name, long long value);   /* name=123 */
 OS2_API std::string TraceHex(const std::string& name, unsigned long long value); /* name=0x1f */
 
+/* A back end of the layer: the shared object of that file name beside the
+ * layer library, opened on first use and never unloaded (its state lives as
+ * long as the process). Answers the table its entry point gives, when the
+ * table's leading version and size fields are the ones asked for; else
+ * nullptr with the reason in `error`. `path` is the file's full path. */
+OS2_API const void* LoadBackend(const char* fileName, const char* entryName, unsigned version,
+                                unsigned size, std::string& path, std::string& error);
+template <class Table>
+const Table* LoadBackendTable(const char* fileName, const char* entryName, unsigned version,
+                              std::string& path, std::string& error) {
+  return static_cast<const Table*>(LoadBackend(fileName, entryName, version, sizeof(Table), path, error));
+}
+
 /* What a file holds, from its first bytes: a host program or script, a
  * program or module of the platform's formats (which cannot run here), or
  * anything else. */
