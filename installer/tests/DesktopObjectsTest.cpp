@@ -13,17 +13,6 @@ using namespace std::string_literals;
 
 class DesktopObjects : public InstallerTest {
  protected:
-  static void WriteList(const char* Filter, const std::string& Data) {
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, const_cast<char*>(Data.data()),
-                                    static_cast<ULONG>(Data.size())));
-  }
-  static std::string ReadList(const char* Filter) {
-    ULONG size = 0;
-    if (!PrfQueryProfileSize(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, &size)) return "<none>";
-    std::string data(size, '\0');
-    PrfQueryProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, data.data(), &size);
-    return data.substr(0, size);
-  }
   static std::vector<pmwplayer::DesktopObject> Objects() {
     std::vector<pmwplayer::DesktopObject> objects;
     EXPECT_TRUE(pmwplayer::QueryObjects(objects));

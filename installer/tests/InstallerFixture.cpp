@@ -11,6 +11,7 @@
 #include "LABELFIX.h"
 #include "MemoryModuleFile.h"
 #include "doscalls.h"
+#include "pmshapi.h"
 #include "lxfiles.h"
 
 using namespace spcc;
@@ -208,3 +209,24 @@ HeldOpen::HeldOpen(const std::string& PlatformPath) {
 }
 
 HeldOpen::~HeldOpen() { DosClose(static_cast<HFILE>(file_)); }
+
+void InstallerTest::WriteList(const char* Filter, const std::string& Data) {
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, const_cast<char*>(Data.data()),
+                                  static_cast<ULONG>(Data.size())));
+}
+
+std::string InstallerTest::ReadList(const char* Filter) {
+  ULONG size = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, &size)) return "<none>";
+  std::string data(size, '\0');
+  PrfQueryProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, data.data(), &size);
+  return data.substr(0, size);
+}
+
+std::vector<pmwplayer::DesktopObject> InstallerTest::Programs() {
+  std::vector<pmwplayer::DesktopObject> all, programs;
+  EXPECT_TRUE(pmwplayer::QueryObjects(all));
+  for (const auto& o : all)
+    if (o.cls == "WPProgram") programs.push_back(o);
+  return programs;
+}

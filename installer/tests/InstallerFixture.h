@@ -14,6 +14,7 @@
 
 #include "MainFormUnit.h"
 #include "os2test.h"
+#include "pmwplayer.h"
 #include "rtl.h"
 #include "spcc/Controls.h"
 #include "spcc/StdCtrls.h"
@@ -62,6 +63,12 @@ class InstallerTest : public ::testing::Test {
     std::vector<std::string> imports;
   };
   LxNames ReadLxNames(const std::string& PlatformPath) const;
+
+  // The user profile's association list of a filter ("<none>" without one).
+  static void WriteList(const char* Filter, const std::string& Data);
+  static std::string ReadList(const char* Filter);
+  // The desktop's program objects.
+  static std::vector<pmwplayer::DesktopObject> Programs();
 
   TMainForm* form = nullptr;
   std::string platformView, platformViewDoc, platformHelpMgr;  // the original bytes

@@ -21,24 +21,6 @@ const std::vector<int> kNoCopyPositions{0, 80, 100};
 
 class Standalone : public InstallerTest {
  protected:
-  std::vector<pmwplayer::DesktopObject> Programs() {
-    std::vector<pmwplayer::DesktopObject> all, programs;
-    EXPECT_TRUE(pmwplayer::QueryObjects(all));
-    for (const auto& o : all)
-      if (o.cls == "WPProgram") programs.push_back(o);
-    return programs;
-  }
-  static void WriteList(const char* Filter, const std::string& Data) {
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, const_cast<char*>(Data.data()),
-                                    static_cast<ULONG>(Data.size())));
-  }
-  static std::string ReadList(const char* Filter) {
-    ULONG size = 0;
-    if (!PrfQueryProfileSize(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, &size)) return "<none>";
-    std::string data(size, '\0');
-    PrfQueryProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, data.data(), &size);
-    return data.substr(0, size);
-  }
 };
 
 TEST_F(Standalone, NewFolderIsMadeAndFilled) {

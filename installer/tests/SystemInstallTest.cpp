@@ -27,13 +27,6 @@ class SystemInstall : public InstallerTest {
   void ExpectNoScratchFiles() {
     for (const auto& [name, bytes] : Tree("C:\\")) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
   }
-  std::vector<pmwplayer::DesktopObject> Programs() {
-    std::vector<pmwplayer::DesktopObject> all, programs;
-    EXPECT_TRUE(pmwplayer::QueryObjects(all));
-    for (const auto& o : all)
-      if (o.cls == "WPProgram") programs.push_back(o);
-    return programs;
-  }
 };
 
 TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
