@@ -71,6 +71,18 @@ class XServer {
     if (dpy_) XCloseDisplay(dpy_);
   }
 
+  // Ends the server at once, as a crash or a kill would; the test's own
+  // connection is closed first, so that only the program sees it go.
+  void Kill() {
+    if (dpy_) XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
   const std::string& name() const { return name_; }
   Display* dpy() const { return dpy_; }
   Window root() const { return DefaultRootWindow(dpy_); }
