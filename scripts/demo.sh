@@ -19,9 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" \
-  --target fitter helpmgr trampo labelfix pellora helpapp platformfiles >/dev/null
+scripts/build.sh demo fitter helpmgr trampo labelfix pellora helpapp platformfiles
 build=$PWD/build
 snapshots=$build/demo-snapshots
 
