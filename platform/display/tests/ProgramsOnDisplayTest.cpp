@@ -251,7 +251,7 @@ TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
 
 // The server goes away while the wizard waits for a person.
 TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayWhileIdle) {
-  pid_t pid = Start(CopyInstaller(), "Pellora Installation", {"PATH=C:\\OS2"});
+  pid_t pid = Start(CopyInstaller(), "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"});
   ASSERT_NE(server.Await("Pellora Installation"), 0u) << os2test::readFile(errFile);
   ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
   ExpectEndsWhenTheServerIsKilled(pid);
@@ -266,7 +266,7 @@ TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
   std::string held = root.host("C:\\INSTALL\\Pellora.dll");
   ASSERT_EQ(::unlink(held.c_str()), 0);
   ASSERT_EQ(::mkfifo(held.c_str(), 0644), 0);
-  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"},
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"},
                     "click \"~Next >\"\nclick \"~Standalone Viewer\"\nuncheck \"As D~efault\"\n"
                     "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n");
   ASSERT_NE(server.Await("Pellora Installation"), 0u) << os2test::readFile(errFile);

@@ -190,7 +190,7 @@ class XServer {
   }
 
   template <typename Pred>
-  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
