@@ -77,8 +77,10 @@ ReadResult ReadOne(const ByteReader& r, size_t off, uint16_t& type, int32_t& xHo
     Cursor table = head.Sub(static_cast<size_t>(n) * entrySize);
     if (!head) return ReadResult::InvalidData;
     for (uint32_t i = 0; i < n; ++i) {
-      const uint8_t* e = table.Take(entrySize);
-      palette.push_back(static_cast<ULONG>(e[2]) << 16 | static_cast<ULONG>(e[1]) << 8 | e[0]);
+      // Blue, green, red, and in the longer header's table one byte more.
+      const ULONG blue = table.U8(), green = table.U8(), red = table.U8();
+      table.Skip(entrySize - 3);
+      palette.push_back(red << 16 | green << 8 | blue);
     }
   }
   if (headerEnd) *headerEnd = head.Offset();
