@@ -1,7 +1,5 @@
 #include "StartupUnit.h"
 
-#include <cstring>
-
 #include "DebugUnit.h"
 #include "FileUtilsUnit.h"
 #include "StringUtilsUnit.h"
