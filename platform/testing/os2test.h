@@ -71,9 +71,11 @@ std::vector<std::string> readLines(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
-// Polls until pred() is true or the time-out passes; returns pred()'s last value.
+// Polls until pred() is true or the time-out passes; returns pred()'s last
+// value. The time-out only ends a wait for what never comes: it is generous,
+// for machines with few and busy cores.
 bool waitFor(const std::function<bool()>& pred,
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Starts a program directly (no shell) with the given argv (argv[0] is the
 // program path) and extra environment entries "NAME=value" ("NAME" alone
@@ -82,7 +84,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const std::string& errorFile = "");
 // Waits for a child; returns its exit code, 128+signal, or -1 on time-out
 // (the child is then killed).
-int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Child processes from the test program itself: a test file registers a
 // child routine with OS2TEST_CHILD(name) { ... return exitCode; }, and a test
