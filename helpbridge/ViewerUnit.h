@@ -14,7 +14,10 @@ constexpr const char* HelpOnHelpParameter = "[PLHELP]";
 
 // How long a started viewer may take to announce itself before the next
 // request starts it again (a viewer that died while starting never does).
-constexpr ULONG ViewerAnnounceTimeoutMs = 2000;
+// Long enough for a start on a slow and busy machine: a second viewer
+// started beside a slow one is worse than help that comes late after a
+// viewer that died.
+constexpr ULONG ViewerAnnounceTimeoutMs = 10000;
 // Monotonic milliseconds, the clock of ViewerStartTime.
 ULONG ViewerClockMs();
 

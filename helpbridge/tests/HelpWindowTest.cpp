@@ -265,7 +265,7 @@ TEST_F(InstanceTest, FullTextHeapDropsTheRequestWithALogLine) {
 TEST_F(InstanceTest, AViewerThatNeverAnnouncesItselfIsStartedAgainWithTheQueueKept) {
   HelpInstance* instance = InstanceFromHandle(create());
   instance->ViewerStarted = TRUE;
-  instance->ViewerStartTime = ViewerClockMs() - (ViewerAnnounceTimeoutMs - 1000);
+  instance->ViewerStartTime = ViewerClockMs();
   send(instance->HelpWindow, HM_DISPLAY_HELP, MPFROMLONG(41), MPFROMLONG(HM_RESOURCEID));
   EXPECT_EQ(instance->PendingCount, 1);
   EXPECT_TRUE(instance->ViewerStarted);

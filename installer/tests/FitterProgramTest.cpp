@@ -41,9 +41,9 @@ class FitterProgram : public ::testing::Test {
   int Run(const std::string& script, std::vector<std::string> env = {}) {
     std::string path = root.dir() + "/script.txt";
     os2test::writeFile(path, script);
-    env.insert(env.end(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=10000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
+    env.insert(env.end(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=60000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
     pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")}, env, errFile);
-    return os2test::waitExit(pid, std::chrono::seconds(90));
+    return os2test::waitExit(pid, std::chrono::seconds(120));
   }
   std::vector<os2test::TraceLine> Lines(const std::string& call) const {
     std::vector<os2test::TraceLine> out;

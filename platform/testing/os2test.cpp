@@ -21,23 +21,65 @@ namespace fs = std::filesystem;
 
 namespace os2test {
 
-TempRoot::TempRoot() {
-  std::string tmpl = (fs::temp_directory_path() / "os2root-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+namespace {
+
+// A process's start time (clock ticks after boot, field 22 of its stat
+// line): with the pid it names the process, also once the pid is used again.
+// "" when there is no such process.
+std::string StartTime(pid_t pid) {
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return "";
+  std::istringstream fields(stat.substr(paren + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  return field;
+}
+
+// Removes the folders of processes that are gone: "<prefix>-<pid>-<start>-XXXXXX".
+void RemoveLeftFolders(const fs::path& base) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    size_t last = name.rfind('-');
+    size_t mid = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('-', last - 1);
+    size_t first = mid == std::string::npos || mid == 0 ? std::string::npos : name.rfind('-', mid - 1);
+    if (first == std::string::npos) continue;
+    std::string pid = name.substr(first + 1, mid - first - 1), start = name.substr(mid + 1, last - mid - 1);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (StartTime(static_cast<pid_t>(std::stol(pid))) == start) continue;
+    std::error_code gone;
+    fs::remove_all(it->path(), gone);
+  }
+}
+
+}  // namespace
+
+TestFolder::TestFolder(const std::string& prefix) {
+  const fs::path base = OS2_TEST_ROOTS;
+  fs::create_directories(base);
+  static const bool swept = (RemoveLeftFolders(base), true);
+  (void)swept;
+  std::string tmpl = (base / (prefix + "-" + std::to_string(::getpid()) + "-" + StartTime(::getpid()) + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder in " + base.string());
   dir_ = tmpl;
-  fs::create_directories(dir_ + "/drives/c/OS2/DLL");
-  fs::create_directories(dir_ + "/run");
-  setenv("OS2_ROOT", dir_.c_str(), 1);
+}
+
+TestFolder::~TestFolder() {
+  if (getenv("OS2_KEEP_ROOT")) return;
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+TempRoot::TempRoot() : folder_("os2root") {
+  fs::create_directories(dir() + "/drives/c/OS2/DLL");
+  fs::create_directories(dir() + "/run");
+  setenv("OS2_ROOT", dir().c_str(), 1);
   setenv("OS2_TRACE", tracePath().c_str(), 1);
   // Tests run headless wherever they are started, also from a desktop
   // session: a display test names its own server.
   unsetenv("DISPLAY");
-}
-
-TempRoot::~TempRoot() {
-  if (getenv("OS2_KEEP_ROOT")) return;
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 std::string TempRoot::host(const std::string& p) const {
@@ -47,7 +89,7 @@ std::string TempRoot::host(const std::string& p) const {
     drive = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
     path = path.substr(2);
   }
-  std::string out = dir_ + "/drives/" + drive;
+  std::string out = dir() + "/drives/" + drive;
   std::string comp;
   for (char c : path + "\\") {
     if (c == '\\' || c == '/') {

@@ -13,19 +13,34 @@
 
 namespace os2test {
 
-// A fresh system root in a temporary folder: drives/c with C:\OS2 and
+// A fresh folder of a test under the build tree (test-roots/), named
+// "<prefix>-<pid>-<start time>-XXXXXX" after the process that made it, and
+// removed with everything in it on destruction unless OS2_KEEP_ROOT is set.
+// A test that is killed or crashes cannot remove its folders: the next
+// test program that makes one removes every folder whose process is gone.
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& prefix);
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+// A fresh system root in a test folder: drives/c with C:\OS2 and
 // C:\OS2\DLL, run/, and OS2_ROOT and OS2_TRACE (root/trace.log) set in this
-// process's environment. Removed again on destruction unless OS2_KEEP_ROOT
-// is set.
+// process's environment.
 class TempRoot {
  public:
   TempRoot();
-  ~TempRoot();
   TempRoot(const TempRoot&) = delete;
   TempRoot& operator=(const TempRoot&) = delete;
 
-  const std::string& dir() const { return dir_; }
-  std::string tracePath() const { return dir_ + "/trace.log"; }
+  const std::string& dir() const { return folder_.dir(); }
+  std::string tracePath() const { return dir() + "/trace.log"; }
   // Host path of a platform path, components as written ("C:\\A\\b" ->
   // root/drives/c/A/b). Only for setting up and checking tests.
   std::string host(const std::string& platformPath) const;
@@ -37,7 +52,7 @@ class TempRoot {
   void copyIn(const std::string& hostFile, const std::string& platformPath) const;
 
  private:
-  std::string dir_;
+  TestFolder folder_;
 };
 
 // One trace line: the call name and its fields (strings unescaped).
@@ -56,9 +71,11 @@ std::vector<std::string> readLines(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
 
-// Polls until pred() is true or the time-out passes; returns pred()'s last value.
+// Polls until pred() is true or the time-out passes; returns pred()'s last
+// value. The time-out only ends a wait for what never comes: it is generous,
+// for machines with few and busy cores.
 bool waitFor(const std::function<bool()>& pred,
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Starts a program directly (no shell) with the given argv (argv[0] is the
 // program path) and extra environment entries "NAME=value" ("NAME" alone
@@ -67,7 +84,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const std::string& errorFile = "");
 // Waits for a child; returns its exit code, 128+signal, or -1 on time-out
 // (the child is then killed).
-int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Child processes from the test program itself: a test file registers a
 // child routine with OS2TEST_CHILD(name) { ... return exitCode; }, and a test

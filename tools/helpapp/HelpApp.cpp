@@ -162,9 +162,9 @@ bool Run(const std::string& word, bool& end) {
     for (long i = 0; i < times; ++i) PressF1();
   } else if (key == "f1untilviewer") {
     // A user who gets no help presses F1 again, every 100 ms, until the
-    // instance's viewer has announced itself (at most MS, default 20000).
+    // instance's viewer has announced itself (at most MS, default 60000).
     if (!NeedInstance()) return false;
-    long ms = value.empty() ? 20000 : std::strtol(value.c_str(), nullptr, 0);
+    long ms = value.empty() ? 60000 : std::strtol(value.c_str(), nullptr, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       PressF1();
@@ -196,7 +196,7 @@ bool Run(const std::string& word, bool& end) {
     return NeedInstance() && LoadHelpTable(Instance, std::strtoul(value.c_str(), nullptr, 0), 0);
   } else if (key == "waitviewer") {
     if (!NeedInstance()) return false;
-    long ms = value.empty() ? 20000 : std::strtol(value.c_str(), nullptr, 0);
+    long ms = value.empty() ? 60000 : std::strtol(value.c_str(), nullptr, 0);
     if (!PumpUntil([] { return Record() && Record()->ViewerWindow != 0; }, ms))
       return Say("no viewer announced itself"), false;
     char text[64];
@@ -204,7 +204,7 @@ bool Run(const std::string& word, bool& end) {
     Say(text);
   } else if (key == "waitnoviewer") {
     if (!NeedInstance()) return false;
-    long ms = value.empty() ? 20000 : std::strtol(value.c_str(), nullptr, 0);
+    long ms = value.empty() ? 60000 : std::strtol(value.c_str(), nullptr, 0);
     if (!PumpUntil([] { return Record() && !Record()->ViewerStarted; }, ms))
       return Say("the viewer is still there"), false;
     Say("no viewer");

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -627,23 +628,32 @@ TEST(InstalledSystem, F1InAnApplicationReachesTheInstalledViewer) {
                               "create", "associate", "focus=5", "f1", "waitviewer"},
                              env, sys.dir() + "/app.err");
   ASSERT_EQ(os2test::waitExit(app), 0) << os2test::readFile(sys.dir() + "/app.err");
+  // The application ends once the viewer has announced itself and the
+  // request is posted; the viewer reads its queue in its own time. Its
+  // help instance closes the viewer as it ends, a close posted after the
+  // request: once the viewer got it, the request was read or lost.
+  const std::string trace = sys.dir() + "/trace.log";
+  auto viewerGot = [&](const std::string& msg) {
+    for (const auto& l : os2test::readTrace(trace))
+      if (l.call == "Viewer" && l["msg"] == msg) return l.raw;
+    return std::string();
+  };
+  ASSERT_TRUE(os2test::waitFor([&] { return !viewerGot("0x29").empty(); }, std::chrono::seconds(60)))
+      << "the viewer was never closed\n" << os2test::readFile(trace);
 
   std::vector<std::string> started;  // programs started, in order
-  std::string ready, panel;
-  for (const auto& l : os2test::readTrace(sys.dir() + "/trace.log")) {
+  std::string ready, posted;
+  for (const auto& l : os2test::readTrace(trace)) {
     if (l.call == "WinStartApp" && l.has("exe")) started.push_back(l["exe"]);
     if (l.call == "Viewer" && l.has("ready") && ready.empty()) ready = l.raw;
-    if (l.call == "Viewer" && l.has("msg") && l["msg"] == "0x112f" && panel.empty()) panel = l.raw;
+    if (l.call == "WinPostMsg" && l["msg"] == "0x112f" && posted.empty()) posted = l.raw;
   }
   ASSERT_EQ(started.size(), 2u) << "the bridge starts view.exe, which starts the viewer";
   EXPECT_EQ(Upper(started[0]), "C:\\OS2\\VIEW.EXE");
   EXPECT_EQ(Upper(started[1]), "C:\\OS2\\PELLORA.EXE");
   EXPECT_NE(ready.find("files=\"C:\\\\OS2\\\\HELP\\\\app.hlp\""), std::string::npos) << ready;
-  EXPECT_FALSE(panel.empty()) << "the viewer never got the panel request";
-  // The application's help instance closes the viewer when it ends.
-  EXPECT_TRUE(os2test::waitFor([&] {
-    return os2test::readFile(sys.dir() + "/trace.log").find("msg=0x29 ") != std::string::npos;
-  }));
+  EXPECT_NE(posted.find(" ok=1"), std::string::npos) << "the bridge's post of the panel request: " << posted;
+  EXPECT_FALSE(viewerGot("0x112f").empty()) << "the viewer never got the panel request";
 }
 
 }  // namespace

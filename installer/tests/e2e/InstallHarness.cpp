@@ -1,21 +1,30 @@
 #include "InstallHarness.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "LABELFIX.h"
 #include "MemoryModuleFile.h"
@@ -185,8 +194,7 @@ std::string AtPath(pid_t tid, long long dirfd, uint64_t addr) {
 }
 
 // The file change a system call entry makes under drivesDir, "" for none.
-std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const std::string& drivesDir) {
-  const auto& a = info.entry.args;
+std::string ChangeOf(pid_t tid, uint64_t nr, const uint64_t (&a)[6], const std::string& drivesDir) {
   auto under = [&](const std::string& p) { return p.rfind(drivesDir, 0) == 0; };
   auto fdChange = [&](const char* what, long long fd) {
     std::string p = FdPath(tid, fd);
@@ -195,7 +203,7 @@ std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const 
   auto pathChange = [&](const char* what, const std::string& p) {
     return under(p) ? std::string(what) + " " + p : std::string();
   };
-  switch (info.entry.nr) {
+  switch (nr) {
     case SYS_write: case SYS_pwrite64: case SYS_writev: case SYS_pwritev: case SYS_pwritev2:
       return fdChange("write", static_cast<long long>(a[0]));
     case SYS_ftruncate: return fdChange("ftruncate", static_cast<long long>(a[0]));
@@ -208,7 +216,7 @@ std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const 
     case SYS_splice: return fdChange("splice", static_cast<long long>(a[2]));
     case SYS_open:
     case SYS_creat: {
-      long long flags = info.entry.nr == SYS_creat ? O_CREAT | O_TRUNC : static_cast<long long>(a[1]);
+      long long flags = nr == SYS_creat ? O_CREAT | O_TRUNC : static_cast<long long>(a[1]);
       if (!(flags & (O_CREAT | O_TRUNC))) return "";
       return pathChange("open", AtPath(tid, AT_FDCWD, a[0]));
     }
@@ -243,6 +251,41 @@ std::string ChangeOf(pid_t tid, const struct __ptrace_syscall_info& info, const 
   }
 }
 
+// The calls that may change a file (ChangeOf's), as a seccomp filter that
+// stops the program at their entry; an open stops only with O_CREAT or
+// O_TRUNC.
+std::vector<sock_filter> ChangeFilter() {
+  static const uint32_t kCalls[] = {
+      SYS_write,    SYS_pwrite64,  SYS_writev,   SYS_pwritev,      SYS_pwritev2,  SYS_ftruncate,  SYS_fallocate,
+      SYS_fchmod,   SYS_fsetxattr, SYS_fremovexattr, SYS_copy_file_range, SYS_sendfile, SYS_splice, SYS_creat,
+      SYS_mkdir,    SYS_mkdirat,   SYS_rmdir,    SYS_unlink,       SYS_unlinkat,  SYS_truncate,   SYS_chmod,
+      SYS_fchmodat, SYS_setxattr,  SYS_lsetxattr, SYS_removexattr, SYS_lremovexattr, SYS_utimensat, SYS_utime,
+      SYS_utimes,   SYS_rename,    SYS_link,     SYS_symlink,      SYS_renameat,  SYS_renameat2,  SYS_linkat};
+  constexpr uint32_t kCalled = offsetof(seccomp_data, nr), kArch = offsetof(seccomp_data, arch);
+  auto arg = [](int n) { return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * n); };  // low half
+  const uint32_t n = std::size(kCalls);
+  // Where the blocks start: the open checks after the call list, the stop last.
+  const uint32_t open1 = 7 + n, openat = open1 + 3, stop = openat + 3;
+  auto to = [](uint32_t target, uint32_t at) { return static_cast<unsigned char>(target - at - 1); };
+  std::vector<sock_filter> f = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArch),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kCalled),
+  };
+  for (uint32_t call : kCalls) f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, to(stop, f.size()), 0));
+  f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, to(open1, f.size()), 0));
+  f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, to(openat, f.size()), 0));
+  f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  for (int flagsArg : {1, 2}) {
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(flagsArg)));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT | O_TRUNC, to(stop, f.size()), 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+  return f;
+}
+
 }  // namespace
 
 TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -259,48 +302,55 @@ TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std:
   av.push_back(nullptr);
   for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
   ev.push_back(nullptr);
+  const std::vector<sock_filter> filter = ChangeFilter();
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), const_cast<sock_filter*>(filter.data())};
 
   pid_t pid = ::fork();
   if (pid < 0) return run;
   if (pid == 0) {
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::raise(SIGSTOP);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+      ::_exit(126);
     ::execve(av[0], av.data(), ev.data());
     ::_exit(127);
   }
   int status = 0;
   if (::waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status)) return run;
-  long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK |
+  long options = PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK |
                  PTRACE_O_TRACEVFORK | PTRACE_O_TRACEEXEC;
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(options));
-  ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+  ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
 
-  // Processes started by the program (threads are ended with it).
+  // Processes started by the program (threads are ended with it), killed
+  // all together at the change asked for or by the watch at the time-out.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool over = false, timedOut = false;
   std::set<pid_t> processes = {pid};
   auto killAll = [&] {
     for (pid_t p : processes) ::kill(p, SIGKILL);
   };
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool mainDone = false;
-  while (!mainDone) {
-    pid_t tid = ::waitpid(-1, &status, __WALL | WNOHANG);
-    if (tid < 0) break;
-    if (tid == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        killAll();
-        run.exitCode = -1;
-        while (::waitpid(pid, &status, __WALL) > 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
-        }
-        return run;
-      }
-      struct timespec ts {0, 200000};
-      ::nanosleep(&ts, nullptr);
-      continue;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, timeout, [&] { return over; })) {
+      timedOut = true;
+      killAll();
+    }
+  });
+  // Only the calls of the filter stop the program: everything else runs at
+  // full speed, and the wait below sleeps until a stop or an end.
+  for (;;) {
+    pid_t tid = ::waitpid(-1, &status, __WALL);
+    if (tid < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
       if (tid == pid) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        mainDone = true;
+        break;
       }
       continue;
     }
@@ -308,15 +358,16 @@ TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std:
     int sig = WSTOPSIG(status);
     int event = status >> 16;
     int deliver = 0;
-    if (sig == (SIGTRAP | 0x80)) {
+    if (sig == SIGTRAP && event == PTRACE_EVENT_SECCOMP) {
       struct __ptrace_syscall_info info {};
       long n = ::ptrace(PTRACE_GET_SYSCALL_INFO, tid, reinterpret_cast<void*>(sizeof info), &info);
-      if (n > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        std::string change = ChangeOf(tid, info, drivesDir);
+      if (n > 0 && info.op == PTRACE_SYSCALL_INFO_SECCOMP) {
+        std::string change = ChangeOf(tid, info.seccomp.nr, info.seccomp.args, drivesDir);
         if (!change.empty()) {
           run.changes.push_back(change);
           if (killAt > 0 && static_cast<long>(run.changes.size()) == killAt) {
             run.killed = true;
+            std::lock_guard<std::mutex> lock(mutex);
             killAll();
             continue;  // it dies stopped, before the call is made
           }
@@ -326,16 +377,25 @@ TracedRun RunTraced(const std::vector<std::string>& argv, const std::vector<std:
       if (event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK) {
         unsigned long child = 0;
         ::ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &child);
+        std::lock_guard<std::mutex> lock(mutex);
         processes.insert(static_cast<pid_t>(child));
+        if (run.killed || timedOut) ::kill(static_cast<pid_t>(child), SIGKILL);
       }
     } else if (sig != SIGSTOP) {
       deliver = sig;  // a new thread's or process's first stop is SIGSTOP: swallowed
     }
-    ::ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+    ::ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    over = true;
+  }
+  ended.notify_all();
+  watch.join();
+  if (timedOut) run.exitCode = -1;
   // What it started goes with it.
   for (pid_t p : processes)
-    if (p != pid) ::kill(p, SIGKILL);
+    if (p != pid && ::kill(p, SIGKILL) == 0) ::waitpid(p, &status, __WALL);
   while (::waitpid(-1, &status, __WALL | WNOHANG) > 0) {
   }
   return run;

@@ -2,9 +2,10 @@
 // tracer that counts every change it makes to the system's files (each
 // write, file made, renamed, removed, attribute set) and kills it on
 // entering the n-th one, for every n in turn (split over slices so that each
-// test stays short). After each kill every file is as it was or as a whole
-// install leaves it, every kept file is absent or as a whole install makes
-// it, and the installer run again completes to the same tree.
+// test stays short; a sanitizer build takes a fixed half of them, below).
+// After each kill every file is as it was or as a whole install leaves it,
+// every kept file is absent or as a whole install makes it, and the
+// installer run again completes to the same tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,14 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
 }
 
 constexpr int kSlices = 16;
+// Under the sanitizers every run costs several times more: there each slice
+// covers every second of its points, the same in every run (kill points
+// 1-16, 33-48, 65-80 ... of the whole install); the CI build covers them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kStride = 2 * kSlices;
+#else
+constexpr long kStride = kSlices;
+#endif
 
 class KilledInstall : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -135,7 +144,7 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
   const Reference& ref = WholeInstall(variant);
   ASSERT_FALSE(ref.changes.empty()) << "the tracer saw no file change";
   const long count = static_cast<long>(ref.changes.size());
-  for (long n = 1 + slice; n <= count; n += kSlices) {
+  for (long n = 1 + slice; n <= count; n += kStride) {
     const std::string at = "killed at change " + std::to_string(n) + " (" + ref.changes[n - 1] + ")";
     System sys;
     std::vector<std::string> env = LayOut(sys, kVariants[variant]);

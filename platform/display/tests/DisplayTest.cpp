@@ -76,7 +76,7 @@ class OnDisplay : public pmtest::PmFixture {
   }
 
   bool Pump(const std::function<bool()>& pred) {
-    return pmtest::PumpUntil(hab, pred, std::chrono::seconds(10));
+    return pmtest::PumpUntil(hab, pred, std::chrono::seconds(60));
   }
 
   // Pumps until the server shows exactly the layer's picture of the window.

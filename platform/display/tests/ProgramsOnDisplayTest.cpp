@@ -75,7 +75,7 @@ class ProgramOnDisplay : public ::testing::Test {
     os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n" + steps);
     ::mkdir(snapDir.c_str(), 0755);
     env.insert(env.end(), {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
-                           "OS2_SNAPSHOT_DIR=" + snapDir});
+                           "OS2_INPUT_TIMEOUT=60000", "OS2_SNAPSHOT_DIR=" + snapDir});
     return os2test::spawn({exe}, env, errFile);
   }
 
@@ -202,7 +202,7 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != before; }));
 
   server.RequestClose(w);
-  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(20)), 0) << os2test::readFile(errFile);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(Traced("Gallery", "entry=\"Hi there\"")) << os2test::readFile(root.tracePath());
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Gallery") == 0; }));
 }

@@ -190,7 +190,7 @@ class XServer {
   }
 
   template <typename Pred>
-  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -224,7 +224,7 @@ class XServer {
     }
     ::close(fds[1]);
     std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{fds[0], POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) continue;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,12 @@ const std::string kLauncher = std::string(OS2_DIST_DIR) + "/Trampo.exe";
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "os2home-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    home_ = tmpl;
+    folder_ = std::make_unique<os2test::TestFolder>("os2home");
+    home_ = folder_->dir();
   }
   void TearDown() override {
     for (pid_t pid : viewers_) ::kill(pid, SIGKILL);
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    folder_.reset();
   }
 
   // Runs the launcher with one argument and the environment of a terminal
@@ -50,6 +49,7 @@ class TerminalTest : public ::testing::Test {
   std::string root() const { return home_ + "/.os2"; }
   std::string trace() const { return home_ + "/trace.log"; }
 
+  std::unique_ptr<os2test::TestFolder> folder_;
   std::string home_;
   std::vector<pid_t> viewers_;
 };

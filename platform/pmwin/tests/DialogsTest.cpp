@@ -237,7 +237,7 @@ class ModalLoop : public DialogKeys {
     // (and fails the test) after the time-out.
     watchdog = std::thread([this] {
       std::unique_lock<std::mutex> lock(watchMutex);
-      if (!watchEnd.wait_for(lock, std::chrono::seconds(20), [this] { return finished; }))
+      if (!watchEnd.wait_for(lock, std::chrono::seconds(60), [this] { return finished; }))
         WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr);
     });
   }

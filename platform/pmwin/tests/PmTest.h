@@ -73,7 +73,7 @@ inline std::vector<unsigned long> AwaitPublished(const std::string& path) {
 // Dispatches what arrives for the calling thread until pred() holds (false
 // after the time-out).
 inline bool PumpUntil(HAB hab, const std::function<bool()>& pred,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     bool got = false;

@@ -58,7 +58,7 @@ std::vector<unsigned long> Flood(HWND target, int count) {
 // Tells the other side that the flood is over (retrying while its queue is
 // full), then serves the queue until the other side says the same.
 bool FinishFlood(HAB hab, HWND other) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!WinPostMsg(other, kDone, nullptr, nullptr)) {
     Pump(hab);
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -32,7 +32,7 @@ class ControlsProgram : public ::testing::Test {
     os2test::writeFile(path, script);
     ::mkdir(snapDir.c_str(), 0755);
     pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Controls.exe"},
-                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=5000"},
+                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=60000"},
                                errFile);
     return os2test::waitExit(pid, std::chrono::seconds(60));
   }
