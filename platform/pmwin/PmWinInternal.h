@@ -49,6 +49,10 @@ struct LocalWindow {
   // since a host pointer does not fit in 32 bits.
   std::vector<uint8_t> words;
   std::map<LONG, PVOID> ptrs;
+  // Presentation parameters by id (PresParams.cpp).
+  std::map<ULONG, std::vector<uint8_t>> presParams;
+  // WinEnableWindowUpdate(FALSE): nothing of the window is drawn.
+  bool updateOff = false;
 };
 
 // Hook types are the platform's numbers HK_SENDMSG (0) ... HK_HELP (5).
