@@ -255,6 +255,7 @@ void TControl::CreateHandleNow() {
   handle_ = h;
   Windows()[h] = this;
   WinSetWindowPtr(h, QWL_USER, this);
+  UpdateWindowColors();
   CreateWnd();
 }
 
@@ -381,13 +382,22 @@ void TControl::ParentChanged() {
   if (parentPenColor_) penColor_ = parent_->penColor_;
   if (parentFont_) font_ = parent_->font_;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
+}
+
+void TControl::UpdateWindowColors() {
+  if (!handle_ || !standard_) return;
+  ULONG back = static_cast<ULONG>(ColorToRGB(color_)), fore = static_cast<ULONG>(ColorToRGB(penColor_));
+  WinSetPresParam(handle_, PP_BACKGROUNDCOLOR, sizeof back, &back);
+  WinSetPresParam(handle_, PP_FOREGROUNDCOLOR, sizeof fore, &fore);
 }
 
 void TControl::SetColor(TColor v) {
   color_ = v;
   parentColor_ = false;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
 }
 
@@ -400,6 +410,7 @@ void TControl::SetPenColor(TColor v) {
   penColor_ = v;
   parentPenColor_ = false;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
 }
 

@@ -596,6 +596,7 @@ void TListBox::CreateWnd() {
       if (first < 0) first = static_cast<int>(i);
     }
   if (top_ > 0) WinSendMsg(h, LM_SETTOPINDEX, MPFROMSHORT(static_cast<USHORT>(top_)), nullptr);
+  if (updateCount_ > 0) WinEnableWindowUpdate(h, FALSE);
   quiet_ = false;
   if (first >= 0 && pendingSelect_) {
     pendingSelect_ = false;
@@ -755,10 +756,13 @@ int TListBox::ItemAtPos(int32_t X, int32_t Y) const {
   return i < Count() ? i : -1;
 }
 
-void TListBox::BeginUpdate() { ++updateCount_; }
+void TListBox::BeginUpdate() {
+  if (updateCount_++ == 0 && Handle()) WinEnableWindowUpdate(Handle(), FALSE);
+}
 
 void TListBox::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) Invalidate();
+  // Switched on, the window repaints whole.
+  if (updateCount_ > 0 && --updateCount_ == 0 && Handle()) WinEnableWindowUpdate(Handle(), TRUE);
 }
 
 int32_t TListBox::ItemHeight() const {

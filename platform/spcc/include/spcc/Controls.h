@@ -214,7 +214,9 @@ class TControl : public TComponent {
 
  protected:
   void ParentChanged();  // colours and font inherited again
-  void UpdateWindowColors() {}
+  // A window of a standard class draws with Color and PenColor as its
+  // presentation colours (background, foreground).
+  void UpdateWindowColors();
   virtual void FontChanged() { Invalidate(); }
   bool StandardClass() const { return standard_; }
   void SetWindowText(const ShortString& s);
