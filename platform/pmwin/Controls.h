@@ -152,6 +152,9 @@ LONG PresColor(HWND hwnd, ULONG id, LONG sysColor);
 // for a disabled control.
 LONG InkColor(HWND hwnd, LONG sysColor);
 
+// The height of a combo box's field (its entry field, the drop button).
+LONG ComboFieldHeight();
+
 // Invalidates the whole control so that it paints again.
 void Repaint(HWND hwnd);
 

@@ -313,9 +313,12 @@ std::vector<HWND> Candidates(const Target& t) {
   return out;
 }
 
+// The centre of what a person sees of the window (a closed drop-down
+// combo box: its field).
 bool Centre(HWND hwnd, POINTL& pt) {
-  RECTL r{};
-  if (!WinQueryWindowRect(hwnd, &r)) return false;
+  reg::Window w;
+  if (!reg::Get(reg::Real(hwnd), w)) return false;
+  RECTL r = RectOffset(CoverOf(w), -w.x, -w.y);
   pt = POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
   return WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1) != FALSE;
 }

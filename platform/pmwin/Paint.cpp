@@ -32,11 +32,11 @@ Region VisibleRegion(HWND hwnd, bool clipChildren) {
   for (auto& w : chain)
     if (!(w.style & WS_VISIBLE) || UpdateOff(w.hwnd)) return {};
   const reg::Window& self = chain.front();
-  Region vis(RECTL{0, 0, self.cx, self.cy});
+  Region vis(RectOffset(CoverOf(self), -self.x, -self.y));
   if (clipChildren && (self.style & WS_CLIPCHILDREN)) {
     for (HWND k : reg::Children(self.hwnd)) {
       reg::Window c;
-      if (reg::Get(k, c) && (c.style & WS_VISIBLE)) vis.Subtract(RectOf(c));
+      if (reg::Get(k, c) && (c.style & WS_VISIBLE)) vis.Subtract(CoverOf(c));
     }
   }
   // Walk up: in each step the region is in the coordinates of chain[i].
@@ -50,7 +50,7 @@ Region VisibleRegion(HWND hwnd, bool clipChildren) {
     for (HWND k : reg::Children(parent.hwnd)) {
       if (k == cur.hwnd) break;
       reg::Window s;
-      if (reg::Get(k, s) && (s.style & WS_VISIBLE)) vis.Subtract(RectOffset(RectOf(s), px, py));
+      if (reg::Get(k, s) && (s.style & WS_VISIBLE)) vis.Subtract(RectOffset(CoverOf(s), px, py));
     }
     dx = px;
     dy = py;

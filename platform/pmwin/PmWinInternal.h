@@ -153,6 +153,12 @@ Region UpdateRegionOf(HWND hwnd);
 // when clipChildren and it has WS_CLIPCHILDREN.
 Region VisibleRegionOf(HWND hwnd, bool clipChildren);
 
+// The part of a child that covers what lies beneath it and takes the
+// pointer, in its parent's coordinates (Geometry.cpp): its rectangle, but
+// for a drop-down combo box whose list is closed only the field at its top,
+// so that the controls in its list's area show and take clicks.
+RECTL CoverOf(const reg::Window& w);
+
 // Frame metrics (also answered by WinQuerySysValue).
 constexpr LONG kSizeBorder = 4;
 constexpr LONG kDlgBorder = 3;

@@ -32,7 +32,7 @@ class TControlsForm : public TForm {
     // 0x102 (folders) and 0x103 (the list), after the form's own 0x100.
     Drives = Create<TCustomDriveComboBox>(this);
     Drives->SetParent(this);
-    Drives->SetBounds(10, 230, 220, 120);  // with room for its drop-down list
+    Drives->SetBounds(10, 326, 220, 24);  // the field; its list drops below
     Drives->SetDropDownCount(6);
     Folders = Create<TCustomDirectoryListBox>(this);
     Folders->SetParent(this);

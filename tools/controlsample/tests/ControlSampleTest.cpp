@@ -171,11 +171,13 @@ TEST_F(ControlSample, HeldSectionsShowPressedUntilReleased) {
                 "press 100,410\n"
                 "snapshot coolbar-held\n"
                 "release 100,410\n"
-                "# the Name column's heading\n"
+                "snapshot coolbar-released\n"
+                "# the Name column's heading (the pointer leaves the bar, whose\n"
+                "# hot button goes flat when its timer notices)\n"
                 "press 100,353\n"
                 "snapshot header-held\n"
                 "release 100,353\n"
-                "snapshot sample-released\n"
+                "snapshot header-released\n"
                 "close \"Control sample\"\n"),
             0)
       << os2test::readFile(errFile) << ScriptErrors();
@@ -183,18 +185,19 @@ TEST_F(ControlSample, HeldSectionsShowPressedUntilReleased) {
   for (auto& l : os2test::readTrace(root.tracePath()))
     if (l.call == "ControlSample" && l.has("bar")) clicks.push_back(l["bar"] + " " + l["section"]);
   EXPECT_EQ(clicks, (std::vector<std::string>{"coolbar Save", "header Name"}));
-  ExpectSnapshots({"coolbar-held", "header-held", "sample-released"});
+  ExpectSnapshots({"coolbar-held", "coolbar-released", "header-held", "header-released"});
   constexpr unsigned long kLight = 0xFFFFFF, kDark = 0x808080;
   struct Edge { const char* what; unsigned x, y; };
-  // Inside the black outline of Save (x 68..132): its left column and top row.
+  // Inside the black outline of Save (x 68..132), still under the pointer:
+  // its left column and top row.
   for (Edge e : {Edge{"Save's left", 70, 410}, {"Save's top", 100, 427}}) {
     EXPECT_EQ(Pel("coolbar-held", e.x, e.y), kDark) << e.what << " while held";
-    EXPECT_EQ(Pel("sample-released", e.x, e.y), kLight) << e.what << " after the release";
+    EXPECT_EQ(Pel("coolbar-released", e.x, e.y), kLight) << e.what << " after the release";
   }
   // The Name heading (x 39..178): its left and top edges.
   for (Edge e : {Edge{"Name's left", 39, 353}, {"Name's top", 100, 362}}) {
     EXPECT_EQ(Pel("header-held", e.x, e.y), kDark) << e.what << " while held";
-    EXPECT_EQ(Pel("sample-released", e.x, e.y), kLight) << e.what << " after the release";
+    EXPECT_EQ(Pel("header-released", e.x, e.y), kLight) << e.what << " after the release";
   }
 }
 
