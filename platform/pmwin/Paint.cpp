@@ -223,13 +223,10 @@ BOOL APIENTRY WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
   hwnd = reg::Real(hwnd);
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
-    auto it = Proc().windows.find(hwnd);
-    if (it == Proc().windows.end()) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
-    if (it->second.updateOff == !fEnable) return TRUE;
-    it->second.updateOff = !fEnable;
+    LocalWindow* w = OwnWindow(hwnd);
+    if (!w) return FALSE;
+    if (w->updateOff == !fEnable) return TRUE;
+    w->updateOff = !fEnable;
   }
   if (fEnable) {
     Invalidate(hwnd, nullptr, true);

@@ -106,6 +106,10 @@ uint32_t Pid();
 // thread's anchor block (callable with any lock held).
 void SetError(ERRORID e);
 
+// With Proc().mutex held: the local record of a window of this process, or
+// nullptr with PMERR_INVALID_HWND.
+LocalWindow* OwnWindow(HWND hwnd);
+
 // The window procedure of a window of this process (nullptr when it is not one).
 PFNWP LocalProc(HWND hwnd, HMQ* hmq = nullptr);
 // Calls a window procedure of this process; WM_HELP first raises the help

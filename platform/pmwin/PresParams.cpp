@@ -49,14 +49,11 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
   }
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
-    auto it = Proc().windows.find(hwnd);
-    if (it == Proc().windows.end()) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    LocalWindow* w = OwnWindow(hwnd);
+    if (!w) return FALSE;
     const auto* b = static_cast<const uint8_t*>(pbParam);
     std::vector<uint8_t> bytes(b, b + cbParam);
-    auto& slot = it->second.presParams[id];
+    auto& slot = w->presParams[id];
     if (slot == bytes) return TRUE;  // unchanged: nothing repaints
     slot = std::move(bytes);
   }
@@ -90,12 +87,8 @@ BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
   hwnd = reg::Real(hwnd);
   {
     std::lock_guard<std::mutex> g(Proc().mutex);
-    auto it = Proc().windows.find(hwnd);
-    if (it == Proc().windows.end()) {
-      SetError(PMERR_INVALID_HWND);
-      return FALSE;
-    }
-    if (!it->second.presParams.erase(id)) return FALSE;
+    LocalWindow* w = OwnWindow(hwnd);
+    if (!w || !w->presParams.erase(id)) return FALSE;
   }
   TellChanged(hwnd, id, true);
   return TRUE;
@@ -103,13 +96,14 @@ BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
 
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   hwnd = reg::Real(hwnd);
-  std::lock_guard<std::mutex> g(Proc().mutex);
-  auto it = Proc().windows.find(hwnd);
-  if (it == Proc().windows.end() || !pfnwp) {
-    SetError(it == Proc().windows.end() ? PMERR_INVALID_HWND : PMERR_INVALID_PARAMETER);
+  if (!pfnwp) {
+    SetError(PMERR_INVALID_PARAMETER);
     return nullptr;
   }
-  PFNWP old = it->second.proc;
-  it->second.proc = pfnwp;
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  LocalWindow* w = OwnWindow(hwnd);
+  if (!w) return nullptr;
+  PFNWP old = w->proc;
+  w->proc = pfnwp;
   return old;
 }
