@@ -21,8 +21,8 @@ void TCoolSectionsPropEditDialog::SetupComponent() {
   SetHeight(380);
 
   // As in the header sections editor: what lies beneath is made later (the
-  // combo boxes after the fields their lists reach over, then the labels and
-  // group boxes). Window ids follow this order from 0x101: the list, the
+  // combo boxes after the fields their open lists reach over, then the
+  // labels and group boxes). Window ids follow this order from 0x101: the list, the
   // four buttons, the seven fields, three labels, the three check boxes ...
   using T = TCoolSectionsPropEditDialog;
   SectionsListBox = Create<TListBox>(this);
@@ -52,8 +52,8 @@ void TCoolSectionsPropEditDialog::SetupComponent() {
   AllowClickCheckBox = AddCheckBox(this, "Allow Click", 210, 135, 100, 20);
   AllowSizeCheckBox = AddCheckBox(this, "Allow Size", 210, 115, 100, 20);
   DisabledCheckBox = AddCheckBox(this, "Disabled", 210, 95, 100, 20);
-  AlignmentComboBox = AddComboBox(this, {"Left justify", "Right justify", "Center"}, 280, 175, 140, 20, 60);
-  StyleComboBox = AddComboBox(this, {"Text", "OwnerDraw"}, 280, 205, 140, 20, 60);
+  AlignmentComboBox = AddComboBox(this, {"Left justify", "Right justify", "Center"}, 280, 175, 140, 20);
+  StyleComboBox = AddComboBox(this, {"Text", "OwnerDraw"}, 280, 205, 140, 20);
   UpdateButton = AddButton(this, "Update", "Update Section", 210, 60, 200, 30);
   UpdateButton->OnClick = TNotifyEvent(this, &T::UpdateButtonOnClick);
   OKButton = AddBitBtn(this, bkOK, "~Ok", "Click here to accept", 10, 10, 90, 30);

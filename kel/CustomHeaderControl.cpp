@@ -56,8 +56,59 @@ bool TCustomHeaderControl::FireDrawSection(TBaseHeaderSection* S, TRect& R, bool
   return true;
 }
 
+std::vector<uint8_t> PaletteBitmap(uint8_t (*Pel)(int X, int Y)) {
+  constexpr int kSide = 24, kRow = 12;  // 24 pels of 4 bits, a multiple of 4 bytes
+  static const uint8_t kColours[16][3] = {
+      {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+      {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
+      {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};  // RGB
+  std::vector<uint8_t> out;
+  auto u16 = [&out](uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const uint32_t offBits = 14 + 12 + 16 * 3;
+  const uint32_t size = offBits + kSide * kRow;
+  u16(BFT_BMAP);
+  u32(size);
+  u16(0);
+  u16(0);
+  u32(offBits);
+  u32(12);  // info header: width, height, planes, bits per pel
+  u16(kSide);
+  u16(kSide);
+  u16(1);
+  u16(4);
+  for (const auto& c : kColours) {
+    out.push_back(c[2]);  // blue, green, red
+    out.push_back(c[1]);
+    out.push_back(c[0]);
+  }
+  for (int y = 0; y < kSide; ++y)  // bottom row first
+    for (int x = 0; x < kSide; x += 2) out.push_back(static_cast<uint8_t>(Pel(x, y) << 4 | Pel(x + 1, y)));
+  return out;
+}
+
+std::vector<uint8_t> HeaderPaletteBitmap() {
+  // Three raised sections side by side, a caption line in each.
+  return PaletteBitmap([](int x, int y) -> uint8_t {
+    if (y < 7 || y > 16) return 7;                   // silver around the bar
+    int bx = x % 8;
+    if (y == 16 || bx == 0) return 15;               // light top and left edges
+    if (y == 7 || bx == 7) return 8;                 // grey bottom and right edges
+    if (y == 11 && bx >= 2 && bx <= 5) return 0;     // the caption
+    return 7;
+  });
+}
+
 void RegisterCustomHeaderControl() {
   RegisterClasses<TCustomHeaderControl>();
+  std::vector<uint8_t> picture = HeaderPaletteBitmap();
+  RegisterBitmapResource("TCustomHeaderControl", picture.data(), static_cast<uint32_t>(picture.size()));
   RegisterHeaderSectionsEditor();
 }
 

@@ -94,6 +94,14 @@ inline void DrawHeaderBevel(spcc::TCanvas* Canvas, const spcc::TRect& R, int32_t
   spcc::DrawSectionBevel(Canvas, R, B, Pressed);
 }
 
+// A 24 x 24 picture in the 16 standard colours (the platform's bitmap
+// format) whose pels Pel gives (colour indexes, y from the bottom): what a
+// form designer shows for a class in its palette.
+std::vector<uint8_t> PaletteBitmap(uint8_t (*Pel)(int X, int Y));
+// The header bar's palette picture, registered as the bitmap resource
+// "TCustomHeaderControl".
+std::vector<uint8_t> HeaderPaletteBitmap();
+
 void RegisterCustomHeaderControl();
 
 #endif

@@ -50,6 +50,12 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
     return;
   }
   inherited::MouseDown(Button, Shift, X, Y);
+  // The list window's own handling of the press comes first (once): in a
+  // multiple-selection list it toggles the item, which would undo ours.
+  if (currentQmsg_) {
+    TMessage press{currentQmsg_->msg, currentQmsg_->mp1, currentQmsg_->mp2};
+    DefaultHandler(press);
+  }
   if (MultiSelect() && !(Shift & (ssShift | ssCtrl))) SetItemIndex(ItemAtPos(X, Y));
 }
 

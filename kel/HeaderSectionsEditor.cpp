@@ -67,8 +67,8 @@ TEdit* AddEdit(TForm* Form, bool DigitsOnly, int32_t L, int32_t B, int32_t W, in
 }
 
 TComboBox* AddComboBox(TForm* Form, std::initializer_list<const char*> Items, int32_t L, int32_t B, int32_t W,
-                       int32_t H, int32_t Below) {
-  auto* c = Put<TComboBox>(Form, L, B - Below, W, H + Below);
+                       int32_t H) {
+  auto* c = Put<TComboBox>(Form, L, B, W, H);
   c->SetStyle(csDropDownList);
   for (const char* i : Items) c->Add(i);
   return c;
@@ -116,9 +116,9 @@ void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   SetHeight(350);
 
   // A window made later lies beneath the ones made before it: the labels
-  // and group boxes come last, and a combo box, whose window reaches down
-  // over its list, after the controls it reaches over. Window ids follow
-  // this order from 0x101 (the Cancel button has DID_CANCEL).
+  // and group boxes come last, and a combo box, whose open list reaches
+  // down over other fields, after them. Window ids follow this order from
+  // 0x101 (the Cancel button has DID_CANCEL).
   using T = TCustomHeaderSectionsPropEditDialog;
   SectionsListBox = Create<TListBox>(this);
   SectionsListBox->SetParent(this);
@@ -138,9 +138,9 @@ void TCustomHeaderSectionsPropEditDialog::SetupComponent() {
   MaxWidthEdit->OnChange = TNotifyEvent(this, &T::MaxWidthEditOnChange);
   AllowClickCheckBox = AddCheckBox(this, "Allow click", 210, 115, 180, 20);
   AllowSizeCheckBox = AddCheckBox(this, "Allow size", 210, 95, 180, 20);
-  AlignmentComboBox = AddComboBox(this, {"Left justify", "Right justify", "Center"}, 280, 145, 130, 20, 60);
+  AlignmentComboBox = AddComboBox(this, {"Left justify", "Right justify", "Center"}, 280, 145, 130, 20);
   AlignmentComboBox->OnItemSelect = TItemEvent(this, &T::AlignmentComboBoxOnItemSelect);
-  StyleComboBox = AddComboBox(this, {"Text", "OwnerDraw"}, 280, 175, 130, 20, 60);
+  StyleComboBox = AddComboBox(this, {"Text", "OwnerDraw"}, 280, 175, 130, 20);
   StyleComboBox->OnItemSelect = TItemEvent(this, &T::StyleComboBoxOnItemSelect);
   UpdateButton = AddButton(this, "Update", "Update the section", 210, 60, 170, 30);
   UpdateButton->OnClick = TNotifyEvent(this, &T::UpdateButtonOnClick);

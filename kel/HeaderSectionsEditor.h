@@ -35,10 +35,9 @@ void ShowComboText(spcc::TComboBox* Box, const char* Text);
 spcc::TButton* AddButton(spcc::TForm* Form, const char* Caption, const char* Hint, int32_t L, int32_t B, int32_t W,
                          int32_t H);
 spcc::TEdit* AddEdit(spcc::TForm* Form, bool DigitsOnly, int32_t L, int32_t B, int32_t W, int32_t H);
-// A drop-down list whose field lies at L, B, W, H; its window reaches
-// Below pixels further down for the list.
+// A drop-down list whose field lies at L, B, W, H (its list drops below).
 spcc::TComboBox* AddComboBox(spcc::TForm* Form, std::initializer_list<const char*> Items, int32_t L, int32_t B,
-                             int32_t W, int32_t H, int32_t Below);
+                             int32_t W, int32_t H);
 spcc::TCheckBox* AddCheckBox(spcc::TForm* Form, const char* Caption, int32_t L, int32_t B, int32_t W, int32_t H);
 spcc::TBitBtn* AddBitBtn(spcc::TForm* Form, spcc::TBitBtnKind Kind, const char* Caption, const char* Hint,
                          int32_t L, int32_t B, int32_t W, int32_t H);

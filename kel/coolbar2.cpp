@@ -1,6 +1,7 @@
 #include "coolbar2.h"
 
 #include "CoolSectionsEditor.h"
+#include "CustomHeaderControl.h"
 
 #include <algorithm>
 #include <memory>
@@ -284,9 +285,10 @@ void TCoolBar2::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   TCoolSection2* now = hot_;
   inherited::MouseMove(Shift, X, Y);
   if (old != now) {
-    // The handlers above may have freed either: repaint only what is still there.
-    if (old && Holds(old)) InvalidateSection(old);
-    if (hot_ && hot_ == now) InvalidateSection(hot_);
+    // The handlers above may have freed either: repaint only what is still
+    // there. Without the flat style the bevel stays: only the insides change.
+    if (old && Holds(old)) RepaintSection(old, !flat_);
+    if (hot_ && hot_ == now) RepaintSection(hot_, !flat_);
   }
   if (flat_ && timer_) timer_->Start();
 }
@@ -299,7 +301,7 @@ void TCoolBar2::HotTrackTimer(TObject*) {
   if (under != this) {
     TCoolSection2* old = hot_;
     SetHot(nullptr);
-    if (old) InvalidateSection(old);
+    if (old) RepaintSection(old, !flat_);
     return;
   }
   if (timer_) timer_->Start();
@@ -316,12 +318,13 @@ void TCoolBar2::MouseDblClick(TMouseButton Button, TShiftState Shift, int32_t X,
 
 // ---- Painting ---------------------------------------------------------------------
 
-void TCoolBar2::InvalidateSection(TBaseHeaderSection* Section) {
+void TCoolBar2::InvalidateSection(TBaseHeaderSection* Section) { RepaintSection(Section, false); }
+
+void TCoolBar2::RepaintSection(TBaseHeaderSection* Section, bool InsideOnly) {
   if (!Section || !Holds(Section)) return;
   int32_t left = Section->Left();
   TRect r = Rect(left, 0, left + Section->Width() + 1, ClientHeight());
-  if (!flat_) {
-    // Only the inside of the button changes.
+  if (InsideOnly) {
     int32_t d = 2 * BevelWidth();
     r = Rect(r.Left + d, r.Bottom + d, r.Right - d, r.Top - d);
   }
@@ -531,50 +534,15 @@ void TCoolBar2::Paint(const TRect& rec) {
 // ---- Registration --------------------------------------------------------------------
 
 std::vector<uint8_t> CoolBarPaletteBitmap() {
-  // A 24 x 24 picture with 4 bits per pel: three buttons on a bar, the
-  // middle one raised, in the 16 standard colours.
-  constexpr int kSide = 24, kRow = 12;  // 24 pels of 4 bits, a multiple of 4 bytes
-  static const uint8_t kColours[16][3] = {
-      {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-      {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
-      {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};  // RGB
-  auto pel = [](int x, int y) -> uint8_t {
+  // Three buttons on a bar, the middle one raised.
+  return PaletteBitmap([](int x, int y) -> uint8_t {
     if (y < 6 || y > 17) return 7;           // silver around the bar
     if (y == 6) return 8;                    // the bar's grey bottom line
     int button = x / 8, bx = x % 8;
     if (bx == 0 || bx == 7 || y == 7 || y == 17) return button == 1 ? (bx == 0 || y == 17 ? 15 : 8) : 7;
     if (bx >= 2 && bx <= 5 && y >= 10 && y <= 14) return button == 1 ? 9 : 2;  // the pictures
     return 7;
-  };
-  std::vector<uint8_t> out;
-  auto u16 = [&out](uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  const uint32_t offBits = 14 + 12 + 16 * 3;
-  const uint32_t size = offBits + kSide * kRow;
-  u16(BFT_BMAP);
-  u32(size);
-  u16(0);
-  u16(0);
-  u32(offBits);
-  u32(12);  // info header: width, height, planes, bits per pel
-  u16(kSide);
-  u16(kSide);
-  u16(1);
-  u16(4);
-  for (const auto& c : kColours) {
-    out.push_back(c[2]);  // blue, green, red
-    out.push_back(c[1]);
-    out.push_back(c[0]);
-  }
-  for (int y = 0; y < kSide; ++y)  // bottom row first
-    for (int x = 0; x < kSide; x += 2) out.push_back(static_cast<uint8_t>(pel(x, y) << 4 | pel(x + 1, y)));
-  return out;
+  });
 }
 
 void RegisterCoolBar2() {

@@ -85,6 +85,7 @@ class TCoolBar2 : public spcc::THeaderControl {
   void MouseMove(spcc::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseDblClick(spcc::TMouseButton Button, spcc::TShiftState Shift, int32_t X, int32_t Y) override;
   void Paint(const spcc::TRect& rec) override;
+  // Repaints the whole button (a press changes its bevel).
   void InvalidateSection(spcc::TBaseHeaderSection* Section) override;
   // Default painting of one button; R inclusive.
   virtual void DrawCoolSection(TCoolSection2* Section, const spcc::TRect& R, bool Pressed, bool Hot, bool Enabled);
@@ -133,6 +134,8 @@ class TCoolBar2 : public spcc::THeaderControl {
   bool CopyPicture(int32_t Index, spcc::TBitmap*& Image, spcc::TBitmap*& Mask) const;
   // Sets the hot section; repaints nothing.
   void SetHot(TCoolSection2* Value);
+  // Repaints a button at once: whole, or only inside its bevel.
+  void RepaintSection(spcc::TBaseHeaderSection* Section, bool InsideOnly);
   spcc::TBitmap* background_ = nullptr;
   TCoolSection2* hot_ = nullptr;
   spcc::TImageList* images_ = nullptr;

@@ -2,6 +2,8 @@
 // the drives of a fresh system: what they list, how they follow each other,
 // the Retry box of a drive that cannot be read, and links that survive
 // either partner being freed.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -347,15 +349,37 @@ TEST_F(FileControlsFixture, DriveThatCannotBeReadAsksRetryOrCancel) {
 
 TEST_F(FileControlsFixture, CancelOnTheLastAcceptedDriveGoesToTheBootDrive) {
   auto* drives = NewDriveBox();
+  auto* tree = NewTree();
+  drives->SetDirList(tree);
   drives->SetDrive('D');
   ASSERT_EQ(drives->LastItemIndex(), 2);
-  // The accepted drive loses its medium: testing it again fails.
-  os2test::writeFile(root->dir() + "/msgbox-answers", "2\n");
+  // The accepted drive fails its test again: the field shows a drive whose
+  // medium is gone (E:) while D's item, the last accepted, stays selected.
+  drives->SetText("E: ");
+  ASSERT_EQ(drives->ItemIndex(), drives->LastItemIndex());
+  Answers("2\n");
   const int before = Boxes();
-  // Re-run the test of the selected drive as choosing it again would.
-  drives->SetItemIndex(drives->IndexOf("E: "));  // not accepted: back to D
-  EXPECT_EQ(drives->Drive(), 'D');
+  drives->Change();
   EXPECT_EQ(Boxes() - before, 1);
+  // Cancel: nowhere to go back to but the boot drive (C:, not D:).
+  EXPECT_EQ(drives->Drive(), 'C');
+  EXPECT_EQ(drives->LastItemIndex(), 1);
+  EXPECT_EQ(tree->Drive(), 'C');
+}
+
+TEST_F(FileControlsFixture, ADriveListStartingOnAVanishedDriveShowsTheBootDrive) {
+  // The current drive went away (a drive Q: that was there when it was
+  // made current): its folder cannot be asked for, and the list starts on
+  // the boot drive, asking nothing.
+  root->mkdirs("Q:\\");
+  ASSERT_EQ(DosSetDefaultDisk(17), 0u);
+  ASSERT_EQ(::rmdir((root->dir() + "/drives/q").c_str()), 0);
+  const int before = Boxes();
+  auto* drives = NewDriveBox();
+  ASSERT_EQ(DosSetDefaultDisk(3), 0u);
+  EXPECT_EQ(drives->Drive(), 'C');
+  EXPECT_EQ(drives->LastItemIndex(), 1);
+  EXPECT_EQ(Boxes() - before, 0);
 }
 
 TEST_F(FileControlsFixture, DriveListAndTreeFollowEachOther) {

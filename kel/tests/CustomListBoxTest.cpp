@@ -8,6 +8,7 @@
 
 #include "CustomListBox.h"
 #include "os2test.h"
+#include "pmwinlayer.h"
 
 using namespace spcc;
 
@@ -59,6 +60,14 @@ class CustomListBoxFixture : public ::testing::Test {
 
 std::unique_ptr<os2test::TempRoot> CustomListBoxFixture::root;
 
+// Paints of the list's window, counted by a procedure put in front of its own.
+int paints = 0;
+PFNWP listProc = nullptr;
+MRESULT EXPENTRY CountPaints(HWND h, ULONG m, MPARAM a, MPARAM b) {
+  if (m == WM_PAINT) ++paints;
+  return listProc(h, m, a, b);
+}
+
 TEST_F(CustomListBoxFixture, RefillKeepsSelectionAndTopItemByText) {
   struct Case {
     const char* name;
@@ -98,8 +107,53 @@ TEST_F(CustomListBoxFixture, RefillKeepsSelectionAndTopItemByText) {
   }
 }
 
+TEST_F(CustomListBoxFixture, PaintingIsOffFromStoreSelectionToReapplySelection) {
+  form->Show();
+  Fill({"a", "b", "c"});
+  listProc = WinSubclassWindow(list->Handle(), CountPaints);
+  ASSERT_NE(listProc, nullptr);
+  auto settled = [&] {
+    RECTL r;
+    return os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return !WinQueryUpdateRect(list->Handle(), &r);
+    });
+  };
+  ASSERT_TRUE(settled());
+  paints = 0;
+  list->StoreSelection();
+  Fill({"x", "y", "a", "b", "c"});
+  list->SetTopIndex(1);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(paints, 0) << "the refill is not shown item by item";
+  list->ReapplySelection();
+  EXPECT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return paints >= 1;
+  })) << "painting is on again";
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(paints, 1) << "the list paints once, whole";
+
+  // A StoreSelection without its ReapplySelection leaves painting off; the
+  // class library's updates nest.
+  list->StoreSelection();
+  list->BeginUpdate();
+  list->EndUpdate();
+  paints = 0;
+  Fill({"p", "q"});
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(paints, 0);
+  list->EndUpdate();
+  EXPECT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return paints == 1;
+  }));
+}
+
 TEST_F(CustomListBoxFixture, MousePressesSelectTheItemUnderThePointer) {
-  list->HandleNeeded();
+  // Real presses: through the application's input hook, with the buttons
+  // and keys as the layer routes them.
+  form->Show();
   int downEvents = 0;
   int indexAtEvent = -2;
   list->OnMouseDown = TMouseEvent([&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
@@ -117,14 +171,16 @@ TEST_F(CustomListBoxFixture, MousePressesSelectTheItemUnderThePointer) {
     int pressed, currentAtEvent;
   } cases[] = {
       {"left press in a multiple list leaves the item alone selected", true, {0, 2}, mbLeft, 0, 1, {"b"}, -1, 0},
-      {"left press with Ctrl leaves the selection to the list", true, {0, 2}, mbLeft, ssCtrl, 1, {"a", "c"}, -1, 0},
-      {"left press with Shift leaves the selection to the list", true, {0}, mbLeft, ssShift, 2, {"a"}, -1, 0},
+      // With Ctrl or Shift the list's own handling decides: it adds the item.
+      {"left press with Ctrl leaves the selection to the list", true, {0, 2}, mbLeft, ssCtrl, 1, {"a", "b", "c"}, -1, 0},
+      {"left press with Shift leaves the selection to the list", true, {0}, mbLeft, ssShift, 2, {"a", "c"}, -1, 0},
       {"left press below the items leaves none selected", true, {0, 2}, mbLeft, 0, -1, {}, -1, 0},
-      {"left press in a single list changes nothing itself", false, {2}, mbLeft, 0, 0, {"c"}, -1, 2},
+      {"left press in a single list: the list selects it", false, {2}, mbLeft, 0, 0, {"a"}, -1, 2},
       {"right press on an unselected item selects it first", true, {0, 2}, mbRight, 0, 1, {"b"}, 1, 1},
       {"right press on a selected item changes nothing", true, {0, 2}, mbRight, 0, 2, {"a", "c"}, 2, 0},
       {"right press below the items", false, {1}, mbRight, 0, -1, {"b"}, -1, 1},
   };
+  ULONG time = 1000;  // the message clock of these presses
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (list->MultiSelect() != c.multi) SetMulti(c.multi);
@@ -132,8 +188,17 @@ TEST_F(CustomListBoxFixture, MousePressesSelectTheItemUnderThePointer) {
     for (int i : c.selectedBefore) list->SetSelected(i, true);
     downEvents = 0;
     const int32_t y = c.item >= 0 ? YOf(c.item) : YOf(5);
-    list->MouseDown(c.button, c.shift, 50, y);
-    EXPECT_EQ(downEvents, 1);
+    const TPoint at = list->ClientToScreen(TPoint{50, y});
+    const int button = c.button == mbLeft ? 1 : c.button == mbRight ? 2 : 3;
+    const ULONG keys = (c.shift & ssShift ? KC_SHIFT : 0) | (c.shift & ssCtrl ? KC_CTRL : 0);
+    // A second apart: never a double click.
+    time += 1000;
+    pmwinlayer::InjectMouse(at.X, at.Y, button, true, keys, time);
+    pmwinlayer::InjectMouse(at.X, at.Y, button, false, keys, time + 10);
+    ASSERT_TRUE(os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return downEvents == 1;
+    }));
     EXPECT_EQ(indexAtEvent, c.currentAtEvent);
     EXPECT_EQ(SelectedTexts(), c.selectedAfter);
     if (c.button == mbRight) {

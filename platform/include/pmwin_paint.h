@@ -227,6 +227,45 @@ OS2_API BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG
  * PMERR_PARAMETER_OUT_OF_RANGE for an index outside SYSCLR_*. */
 OS2_API LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
 
+/* ---- Presentation parameters and the update switch ------------------------ */
+
+/* A window's own colours, which the standard controls take in place of the
+ * system colours: RGB values of 4 bytes (0x00RRGGBB). A window without one
+ * takes its parent's (up to its top-level window) unless QPF_NOINHERIT. */
+#define PP_FOREGROUNDCOLOR 1L
+#define PP_FOREGROUNDCOLORINDEX 2L
+#define PP_BACKGROUNDCOLOR 3L
+#define PP_BACKGROUNDCOLORINDEX 4L
+
+#define QPF_NOINHERIT 0x0001
+#define QPF_ID1COLORINDEX 0x0002
+#define QPF_ID2COLORINDEX 0x0004
+#define QPF_PURERGBCOLOR 0x0008
+
+/* Sent to the window whose parameter changed and to the descendants that
+ * take it from it; mp1 the parameter's id. */
+#define WM_PRESPARAMCHANGED 0x001E
+
+/* Sets a parameter of a window of the calling process (cbParam bytes). */
+OS2_API BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
+/* Looks for id1, then id2 (0: none), on the window and, unless
+ * QPF_NOINHERIT, its parents; copies at most cbBuf bytes and answers how
+ * many (0: none found). pulId gets the id found. */
+OS2_API ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf,
+                                         ULONG fs);
+OS2_API BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id);
+
+/* Painting of a window of the calling process and its descendants off
+ * (FALSE) or on again (TRUE). While it is off nothing is drawn there: no
+ * WM_PAINT, presentation spaces clipped to nothing, so the window keeps the
+ * picture it had; it keeps its place and takes input. Switched on, the
+ * window is invalidated whole. */
+OS2_API BOOL APIENTRY WinEnableWindowUpdate(HWND hwnd, BOOL fEnable);
+
+/* Puts a new procedure in place of a window's (of the calling process) and
+ * answers the old one, which the new one calls for what it leaves. */
+OS2_API PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
+
 OS2_END_DECLS
 
 #endif

@@ -76,6 +76,13 @@ void ShowList(HWND hwnd, ComboState& s, bool show) {
   }
   WinShowWindow(s.list, show);
   Repaint(hwnd);
+  if (!show) {
+    // Closed, the list's area is the parent's again (CoverOf).
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    RECTL below{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy - EntryHeight(hwnd)};
+    if (below.yTop > below.yBottom) WinInvalidateRect(WinQueryWindow(hwnd, QW_PARENT), &below, TRUE);
+  }
 }
 
 // The entry field takes the text of the item chosen in the list.
@@ -116,6 +123,8 @@ bool HandleKey(HWND hwnd, ComboState& s, const Key& k) {
 void Paint(HWND hwnd, ComboState& s);
 
 }  // namespace
+
+LONG ComboFieldHeight() { return EntryHeight(0); }
 
 MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<ComboState>(hwnd);

@@ -144,6 +144,17 @@ LONG TextWidth(HWND, const char* text, size_t length) {
 
 void Repaint(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
+LONG PresColor(HWND hwnd, ULONG id, LONG sysColor) {
+  LONG rgb = 0;
+  if (WinQueryPresParam(hwnd, id, 0, nullptr, sizeof rgb, &rgb, 0) == sizeof rgb) return rgb & 0xFFFFFF;
+  return Painter::Sys(sysColor);
+}
+
+LONG InkColor(HWND hwnd, LONG sysColor) {
+  if (!WinIsWindowEnabled(hwnd)) return Painter::Sys(SYSCLR_MENUDISABLEDTEXT);
+  return PresColor(hwnd, PP_FOREGROUNDCOLOR, sysColor);
+}
+
 std::string WithoutMnemonic(const std::string& s, size_t* pos) {
   std::string t;
   size_t mnemonic = std::string::npos;

@@ -148,6 +148,16 @@ class Painter {
   RECTL update_{};
 };
 
+// A control's colour: its presentation parameter (PP_BACKGROUNDCOLOR,
+// PP_FOREGROUNDCOLOR), its own or a parent's, else the system colour.
+LONG PresColor(HWND hwnd, ULONG id, LONG sysColor);
+// The text colour: the foreground parameter, or the disabled text colour
+// for a disabled control.
+LONG InkColor(HWND hwnd, LONG sysColor);
+
+// The height of a combo box's field (its entry field, the drop button).
+LONG ComboFieldHeight();
+
 // Invalidates the whole control so that it paints again.
 void Repaint(HWND hwnd);
 

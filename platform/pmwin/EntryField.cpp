@@ -123,7 +123,7 @@ void Paint(HWND hwnd, EntryFieldState& s) {
   Painter p(hwnd);
   RECTL r = p.bounds();
   bool enabled = WinIsWindowEnabled(hwnd);
-  p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
+  p.fill(r, PresColor(hwnd, PP_BACKGROUNDCOLOR, SYSCLR_ENTRYFIELD));
   RECTL in = r;
   if (HasStyle(hwnd, ES_MARGIN)) in = p.sunken(r);
   in.xLeft = r.xLeft + TextLeft(hwnd);
@@ -140,7 +140,7 @@ void Paint(HWND hwnd, EntryFieldState& s) {
   LONG h = LineHeight(hwnd);
   LONG yb = in.yBottom + (in.yTop - in.yBottom - h) / 2;
   LONG base = yb + FontDescent();
-  LONG ink = Painter::Sys(enabled ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  LONG ink = enabled ? PresColor(hwnd, PP_FOREGROUNDCOLOR, SYSCLR_WINDOWTEXT) : Painter::Sys(SYSCLR_MENUDISABLEDTEXT);
   p.text(in.xLeft, base, t, n, ink);
   bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
   auto xOf = [&](LONG pos) {
@@ -250,6 +250,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
     case WM_MATCHMNEMONIC: return MRFROMLONG(FALSE);  // its text is no caption
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
+    case WM_PRESPARAMCHANGED: Repaint(hwnd); return nullptr;
     case WM_ENABLE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -5,6 +5,7 @@
 // the same tree.
 #include <cstring>
 
+#include "Controls.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 
@@ -44,10 +45,22 @@ bool OnCallersThread(HWND hwnd) {
 }
 
 bool Contains(const reg::Window& w, POINTL p) {
-  return p.x >= w.x && p.x < w.x + w.cx && p.y >= w.y && p.y < w.y + w.cy;
+  RECTL r = CoverOf(w);
+  return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop;
 }
 
 }  // namespace
+
+RECTL CoverOf(const reg::Window& w) {
+  RECTL r{w.x, w.y, w.x + w.cx, w.y + w.cy};
+  if (std::strcmp(w.cls, "#2") != 0 || !(w.style & (CBS_DROPDOWN | CBS_DROPDOWNLIST))) return r;
+  for (HWND k : reg::Children(w.hwnd)) {
+    reg::Window c;
+    if (reg::Get(k, c) && c.id == CBID_LIST && (c.style & WS_VISIBLE)) return r;
+  }
+  r.yBottom = std::max(r.yBottom, r.yTop - controls::ComboFieldHeight());
+  return r;
+}
 
 void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!hwnd) return;

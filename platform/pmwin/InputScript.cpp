@@ -47,6 +47,7 @@ struct Step {
   Target target;
   Target to;           // drag's end
   long ms = 0;         // sleep
+  int button = 1;      // click, dblclick, press, release: 1 left, 2 right, 3 middle
 };
 
 // What one attempt at a step came to.
@@ -177,8 +178,18 @@ bool ParseStep(const std::string& line, Step& st) {
   const std::string& v = st.verb;
   if (v == "wait" || v == "close") {
     if (!ParseTarget(w, st.target, false) || st.target.kind != Target::Text) return false;
-  } else if (v == "click" || v == "dblclick" || v == "check" || v == "uncheck") {
-    if (!ParseTarget(w, st.target, v == "click" || v == "dblclick")) return false;
+  } else if (v == "click" || v == "dblclick" || v == "press" || v == "release") {
+    if (!ParseTarget(w, st.target, true)) return false;
+    // An optional button after the target: "left" (the default), "right", "middle".
+    std::string b;
+    if (w.word(b, quoted)) {
+      if (quoted) return false;
+      if (b == "right") st.button = 2;
+      else if (b == "middle") st.button = 3;
+      else if (b != "left") return false;
+    }
+  } else if (v == "check" || v == "uncheck") {
+    if (!ParseTarget(w, st.target, false)) return false;
   } else if (v == "hover" || v == "move") {
     if (!ParseTarget(w, st.target, true)) return false;
   } else if (v == "drag") {
@@ -302,9 +313,12 @@ std::vector<HWND> Candidates(const Target& t) {
   return out;
 }
 
+// The centre of what a person sees of the window (a closed drop-down
+// combo box: its field).
 bool Centre(HWND hwnd, POINTL& pt) {
-  RECTL r{};
-  if (!WinQueryWindowRect(hwnd, &r)) return false;
+  reg::Window w;
+  if (!reg::Get(reg::Real(hwnd), w)) return false;
+  RECTL r = RectOffset(CoverOf(w), -w.x, -w.y);
   pt = POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
   return WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1) != FALSE;
 }
@@ -363,11 +377,11 @@ bool Resolve(const Target& t, HWND& hwnd, POINTL& pt, std::string& why) {
 
 // ---- Acting -------------------------------------------------------------------
 
-void Press(POINTL pt, int clicks) {
+void Press(POINTL pt, int clicks, int button = 1) {
   pmwinlayer::InjectMouse(pt.x, pt.y, 0, false);
   for (int i = 0; i < clicks; ++i) {
-    pmwinlayer::InjectMouse(pt.x, pt.y, 1, true);
-    pmwinlayer::InjectMouse(pt.x, pt.y, 1, false);
+    pmwinlayer::InjectMouse(pt.x, pt.y, button, true);
+    pmwinlayer::InjectMouse(pt.x, pt.y, button, false);
   }
 }
 
@@ -526,7 +540,16 @@ Outcome Play(Player& p, const Step& st) {
     if (v == "hover" || v == "move")
       pmwinlayer::InjectMouse(pt.x, pt.y, 0, false);
     else
-      Press(pt, v == "click" ? 1 : 2);
+      Press(pt, v == "click" ? 1 : 2, st.button);
+    TraceStep(st, hwnd, &pt);
+    return Outcome::Done;
+  }
+  if (v == "press" || v == "release") {
+    // Half a click: the button stays down until a release step, so that
+    // what a held press shows can be looked at (a snapshot between them).
+    if (!Resolve(st.target, hwnd, pt, p.why)) return Outcome::NotYet;
+    pmwinlayer::InjectMouse(pt.x, pt.y, 0, false);
+    pmwinlayer::InjectMouse(pt.x, pt.y, st.button, v == "press");
     TraceStep(st, hwnd, &pt);
     return Outcome::Done;
   }

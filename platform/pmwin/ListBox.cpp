@@ -488,13 +488,14 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case WM_ENABLE: Repaint(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
+    case WM_PRESPARAMCHANGED: Repaint(hwnd); return nullptr;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
 namespace {
 
-// A sunken white area of rows; the selected ones in the highlight colours,
+// A sunken area of rows (white unless the list's colours say otherwise); the selected ones in the highlight colours,
 // the cursor's row framed while the list has the focus. An owner-drawn
 // list asks its owner to draw each row (WM_DRAWITEM) and draws the text
 // itself where the owner answers FALSE.
@@ -503,14 +504,14 @@ void Paint(HWND hwnd, ListBoxState& s) {
   RECTL r = p.bounds();
   p.bevel(r, kBorder, false);
   RECTL area = ItemArea(hwnd, s);
-  LONG back = Painter::Sys(SYSCLR_ENTRYFIELD);
+  LONG back = PresColor(hwnd, PP_BACKGROUNDCOLOR, SYSCLR_ENTRYFIELD);
   p.fill(area, back);
   if (!p.hps()) return;
   GpiIntersectClipRectangle(p.hps(), &area);
   bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
   bool ownerDraw = HasStyle(hwnd, LS_OWNERDRAW);
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-  LONG ink = Painter::Sys(WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  LONG ink = InkColor(hwnd, SYSCLR_WINDOWTEXT);
   for (LONG i = s.top; i < Count(s); ++i) {
     RECTL ir = ItemRect(hwnd, s, i);
     if (ir.yTop <= area.yBottom) break;

@@ -504,6 +504,7 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       return nullptr;
     case WM_ENABLE: Refresh(hwnd, *s); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_PAINT: Paint(hwnd, *s); return nullptr;
+    case WM_PRESPARAMCHANGED: Repaint(hwnd); return nullptr;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
@@ -515,13 +516,13 @@ namespace {
 void Paint(HWND hwnd, MleState& s) {
   Painter p(hwnd);
   RECTL r = p.bounds();
-  p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
+  p.fill(r, PresColor(hwnd, PP_BACKGROUNDCOLOR, SYSCLR_ENTRYFIELD));
   if (HasStyle(hwnd, MLS_BORDER)) p.bevel(r, kBorder, false);
   RECTL a = TextArea(hwnd);
   if (!p.hps()) return;
   GpiIntersectClipRectangle(p.hps(), &a);
   bool focus = WinQueryFocus(HWND_DESKTOP) == hwnd;
-  LONG ink = Painter::Sys(WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT);
+  LONG ink = InkColor(hwnd, SYSCLR_WINDOWTEXT);
   LONG h = LineHeight(hwnd);
   const std::string& t = s.buf.text();
   LONG n = LineCount(hwnd, s);

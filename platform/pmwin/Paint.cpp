@@ -14,6 +14,13 @@ namespace pmwin {
 
 namespace {
 
+// Whether a window of this process has its painting switched off.
+bool UpdateOff(HWND hwnd) {
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  auto it = Proc().windows.find(hwnd);
+  return it != Proc().windows.end() && it->second.updateOff;
+}
+
 // A rectangle of a child in its parent's coordinates.
 RECTL RectOf(const reg::Window& w) { return RECTL{w.x, w.y, w.x + w.cx, w.y + w.cy}; }
 
@@ -23,13 +30,13 @@ Region VisibleRegion(HWND hwnd, bool clipChildren) {
   std::vector<reg::Window> chain;
   if (!reg::Ancestors(hwnd, chain) || chain.empty() || chain.back().parent != reg::Desktop()) return {};
   for (auto& w : chain)
-    if (!(w.style & WS_VISIBLE)) return {};
+    if (!(w.style & WS_VISIBLE) || UpdateOff(w.hwnd)) return {};
   const reg::Window& self = chain.front();
-  Region vis(RECTL{0, 0, self.cx, self.cy});
+  Region vis(RectOffset(CoverOf(self), -self.x, -self.y));
   if (clipChildren && (self.style & WS_CLIPCHILDREN)) {
     for (HWND k : reg::Children(self.hwnd)) {
       reg::Window c;
-      if (reg::Get(k, c) && (c.style & WS_VISIBLE)) vis.Subtract(RectOf(c));
+      if (reg::Get(k, c) && (c.style & WS_VISIBLE)) vis.Subtract(CoverOf(c));
     }
   }
   // Walk up: in each step the region is in the coordinates of chain[i].
@@ -43,7 +50,7 @@ Region VisibleRegion(HWND hwnd, bool clipChildren) {
     for (HWND k : reg::Children(parent.hwnd)) {
       if (k == cur.hwnd) break;
       reg::Window s;
-      if (reg::Get(k, s) && (s.style & WS_VISIBLE)) vis.Subtract(RectOffset(RectOf(s), px, py));
+      if (reg::Get(k, s) && (s.style & WS_VISIBLE)) vis.Subtract(RectOffset(CoverOf(s), px, py));
     }
     dx = px;
     dy = py;
@@ -210,6 +217,24 @@ BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
   Region u = UpdateRegionOf(reg::Real(hwnd));
   if (prcl) *prcl = u.Bounds();
   return u.empty() ? FALSE : TRUE;
+}
+
+BOOL APIENTRY WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
+  hwnd = reg::Real(hwnd);
+  {
+    std::lock_guard<std::mutex> g(Proc().mutex);
+    LocalWindow* w = OwnWindow(hwnd);
+    if (!w) return FALSE;
+    if (w->updateOff == !fEnable) return TRUE;
+    w->updateOff = !fEnable;
+  }
+  if (fEnable) {
+    Invalidate(hwnd, nullptr, true);
+  } else {
+    // What was waiting to be painted is painted whole when painting is on again.
+    Validate(hwnd, nullptr, true);
+  }
+  return TRUE;
 }
 
 BOOL APIENTRY WinUpdateWindow(HWND hwnd) {

@@ -49,6 +49,10 @@ struct LocalWindow {
   // since a host pointer does not fit in 32 bits.
   std::vector<uint8_t> words;
   std::map<LONG, PVOID> ptrs;
+  // Presentation parameters by id (PresParams.cpp).
+  std::map<ULONG, std::vector<uint8_t>> presParams;
+  // WinEnableWindowUpdate(FALSE): nothing of the window is drawn.
+  bool updateOff = false;
 };
 
 // Hook types are the platform's numbers HK_SENDMSG (0) ... HK_HELP (5).
@@ -102,6 +106,10 @@ uint32_t Pid();
 // thread's anchor block (callable with any lock held).
 void SetError(ERRORID e);
 
+// With Proc().mutex held: the local record of a window of this process, or
+// nullptr with PMERR_INVALID_HWND.
+LocalWindow* OwnWindow(HWND hwnd);
+
 // The window procedure of a window of this process (nullptr when it is not one).
 PFNWP LocalProc(HWND hwnd, HMQ* hmq = nullptr);
 // Calls a window procedure of this process; WM_HELP first raises the help
@@ -148,6 +156,12 @@ Region UpdateRegionOf(HWND hwnd);
 // The visible part of a window (its own coordinates), without its children
 // when clipChildren and it has WS_CLIPCHILDREN.
 Region VisibleRegionOf(HWND hwnd, bool clipChildren);
+
+// The part of a child that covers what lies beneath it and takes the
+// pointer, in its parent's coordinates (Geometry.cpp): its rectangle, but
+// for a drop-down combo box whose list is closed only the field at its top,
+// so that the controls in its list's area show and take clicks.
+RECTL CoverOf(const reg::Window& w);
 
 // Frame metrics (also answered by WinQuerySysValue).
 constexpr LONG kSizeBorder = 4;

@@ -164,6 +164,13 @@ BOOL SetWord(HWND hwnd, LONG index, T value) {
 
 }  // namespace
 
+LocalWindow* OwnWindow(HWND hwnd) {
+  auto it = Proc().windows.find(reg::Real(hwnd));
+  if (it != Proc().windows.end()) return &it->second;
+  SetError(PMERR_INVALID_HWND);
+  return nullptr;
+}
+
 PFNWP LocalProc(HWND hwnd, HMQ* hmq) {
   std::lock_guard<std::mutex> g(Proc().mutex);
   auto it = Proc().windows.find(hwnd);

@@ -244,8 +244,10 @@ void TControl::CreateHandleNow() {
   HWND owner = parent_->ClientHandle();
   TControl* saved = g_creating;
   g_creating = this;
+  int32_t l = left_, b = bottom_, w = width_, hh = height_;
+  WindowBounds(l, b, w, hh);
   HWND h = WinCreateWindow(owner, standard_ ? p.WinClass.c_str() : kWindowClass, caption_.c_str(),
-                           p.Style | WindowStyle(), left_, bottom_, width_, height_, owner, HWND_BOTTOM, id,
+                           p.Style | WindowStyle(), l, b, w, hh, owner, HWND_BOTTOM, id,
                            p.CtlData.empty() ? nullptr : p.CtlData.data(), nullptr);
   g_creating = saved;
   if (!h)
@@ -255,6 +257,7 @@ void TControl::CreateHandleNow() {
   handle_ = h;
   Windows()[h] = this;
   WinSetWindowPtr(h, QWL_USER, this);
+  UpdateWindowColors();
   CreateWnd();
 }
 
@@ -286,7 +289,10 @@ void TControl::SetupShow() {
 // ---- Geometry -----------------------------------------------------------------
 
 void TControl::ApplyBounds() {
-  if (handle_) WinSetWindowPos(handle_, 0, left_, bottom_, width_, height_, SWP_MOVE | SWP_SIZE);
+  if (!handle_) return;
+  int32_t l = left_, b = bottom_, w = width_, h = height_;
+  WindowBounds(l, b, w, h);
+  WinSetWindowPos(handle_, 0, l, b, w, h, SWP_MOVE | SWP_SIZE);
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ABottom, int32_t AWidth, int32_t AHeight) {
@@ -381,13 +387,22 @@ void TControl::ParentChanged() {
   if (parentPenColor_) penColor_ = parent_->penColor_;
   if (parentFont_) font_ = parent_->font_;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
+}
+
+void TControl::UpdateWindowColors() {
+  if (!handle_ || !standard_) return;
+  ULONG back = static_cast<ULONG>(ColorToRGB(color_)), fore = static_cast<ULONG>(ColorToRGB(penColor_));
+  WinSetPresParam(handle_, PP_BACKGROUNDCOLOR, sizeof back, &back);
+  WinSetPresParam(handle_, PP_FOREGROUNDCOLOR, sizeof fore, &fore);
 }
 
 void TControl::SetColor(TColor v) {
   color_ = v;
   parentColor_ = false;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
 }
 
@@ -400,6 +415,7 @@ void TControl::SetPenColor(TColor v) {
   penColor_ = v;
   parentPenColor_ = false;
   for (TControl* c : controls_) c->ParentChanged();
+  UpdateWindowColors();
   Invalidate();
 }
 

@@ -155,6 +155,8 @@ class FormReader {
       case TPropKind::Inert:
         p->Set(comp, v);
         return;
+      case TPropKind::Collection:
+        Fail(comp, "property " + p->Name + " is stored in a block of its own");
       case TPropKind::Hidden:
         break;
     }

@@ -226,7 +226,11 @@ void AddHeaderRecords(TBaseHeaderSections& Sections, const std::vector<THeaderRe
 
 // ---- Control -------------------------------------------------------------------
 
-SPCC_DEFINE_CLASS(TBaseHeaderControl) {}
+SPCC_DEFINE_CLASS(TBaseHeaderControl) {
+  // Its sections travel in the "rnHeaders" block; a designer edits them
+  // through the editor registered for the collection's class.
+  b.Collection<TBaseHeaderSections>("Sections", &TBaseHeaderControl::Sections, &TBaseHeaderControl::SetSections);
+}
 
 TBaseHeaderControl::~TBaseHeaderControl() {
   TBaseHeaderSections* s = sections_;
@@ -347,7 +351,11 @@ bool TBaseHeaderControl::EdgeZone(int32_t X, TBaseHeaderSection*& Section) {
 void TBaseHeaderControl::InvalidateSection(TBaseHeaderSection* Section) {
   if (!sections_ || !Section || !Holds(Section)) return;
   int32_t left = Section->Left();
-  InvalidateRect(Rect(left, 0, left + Section->Width() + SectionGap(), ClientHeight()));
+  int32_t right = left + Section->Width() + SectionGap();
+  // A last section painted to the bar's edge is pressed and released there too.
+  if (LastSectionFillsBar() && Section == sections_->Items(sections_->Count() - 1))
+    right = std::max(right, ClientWidth());
+  InvalidateRect(Rect(left, 0, right, ClientHeight()));
   Update();
 }
 

@@ -596,6 +596,7 @@ void TListBox::CreateWnd() {
       if (first < 0) first = static_cast<int>(i);
     }
   if (top_ > 0) WinSendMsg(h, LM_SETTOPINDEX, MPFROMSHORT(static_cast<USHORT>(top_)), nullptr);
+  if (updateCount_ > 0) WinEnableWindowUpdate(h, FALSE);
   quiet_ = false;
   if (first >= 0 && pendingSelect_) {
     pendingSelect_ = false;
@@ -755,10 +756,13 @@ int TListBox::ItemAtPos(int32_t X, int32_t Y) const {
   return i < Count() ? i : -1;
 }
 
-void TListBox::BeginUpdate() { ++updateCount_; }
+void TListBox::BeginUpdate() {
+  if (updateCount_++ == 0 && Handle()) WinEnableWindowUpdate(Handle(), FALSE);
+}
 
 void TListBox::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) Invalidate();
+  // Switched on, the window repaints whole.
+  if (updateCount_ > 0 && --updateCount_ == 0 && Handle()) WinEnableWindowUpdate(Handle(), TRUE);
 }
 
 int32_t TListBox::ItemHeight() const {
@@ -888,14 +892,28 @@ void TComboBox::CreateParams(TCreateParams& Params) {
   Params.Style = style_ == csSimple ? CBS_SIMPLE : style_ == csDropDown ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
 }
 
+void TComboBox::WindowBounds(int32_t&, int32_t& B, int32_t&, int32_t& H) const {
+  if (style_ == csSimple) return;  // its list is part of its bounds
+  // From the top of the bounds down: the window's own field (which may be
+  // taller than Height), then the list's rows inside its border.
+  int32_t rows = std::clamp(Count(), 1, std::max(1, dropDownCount_));
+  int32_t top = B + H, field = std::max(H, fieldHeight_);
+  H = field + rows * ItemHeight() + 2 * 2;
+  B = top - H;
+}
+
 void TComboBox::CreateWnd() {
   inherited::CreateWnd();
   HWND h = Handle();
   HWND list = WinWindowFromID(h, CBID_LIST);
   setting_ = true;
-  if (list && ownerDraw_) {
-    WinSetWindowULong(list, QWL_STYLE, WinQueryWindowULong(list, QWL_STYLE) | LS_OWNERDRAW);
-    WinSendMsg(list, LM_SETITEMHEIGHT, MPFROMSHORT(static_cast<USHORT>(ItemHeight())), nullptr);
+  if (list && ownerDraw_) WinSetWindowULong(list, QWL_STYLE, WinQueryWindowULong(list, QWL_STYLE) | LS_OWNERDRAW);
+  // Rows of the height the window's list area was measured with.
+  if (list) WinSendMsg(list, LM_SETITEMHEIGHT, MPFROMSHORT(static_cast<USHORT>(ItemHeight())), nullptr);
+  SWP field{};
+  if (WinQueryWindowPos(WinWindowFromID(h, CBID_EDIT), &field) && field.cy != fieldHeight_) {
+    fieldHeight_ = field.cy;
+    ApplyBounds();
   }
   for (const Item& it : items_) WinSendMsg(h, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), const_cast<char*>(it.text.c_str()));
   if (itemIndex_ >= 0) WinSendMsg(h, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(itemIndex_)), MPFROMLONG(TRUE));
@@ -916,6 +934,7 @@ int TComboBox::Add(const ShortString& Text, int32_t Value, TObject* Object) {
     setting_ = true;
     WinSendMsg(Handle(), LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(at)), const_cast<char*>(Text.c_str()));
     setting_ = false;
+    if (Count() <= dropDownCount_) ApplyBounds();  // the list grows by a row
   }
   return at;
 }
@@ -925,13 +944,19 @@ void TComboBox::Delete(int Index) {
   items_.erase(items_.begin() + Index);
   if (itemIndex_ == Index) itemIndex_ = -1;
   else if (itemIndex_ > Index) --itemIndex_;
-  if (Handle()) WinSendMsg(Handle(), LM_DELETEITEM, MPFROMSHORT(static_cast<USHORT>(Index)), nullptr);
+  if (Handle()) {
+    WinSendMsg(Handle(), LM_DELETEITEM, MPFROMSHORT(static_cast<USHORT>(Index)), nullptr);
+    ApplyBounds();
+  }
 }
 
 void TComboBox::Clear() {
   items_.clear();
   itemIndex_ = -1;
-  if (Handle()) WinSendMsg(Handle(), LM_DELETEALL, nullptr, nullptr);
+  if (Handle()) {
+    WinSendMsg(Handle(), LM_DELETEALL, nullptr, nullptr);
+    ApplyBounds();
+  }
 }
 
 const ShortString& TComboBox::ItemText(int Index) const { return ItemAt(items_, Index).text; }

@@ -2,7 +2,9 @@
 // it and a label with the folder shown, a custom list box whose selection
 // survives a refill ("~Refill" puts the items in reverse order), a memo,
 // the system icons, and "~Message", which asks about a list of folders in
-// the message form. Ends when its form is closed.
+// the message form. Ends when its form is closed. It writes to the running
+// system's trace where the drive list and the tree are after each change of
+// drive, and the list's selection after each refill.
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "CustomMemo.h"
 #include "MessageDialogs.h"
 #include "SystemIconUnit.h"
+#include "os2layer.h"
 #include "spcc/Controls.h"
 #include "spcc/StdCtrls.h"
 
@@ -29,12 +32,16 @@ class TControlsForm : public TForm {
     // 0x102 (folders) and 0x103 (the list), after the form's own 0x100.
     Drives = Create<TCustomDriveComboBox>(this);
     Drives->SetParent(this);
-    Drives->SetBounds(10, 230, 220, 120);  // with room for its drop-down list
+    Drives->SetBounds(10, 326, 220, 24);  // the field; its list drops below
     Drives->SetDropDownCount(6);
     Folders = Create<TCustomDirectoryListBox>(this);
     Folders->SetParent(this);
     Folders->SetBounds(10, 40, 220, 190);
     Drives->SetDirList(Folders);
+    Drives->OnChange = TNotifyEvent([this](TObject*) {
+      os2layer::Trace("Controls", "drive=" + std::string(1, Drives->Drive()) + " " +
+                                      os2layer::TraceStr("folder", Folders->Directory().c_str()));
+    });
     Files = Create<TCustomListBox>(this);
     Files->SetParent(this);
     Files->SetBounds(240, 80, 210, 180);
@@ -82,6 +89,12 @@ class TControlsForm : public TForm {
     Files->Clear();
     for (const auto& t : texts) Files->Add(t);
     Files->ReapplySelection();
+    std::string selected;
+    for (int i = 0; i < Files->Count(); ++i)
+      if (Files->Selected(i)) selected += (selected.empty() ? "" : "|") + Files->ItemText(i).str();
+    os2layer::Trace("Controls", "refill " + os2layer::TraceStr("selected", selected.c_str()) + " " +
+                                    os2layer::TraceStr("top", Files->ItemText(Files->TopIndex()).c_str()) +
+                                    " current=" + std::to_string(Files->ItemIndex()));
   }
 
   void AskAboutFolders() {

@@ -137,6 +137,13 @@ class TSampleForm : public TForm {
     for (bool hot : {false, true})
       for (int k = 0; k < 5; ++k) AddButtonPicture(ButtonPictures, k, hot);
     Toolbar->SetImages(ButtonPictures);
+    // A click on a button or a column heading: what the press and release did.
+    Toolbar->OnSectionClick = THeaderControlSectionEvent([](TObject*, THeaderSection* s) {
+      TraceLine("click bar=coolbar " + os2layer::TraceStr("section", s->Text().c_str()));
+    });
+    FileListView->Header()->OnSectionClick = THeaderSectionEvent([](TObject*, TCustomHeaderSection* s) {
+      TraceLine("click bar=header " + os2layer::TraceStr("section", s->Text().c_str()));
+    });
     TraceLine("header " + os2layer::TraceStr("sections", HeaderState(*FileListView->HeaderColumns()).c_str()));
     TraceLine("coolbar " + os2layer::TraceStr("sections", CoolState(*Toolbar->Sections()).c_str()));
   }

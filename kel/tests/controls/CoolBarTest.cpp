@@ -490,6 +490,37 @@ TEST_F(CoolBar, TimerNoticesThatThePointerLeft) {
   delete form;
 }
 
+// Without the flat style a press sinks the bevel and a release raises it
+// again, also after a repaint of the whole bar during the press: on a form
+// shown by the layer, by real input, read from the window's surface.
+TEST_F(CoolBar, WithoutTheFlatStyleAPressSinksTheBevelAndTheReleaseRaisesIt) {
+  std::unique_ptr<TForm> form(Create<TForm>(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  TCoolBar2* live = Create<TCoolBar2>(form.get());
+  live->SetParent(form.get());
+  live->SetColor(kFace);
+  live->SetFlat(false);
+  TCoolSection2* a = live->Sections()->Add();
+  form->Show();
+  // The bevel's left column and top row, inside the black outline.
+  auto looks = [&](TColor left, TColor top) {
+    return os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return PelOf(form.get(), live, 1, 25) == left && PelOf(form.get(), live, 30, 48) == top;
+    });
+  };
+  ASSERT_TRUE(looks(0xFFFFFF, 0xFFFFFF)) << "raised at first";
+  TPoint at = live->ClientToScreen(TPoint{30, 25});
+  pmwinlayer::InjectMouse(at.X, at.Y, 1, true);
+  EXPECT_TRUE(looks(kGrey, kGrey)) << "sunken while held";
+  EXPECT_EQ(live->PressedSection(), a);
+  live->Invalidate();
+  EXPECT_TRUE(looks(kGrey, kGrey)) << "a repaint while held";
+  pmwinlayer::InjectMouse(at.X, at.Y, 1, false);
+  EXPECT_TRUE(looks(0xFFFFFF, 0xFFFFFF)) << "raised after the release";
+  EXPECT_EQ(live->PressedSection(), nullptr);
+}
+
 // ---- References to sections that leave ---------------------------------------------
 
 TEST_F(CoolBar, SectionsThatLeaveAreForgotten) {
@@ -523,8 +554,15 @@ TEST_F(CoolBar, SectionsThatLeaveAreForgotten) {
     bar->MouseMove(0, 120, 25);
     bar->HotTrackTimer(nullptr);
     bar->MouseUp(mbLeft, 0, 120, 25);
+    // Nothing hot or pressed is left to paint: a flat bar without captions
+    // or pictures shows its face only, above its grey bottom line.
     TBitmap b(200, 50);
     bar->PaintOn(b);
+    int32_t marks = 0;
+    for (int32_t y = 1; y < 50; ++y)
+      for (int32_t x = 0; x < 200; ++x) marks += Pel(b, x, y) != kFace;
+    EXPECT_EQ(marks, 0) << k.what;
+    EXPECT_EQ(Pel(b, 100, 0), kGrey) << k.what;
   }
 }
 

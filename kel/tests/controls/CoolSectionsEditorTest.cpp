@@ -48,7 +48,8 @@ TEST_F(CoolEditor, LayoutOfTheDialog) {
                  {dialog->MaxWidthEdit, "", 355, 235, 65, 20}, {dialog->DisabledImageEdit, "", 400, 98, 20, 20},
                  {dialog->DisabledCheckBox, "Disabled", 210, 95, 100, 20},
                  {dialog->UpdateButton, "Update", 210, 60, 200, 30}, {dialog->OKButton, "~Ok", 10, 10, 90, 30},
-                 {dialog->HelpButton, "~Help", 210, 10, 90, 30}}) {
+                 {dialog->HelpButton, "~Help", 210, 10, 90, 30}, {dialog->StyleComboBox, "", 280, 205, 140, 20},
+                 {dialog->AlignmentComboBox, "", 280, 175, 140, 20}}) {
     EXPECT_EQ(std::make_tuple(c.c->Left(), c.c->Bottom(), c.c->Width(), c.c->Height()),
               std::make_tuple(c.l, c.b, c.w, c.h))
         << c.c->ClassName() << " " << c.caption;

@@ -1,6 +1,7 @@
 // The header bar: section geometry and limits, the mouse's press, hold and
 // drag, painting checked by pixels, and the "rnHeaders" block.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "ControlsFixture.h"
 #include "PixelFixture.h"
 #include "CustomHeaderControl.h"
+#include "spcc/FormResource.h"
+#include "spcc/PropEdit.h"
 
 using namespace spcc;
 
@@ -333,22 +336,70 @@ TEST_F(HeaderControl, PressedSectionTextMovesByOneRightAndOneDown) {
 }
 
 TEST_F(HeaderControl, AlignmentPlacesTheText) {
+  // The section spans x 0..199; the text starts at Left + 3, ends 3 before
+  // Right, or is centred. The ink's first column lies a glyph's bearing
+  // right of where the text starts, the same for each alignment.
   h->SetBounds(0, 0, 200, 24);
   TCustomHeaderSection* a = AddSection("Wg", 200);
   std::vector<int32_t> lefts;
+  int32_t w = 0;
   for (int32_t al : {0, 1, 2}) {
     a->SetAlignment(al);
     TBitmap b(200, 24);
     h->PaintOn(b);
+    w = b.Canvas()->TextWidth("Wg");
     TRect r = InkBox(b);
     ASSERT_GE(r.Right, r.Left);
     lefts.push_back(r.Left);
-    if (al == 1) {
-      EXPECT_LE(r.Right, 199 - 3);
-    }
   }
-  EXPECT_LT(lefts[0], lefts[2]);
-  EXPECT_LT(lefts[2], lefts[1]);
+  ASSERT_GT(w, 10);
+  const int32_t bearing = lefts[0] - 3;
+  EXPECT_GE(bearing, 0);
+  EXPECT_LE(bearing, 2);
+  EXPECT_EQ(lefts[1], 199 - 3 - w + bearing) << "right: Right - 3 - width";
+  EXPECT_EQ(lefts[2], (199 - w) / 2 + bearing) << "centred";
+  // A text wider than the section starts at Left + 3 whatever the alignment.
+  h->SetBounds(0, 0, 20, 24);
+  a->SetWidth(20);
+  for (int32_t al : {1, 2}) {
+    a->SetAlignment(al);
+    TBitmap b(20, 24);
+    h->PaintOn(b);
+    EXPECT_EQ(InkBox(b).Left, 3 + bearing) << al;
+  }
+}
+
+// On a form shown by the layer, pressed and released by real input: the
+// last section, painted to the bar's right edge, is repainted there too.
+TEST_F(HeaderControl, PressingTheLastSectionRepaintsItToTheBarsEdge) {
+  std::unique_ptr<TForm> form(Create<TForm>(nullptr));
+  form->SetBounds(100, 100, 400, 200);
+  auto* live = Create<TCustomHeaderControl>(form.get());
+  live->SetParent(form.get());
+  live->SetColor(kFace);
+  live->SetHeight(20);
+  live->Sections()->Add()->SetWidth(100);
+  TCustomHeaderSection* last = live->Sections()->Add();
+  last->SetWidth(50);
+  form->Show();
+  const int32_t W = live->Width();
+  ASSERT_GT(W, 300) << "a bar wider than its sections";
+  constexpr TColor kLight = 0xFFFFFF, kDark = 0x808080;
+  // Raised: light top, dark right edge; pressed the other way round.
+  auto looks = [&](TColor top, TColor right) {
+    return os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return PelOf(form.get(), live, W - 40, 19) == top && PelOf(form.get(), live, W - 1, 10) == right &&
+             PelOf(form.get(), live, 120, 19) == top;
+    });
+  };
+  ASSERT_TRUE(looks(kLight, kDark)) << "raised at first";
+  TPoint at = live->ClientToScreen(TPoint{125, 10});
+  pmwinlayer::InjectMouse(at.X, at.Y, 1, true);
+  EXPECT_TRUE(looks(kDark, kLight)) << "pressed up to the bar's edge";
+  EXPECT_EQ(live->PressedSection(), last);
+  pmwinlayer::InjectMouse(at.X, at.Y, 1, false);
+  EXPECT_TRUE(looks(kLight, kDark)) << "released up to the bar's edge";
 }
 
 TEST_F(HeaderControl, OwnerDrawnSectionsGoToOnDrawSection) {
@@ -485,8 +536,39 @@ TEST_F(HeaderControl, OtherBlocksGoToTheControl) {
   EXPECT_EQ(out.Entries()[0].first, "rnSomething");
 }
 
-TEST_F(HeaderControl, RegisteredByName) {
+TEST_F(HeaderControl, RegisteredByNameWithItsPaletteBitmap) {
   EXPECT_EQ(GetClass("TCustomHeaderControl"), &TCustomHeaderControl::StaticClass());
+  TBitmap palette;
+  palette.LoadFromResourceName("TCustomHeaderControl");
+  EXPECT_EQ(std::make_pair(palette.Width(), palette.Height()), std::make_pair(24, 24));
+  std::vector<uint8_t> bytes = HeaderPaletteBitmap();
+  ASSERT_GE(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24] | bytes[25] << 8, 4) << "4 bits per pel: 16 colours";
+  EXPECT_EQ(bytes.size(), 14u + 12 + 16 * 3 + 24 * 12);
+}
+
+TEST_F(HeaderControl, SectionsIsAPublishedCollection) {
+  const TPropInfo* p = TCustomHeaderControl::StaticClass().FindProperty("Sections");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Kind, TPropKind::Collection);
+  ASSERT_TRUE(p->RefClass);
+  EXPECT_TRUE(TCustomHeaderSections::StaticClass().InheritsFrom(*p->RefClass()));
+  // Read: the bar's own collection, which a designer edits with the
+  // editor registered for its class.
+  AddSection("a", 40);
+  TPersistent* value = p->GetObject(*h);
+  EXPECT_EQ(value, h->Sections());
+  EXPECT_TRUE(FindPropertyEditor(value->ClassType()));
+  // Written: the sections are copied in.
+  std::unique_ptr<TCustomHeaderSections> other(Create<TCustomHeaderSections>(nullptr));
+  other->Add()->SetText("x");
+  other->Add()->SetText("y");
+  p->SetObject(*h, other.get());
+  ASSERT_EQ(h->Sections()->Count(), 2);
+  EXPECT_EQ(h->Sections()->Items(1)->Text(), "y");
+  // A form resource keeps the sections in their block, not as a value.
+  TFormNode node = ComponentToFormNode(*h);
+  for (const auto& prop : node.Properties) EXPECT_NE(prop.Name, "Sections");
 }
 
 }  // namespace

@@ -64,13 +64,21 @@ TEST_F(HeaderEditor, LayoutOfTheDialog) {
                  {dialog->DeleteButton, 100, 60, 70, 30}, {dialog->TextEdit, 280, 265, 130, 20},
                  {dialog->WidthEdit, 280, 235, 130, 20}, {dialog->MinWidthEdit, 280, 205, 60, 20},
                  {dialog->MaxWidthEdit, 350, 205, 60, 20}, {dialog->AllowClickCheckBox, 210, 115, 180, 20},
-                 {dialog->UpdateButton, 210, 60, 170, 30}, {dialog->HelpButton, 210, 10, 90, 30}})
+                 {dialog->UpdateButton, 210, 60, 170, 30}, {dialog->HelpButton, 210, 10, 90, 30},
+                 {dialog->StyleComboBox, 280, 175, 130, 20}, {dialog->AlignmentComboBox, 280, 145, 130, 20}})
     EXPECT_EQ(std::make_tuple(c.c->Left(), c.c->Bottom(), c.c->Width(), c.c->Height()),
               std::make_tuple(c.l, c.b, c.w, c.h))
         << c.c->ClassName() << " " << c.c->Caption().str();
-  // The combo boxes' fields sit where the layout puts them; their lists drop below.
-  for (auto [box, top] : {std::pair{dialog->StyleComboBox, 195}, std::pair{dialog->AlignmentComboBox, 165}})
-    EXPECT_EQ(box->Bottom() + box->Height(), top);
+  // A combo box's window holds its list below the field: closed, only the
+  // field lies over what is beneath (the check boxes under the alignment).
+  SWP swp{}, field{}, list{};
+  HWND combo = dialog->AlignmentComboBox->Handle();
+  ASSERT_TRUE(WinQueryWindowPos(combo, &swp));
+  ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(combo, CBID_EDIT), &field));
+  ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(combo, CBID_LIST), &list));
+  EXPECT_EQ(std::make_pair(swp.y + swp.cy, swp.cx), std::make_pair(165, 130)) << "the window's top is the field's";
+  EXPECT_EQ(list.cy, 3 * dialog->AlignmentComboBox->ItemHeight() + 4) << "room for the three items";
+  EXPECT_EQ(swp.cy, field.cy + list.cy);
   EXPECT_TRUE(dialog->WidthEdit->NumbersOnly());
   EXPECT_FALSE(dialog->TextEdit->NumbersOnly());
   EXPECT_EQ(dialog->StyleComboBox->Style(), csDropDownList);

@@ -3,6 +3,7 @@
 // link pointer.
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "BitmapMaskHelpers.h"
 #include "ControlsFixture.h"
@@ -193,5 +194,52 @@ TEST_F(DefaultFont, LinkPointerIsAnAddedCursorWithItsHotSpot) {
   EXPECT_EQ(info.yHotspot, 30);
   EXPECT_NE(info.hbmColor, NULLHANDLE);
 }
+
+// A running system whose font list lacks the desktop's faces: its own root,
+// with fonts.ini taking them out before the first font is asked for (each
+// test runs in a process of its own, which reads the list once).
+class DefaultFontWithoutFaces : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    root = std::make_unique<os2test::TempRoot>();
+    os2test::writeFile(root->dir() + "/fonts.ini", GetParam());
+    rtl::InitializeUnits();
+    InitApplication();
+  }
+  void TearDown() override {
+    rtl::FinalizeUnits();
+    DoneApplication();
+    root.reset();
+  }
+  std::unique_ptr<os2test::TempRoot> root;
+};
+
+TEST_P(DefaultFontWithoutFaces, TakesTheNextFaceTheSystemHas) {
+  const bool helv = std::string(GetParam()).find("Helv") == std::string::npos;
+  ASSERT_EQ(Screen->GetFontFromPointSize("WarpSans", 9), nullptr) << "the system's list has no WarpSans";
+  ASSERT_EQ(Screen->GetFontFromPointSize("Helv", 8) != nullptr, helv);
+  TFont* f = SelectDefaultFont();
+  ASSERT_NE(f, nullptr);
+  if (helv) {
+    EXPECT_EQ(f, Screen->GetFontFromPointSize("Helv", 8));
+    EXPECT_EQ(f->PointSize(), 8);
+  } else {
+    EXPECT_EQ(f, Screen->DefaultFont());
+    EXPECT_EQ(f->FaceName(), "System Proportional");
+    EXPECT_EQ(f->PointSize(), 10);
+  }
+  // An override naming a face the system lacks falls through the same way.
+  setenv("KEL_OVERRIDE_FONT_NAME", "WarpSans", 1);
+  setenv("KEL_OVERRIDE_FONT_SIZE", "12", 1);
+  EXPECT_EQ(SelectDefaultFont(), f);
+  unsetenv("KEL_OVERRIDE_FONT_NAME");
+  unsetenv("KEL_OVERRIDE_FONT_SIZE");
+}
+
+INSTANTIATE_TEST_SUITE_P(FontLists, DefaultFontWithoutFaces,
+                         ::testing::Values("WarpSans =\n", "WarpSans =\nHelv =\n"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return i.index == 0 ? std::string("NoWarpSans") : std::string("NoWarpSansNorHelv");
+                         });
 
 }  // namespace

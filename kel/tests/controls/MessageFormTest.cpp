@@ -132,7 +132,41 @@ TEST_F(MessageForm, CaptionsAreTheLanguageDefaults) {
   }
 }
 
-class MessageDialogs : public ControlsTest {};
+TEST_F(MessageForm, TheTextStandsOnTheFormsColour) {
+  std::unique_ptr<TMessageForm> f(Create<TMessageForm>(nullptr));
+  f->MessageText = "Unable to create desktop icon";
+  f->MessageType = mtError;
+  f->Show();
+  TCustomMemo* m = f->MessageMemo;
+  const TColor back = ColorToRGB(f->Color()), ink = ColorToRGB(m->PenColor());
+  ASSERT_NE(back, ColorToRGB(clEntryField)) << "a form whose colour the test can tell from a field's";
+  EXPECT_EQ(m->Color(), f->Color());
+  // The whole box in the form's colour, the text in the pen colour.
+  auto count = [&](TColor c) {
+    int n = 0;
+    for (int32_t y = 0; y < m->Height(); ++y)
+      for (int32_t x = 0; x < m->Width(); ++x) n += PelOf(f.get(), m, x, y) == c;
+    return n;
+  };
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return count(ink) > 10;
+  })) << "the text is painted";
+  EXPECT_EQ(count(back) + count(ink), m->Width() * m->Height()) << "nothing of the field's white";
+  f->Hide();
+}
+
+class MessageDialogs : public ControlsTest {
+ protected:
+  // The dialogs' trace lines written since the trace had `start` bytes.
+  static std::vector<os2test::TraceLine> DialogLinesSince(size_t start) {
+    std::vector<os2test::TraceLine> lines;
+    std::istringstream trace(os2test::readFile(root_->tracePath()).substr(start));
+    for (std::string line; std::getline(trace, line);)
+      if (os2test::parseTraceLine(line).call == "MessageDialog") lines.push_back(os2test::parseTraceLine(line));
+    return lines;
+  }
+};
 
 TEST_F(MessageDialogs, AskConfirmWithListIsTrueOnlyForOK) {
   rtl::TStringList empty, items;
@@ -160,8 +194,14 @@ TEST_F(MessageDialogs, ClosingTheQuestionIsNotOK) {
 }
 
 TEST_F(MessageDialogs, ShowErrorMessageEndsWithEscAndYesNoModeGivesYesAndNo) {
+  size_t start = os2test::readFile(root_->tracePath()).size();
   InjectKey(VK_ESC, 0);
-  ShowErrorMessage("Error", "Cannot copy file");  // returns: Esc pressed the OK button
+  ShowErrorMessage("Error", "Cannot copy file");
+  // It has no result of its own: the dialog's answer is the OK button's.
+  std::vector<os2test::TraceLine> lines = DialogLinesSince(start);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["title"], "Error");
+  EXPECT_EQ(lines[0]["answer"], "OK") << "Esc pressed the OK button";
   InjectKey(VK_ESC, 0);
   EXPECT_EQ(ShowMessageFormModal("Q", "Replace?", nullptr, true, mtQuestion, false, true, nullptr), mrNo);
   InjectKey(VK_NEWLINE, 0);
@@ -178,11 +218,7 @@ TEST_F(MessageDialogs, EachDialogWritesOneTraceLineWhenItCloses) {
   InjectKey(VK_NEWLINE, 0);
   ShowErrorMessage("Error", "Cannot copy file");
 
-  // The lines written since this test began.
-  std::vector<os2test::TraceLine> lines;
-  std::istringstream trace(os2test::readFile(root_->tracePath()).substr(start));
-  for (std::string line; std::getline(trace, line);)
-    if (os2test::parseTraceLine(line).call == "MessageDialog") lines.push_back(os2test::parseTraceLine(line));
+  std::vector<os2test::TraceLine> lines = DialogLinesSince(start);
   ASSERT_EQ(lines.size(), 2u);
   const os2test::TraceLine& question = lines[0];
   EXPECT_EQ(question["title"], "Say \"which\"");

@@ -263,14 +263,49 @@ TEST_F(MultiColumnListBox, FreeingTheImageListClearsTheReference) {
   TImageList* c = Create<TImageList>(nullptr);
   TMultiColumnListBox* other = Create<TMultiColumnListBox>(nullptr);
   other->SetImageList(c);
+  auto tells = [](TComponent* from, TComponent* to) {
+    const auto& v = from->FreeNotifies();
+    return std::find(v.begin(), v.end(), to) != v.end();
+  };
+  ASSERT_TRUE(tells(c, other));
   delete other;
+  EXPECT_FALSE(tells(c, other)) << "no reference to the freed control";
   delete c;
-  // An image list owned by the control's owner, freed with it.
+  // An image list owned by the control's owner, freed with it: whichever
+  // goes first, the one left holds no reference to it.
   TForm* f = Create<TForm>(nullptr);
   TImageList* owned = Create<TImageList>(f);
   auto* in = Create<TMultiColumnListBox>(f);
   in->SetImageList(owned);
+  struct TWatch : TComponent {
+    TImageList* list = nullptr;
+    TMultiColumnListBox* box = nullptr;
+    std::vector<std::string> seen;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation != opRemove) return;
+      if (AComponent == list) {
+        seen.push_back("list");
+        list = nullptr;
+        if (box) {
+          EXPECT_EQ(box->ImageList(), nullptr) << "the control still refers to the freed list";
+        }
+      } else if (AComponent == box) {
+        seen.push_back("box");
+        box = nullptr;
+        if (list) {
+          EXPECT_EQ(list->FreeNotifies().size(), 1u) << "the list still refers to the freed control";
+        }
+      }
+    }
+  };
+  std::unique_ptr<TWatch> watch(Create<TWatch>(nullptr));
+  watch->list = owned;
+  watch->box = in;
+  owned->FreeNotification(watch.get());
+  in->FreeNotification(watch.get());
   delete f;
+  EXPECT_EQ(watch->seen.size(), 2u) << "both went with their owner";
 }
 
 // ---- The "rnHeaders" block -------------------------------------------------------
@@ -417,19 +452,11 @@ TEST_F(MultiColumnListBox, AFormRoundTripKeepsItemsColumnsFontsEventsAndTheImage
 
 // ---- In a window -------------------------------------------------------------------
 
-// A pixel of the form's surface at a point of a control.
-TColor PelOf(TForm* f, TControl* c, int32_t x, int32_t y) {
-  POINTL p{x, y};
-  WinMapWindowPoints(c->Handle(), f->Frame(), &p, 1);
-  GPISURFACE s{};
-  if (!pmwinlayer::QueryWindowSurface(f->Frame(), &s) || p.x < 0 || p.y < 0 || p.x >= s.cx || p.y >= s.cy) return -1;
-  return static_cast<TColor>(s.bits[p.y * s.stride + p.x] & 0xFFFFFF);
-}
-
 // Made at its default size in a form not yet shown, five rows overflow the
 // list and it takes a scroll bar; grown before the form shows, they fit. The
 // bar must be gone for good: nothing of it below the rows, and the rows
-// reach the list's right frame.
+// reach the list's right frame. The empty area below the rows is filled as
+// the rows are, in the list's colour (its parent's).
 TEST_F(MultiColumnListBox, AListGrownWhileHiddenDropsItsScrollBar) {
   std::unique_ptr<TForm> f(Create<TForm>(nullptr));
   f->SetBounds(50, 50, 420, 300);
@@ -449,12 +476,17 @@ TEST_F(MultiColumnListBox, AListGrownWhileHiddenDropsItsScrollBar) {
     Application->ProcessMessages();
     return PelOf(f.get(), lb, 50, rowsBottom + 10) == kBack;
   })) << "the rows are painted";
-  const TColor paper = static_cast<TColor>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0) & 0xFFFFFF);
   int32_t stray = 0;
   for (int32_t y = 2; y < rowsBottom; ++y)
-    for (int32_t x = 2; x < lb->Width() - 2; ++x) stray += PelOf(f.get(), lb, x, y) != paper;
-  EXPECT_EQ(stray, 0) << "pixels below the rows that are not the list's background";
+    for (int32_t x = 2; x < lb->Width() - 2; ++x) stray += PelOf(f.get(), lb, x, y) != kBack;
+  EXPECT_EQ(stray, 0) << "pixels below the rows that are not the list's colour";
   EXPECT_EQ(PelOf(f.get(), lb, lb->Width() - 4, rowsBottom + 10), kBack) << "the last row at the right frame";
+  // A new colour reaches the area below the rows too.
+  l->SetColor(kPaper);
+  EXPECT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return PelOf(f.get(), lb, 50, rowsBottom / 2) == kPaper && PelOf(f.get(), lb, 50, rowsBottom + 10) == kPaper;
+  })) << "the list follows its parent's colour";
 }
 
 TEST_F(MultiColumnListBox, InAFormTheListPaintsItsColumnsAndTakesTheFocus) {

@@ -78,6 +78,39 @@ TEST_F(ComboBox, AClickInTheOpenListChoosesAndClosesIt) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(ComboBox, AClosedListLeavesItsAreaToWhatLiesBeneath) {
+  HWND c = combo(CBS_DROPDOWNLIST);
+  SWP at{};
+  ASSERT_TRUE(WinQueryWindowPos(c, &at));
+  // A button in the list's area, beneath the combo box.
+  HWND beneath = WinCreateWindow(owner, WC_BUTTON, "Beneath", WS_VISIBLE | BS_PUSHBUTTON, at.x + 10, at.y + 10, 60,
+                                 30, owner, HWND_BOTTOM, 71, nullptr, nullptr);
+  ASSERT_NE(beneath, 0u);
+  POINTL inList{at.x + 40, at.y + 25}, inField{at.x + 40, at.y + at.cy - 5};
+  auto hit = [&](POINTL p) { return WinWindowFromPoint(owner, &p, FALSE); };
+  // Whether the button can paint (its update region is not covered).
+  auto shows = [&] {
+    RECTL r{};
+    WinInvalidateRect(beneath, nullptr, FALSE);
+    bool visible = WinQueryUpdateRect(beneath, &r) && r.xRight - r.xLeft == 60 && r.yTop - r.yBottom == 30;
+    WinValidateRect(beneath, nullptr, FALSE);
+    return visible;
+  };
+  EXPECT_EQ(hit(inField), c);
+  EXPECT_EQ(hit(inList), beneath) << "closed: the button takes the pointer";
+  EXPECT_TRUE(shows());
+  ASSERT_TRUE(WinSendMsg(c, CBM_SHOWLIST, MPFROMLONG(TRUE), nullptr));
+  EXPECT_EQ(hit(inList), c) << "open: the list lies over it";
+  EXPECT_FALSE(shows());
+  ASSERT_TRUE(WinSendMsg(c, CBM_SHOWLIST, MPFROMLONG(FALSE), nullptr));
+  EXPECT_EQ(hit(inList), beneath);
+  EXPECT_TRUE(shows());
+  // A simple combo box shows its list always: all of it is the combo's.
+  HWND simple = combo(CBS_SIMPLE, 72);
+  ASSERT_TRUE(WinQueryWindowPos(simple, &at));
+  EXPECT_EQ(hit(POINTL{at.x + 40, at.y + 5}), simple);
+}
+
 TEST_F(ComboBox, TheListClosesWhenTheFocusLeaves) {
   HWND c = combo(CBS_DROPDOWNLIST);
   HWND other = make(WC_BUTTON, BS_PUSHBUTTON, 80, 30, 71);

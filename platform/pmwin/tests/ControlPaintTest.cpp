@@ -190,3 +190,36 @@ TEST_F(ControlPaint, ALabelUnderlinesItsMnemonicAndDropsTheTilde) {
 }
 
 }  // namespace
+
+TEST_F(ControlPaint, ControlsDrawInTheirPresentationColours) {
+  constexpr ULONG kGrey = 0xCCCCCC, kBlue = 0x0000FF, kGreen = 0x00A000;
+  HWND l = make(WC_LISTBOX, 0, 100, 64, 2);
+  WinSendMsg(l, LM_SETITEMHEIGHT, MPFROMSHORT(20), nullptr);
+  WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("one")));
+  HWND m = make(WC_MLE, MLS_READONLY, 100, 40, 3, "text");
+  ASSERT_EQ(pel(l, 90, 5), sys(SYSCLR_ENTRYFIELD));
+  ASSERT_EQ(pel(m, 90, 5), sys(SYSCLR_ENTRYFIELD));
+
+  // Set on the list: its rows and the empty area below them; the memo
+  // takes its own from its parent, which has one.
+  ASSERT_TRUE(WinSetPresParam(l, PP_BACKGROUNDCOLOR, sizeof kGrey, const_cast<ULONG*>(&kGrey)));
+  ASSERT_TRUE(WinSetPresParam(l, PP_FOREGROUNDCOLOR, sizeof kBlue, const_cast<ULONG*>(&kBlue)));
+  HWND parent = WinQueryWindow(m, QW_PARENT);
+  ASSERT_TRUE(WinSetPresParam(parent, PP_BACKGROUNDCOLOR, sizeof kGreen, const_cast<ULONG*>(&kGreen)));
+  EXPECT_EQ(pel(l, 90, 50), static_cast<LONG>(kGrey)) << "the row";
+  EXPECT_EQ(pel(l, 90, 5), static_cast<LONG>(kGrey)) << "below the rows";
+  EXPECT_GT(count(l, RECTL{2, 42, 60, 62}, kBlue), 4) << "the text";
+  EXPECT_EQ(pel(m, 90, 5), static_cast<LONG>(kGreen)) << "inherited";
+
+  ULONG got = 0, id = 0;
+  EXPECT_EQ(WinQueryPresParam(m, PP_BACKGROUNDCOLOR, 0, &id, sizeof got, &got, 0), sizeof got);
+  EXPECT_EQ(std::make_pair(id, got), std::make_pair(ULONG(PP_BACKGROUNDCOLOR), kGreen));
+  EXPECT_EQ(WinQueryPresParam(m, PP_BACKGROUNDCOLOR, 0, &id, sizeof got, &got, QPF_NOINHERIT), 0u);
+  EXPECT_EQ(WinQueryPresParam(l, PP_FOREGROUNDCOLORINDEX, PP_FOREGROUNDCOLOR, &id, sizeof got, &got, 0), sizeof got);
+  EXPECT_EQ(std::make_pair(id, got), std::make_pair(ULONG(PP_FOREGROUNDCOLOR), kBlue)) << "the second id";
+
+  // Removed, the system colour comes back.
+  ASSERT_TRUE(WinRemovePresParam(parent, PP_BACKGROUNDCOLOR));
+  EXPECT_EQ(pel(m, 90, 5), sys(SYSCLR_ENTRYFIELD));
+  EXPECT_FALSE(WinRemovePresParam(parent, PP_BACKGROUNDCOLOR));
+}

@@ -248,3 +248,54 @@ TEST_F(Paint, WordBreakTakesTheWholeWordsThatFit) {
   EXPECT_EQ(m.xRight - m.xLeft, plain.xRight - plain.xLeft) << "the ~ takes no room";
   WinReleasePS(hps);
 }
+
+TEST_F(Paint, PaintingSwitchedOffKeepsThePictureUntilItIsOnAgain) {
+  HWND top = make(HWND_DESKTOP, 0, 0, 100, 100, WS_CLIPCHILDREN);
+  HWND child = make(top, 10, 10, 20, 20);
+  WinShowWindow(top, TRUE);
+  pump();
+  ASSERT_EQ(pel(top, 15, 15), static_cast<ULONG>(kRed));
+  RECTL pending{0, 0, 5, 5};
+  WinInvalidateRect(child, &pending, FALSE);
+  log.clear();
+  ASSERT_TRUE(WinEnableWindowUpdate(child, FALSE));
+  // While off: what was waiting and what is asked now paint nothing, and
+  // drawing through a presentation space leaves no mark.
+  fillWith = kGreen;
+  RECTL r;
+  WinInvalidateRect(child, nullptr, FALSE);
+  WinInvalidateRect(top, nullptr, TRUE);
+  EXPECT_FALSE(WinQueryUpdateRect(child, &r));
+  HPS ps = WinGetPS(child);
+  RECTL all{0, 0, 20, 20};
+  WinFillRect(ps, &all, CLR_BLUE);
+  WinReleasePS(ps);
+  pump();
+  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{top, WM_PAINT}})) << "the parent paints, the child does not";
+  EXPECT_EQ(pel(top, 15, 15), static_cast<ULONG>(kRed)) << "the child keeps its picture";
+  EXPECT_EQ(pel(top, 5, 5), static_cast<ULONG>(kGreen));
+  // On again: the whole window paints once.
+  log.clear();
+  ASSERT_TRUE(WinEnableWindowUpdate(child, TRUE));
+  pump();
+  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{child, WM_PAINT}}));
+  EXPECT_EQ(V(lastPaintRect), (std::vector<LONG>{0, 0, 20, 20}));
+  EXPECT_EQ(pel(top, 15, 15), static_cast<ULONG>(kGreen));
+  EXPECT_FALSE(WinEnableWindowUpdate(0x7fffffff, FALSE));
+}
+
+TEST_F(Paint, ASubclassedWindowSeesItsMessagesFirst) {
+  HWND w = make(HWND_DESKTOP, 0, 0, 10, 10, 0);
+  static PFNWP old = nullptr;
+  static int seen = 0;
+  seen = 0;
+  old = WinSubclassWindow(w, [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+    if (m == WM_USER + 7) ++seen;
+    return old(h, m, a, b);
+  });
+  ASSERT_EQ(old, &Painter);
+  WinSendMsg(w, WM_USER + 7, nullptr, nullptr);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{w, WM_USER + 7}})) << "and passes it on";
+  EXPECT_EQ(WinSubclassWindow(0x7fffffff, old), nullptr);
+}

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "os2test.h"
+#include "pmgpi.h"
 #include "pmwinlayer.h"
 #include "spcc/FormResource.h"
 #include "spcc/StdCtrls.h"
@@ -381,6 +383,49 @@ TEST_F(ControlsFixture, AComboIndexRunsItemSelectAtOnceWithOrWithoutAWindow) {
 }
 
 // ---- Canvas ---------------------------------------------------------------------------
+
+// A drop-down combo box's bounds are its field's; its window holds the list
+// below them. Closed, the form shows there; open, the list's rows do.
+TEST_F(ControlsFixture, AComboBoxsListDropsBelowItsFieldAndLeavesTheFormShowingWhenClosed) {
+  std::unique_ptr<TForm> form(Create<TForm>(nullptr));
+  form->SetBounds(0, 0, 400, 400);
+  form->SetColor(0x00FF00);
+  auto* combo = Create<TComboBox>(form.get());
+  combo->SetParent(form.get());
+  combo->SetStyle(csDropDownList);
+  combo->SetBounds(100, 200, 250, 24);
+  for (const char* t : {"one", "two", "three"}) combo->Add(t);
+  combo->SetItemIndex(0);
+  form->Show();
+  EXPECT_EQ(std::make_tuple(combo->Left(), combo->Bottom(), combo->Width(), combo->Height()),
+            std::make_tuple(100, 200, 250, 24));
+  SWP swp{};
+  ASSERT_TRUE(WinQueryWindowPos(combo->Handle(), &swp));
+  EXPECT_EQ(std::make_tuple(swp.x, swp.y + swp.cy, swp.cx), std::make_tuple(100, 224, 250)) << "the field's top";
+  EXPECT_GE(swp.cy, 24 + 3 * combo->ItemHeight()) << "room for three rows below the field";
+  // A pixel of the form's surface at a point of its client area.
+  auto pel = [&](int32_t x, int32_t y) -> ULONG {
+    POINTL p{x, y};
+    WinMapWindowPoints(form->ClientHandle(), form->Frame(), &p, 1);
+    GPISURFACE s{};
+    if (!pmwinlayer::QueryWindowSurface(form->Frame(), &s)) return 0xDEADBEEF;
+    return s.bits[p.y * s.stride + p.x] & 0xFFFFFF;
+  };
+  const ULONG paper = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0)) & 0xFFFFFF;
+  // In the list's second row (not the chosen one), right of its text.
+  const int32_t below = 200 - 2 - combo->ItemHeight() - combo->ItemHeight() / 2;
+  auto waitFor = [&](ULONG colour) {
+    return os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return pel(300, below) == colour;
+    });
+  };
+  EXPECT_TRUE(waitFor(0x00FF00)) << "closed: the form";
+  combo->SetDroppedDown(true);
+  EXPECT_TRUE(waitFor(paper)) << "open: the list";
+  combo->SetDroppedDown(false);
+  EXPECT_TRUE(waitFor(0x00FF00)) << "closed again: the form";
+}
 
 TEST_F(ControlsFixture, MaskedDrawingKeepsTheBackgroundUnderTransparentPixels) {
   TBitmap pic(2, 1), mask(2, 1), target(2, 1);

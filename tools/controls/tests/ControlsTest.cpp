@@ -86,11 +86,32 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   EXPECT_EQ(boxes[0]["text"], "Cannot read drive E:");
   EXPECT_EQ(boxes[0]["answer"], "4");
   EXPECT_EQ(boxes[1]["answer"], "2");
-  // The label followed the folder; after Cancel the tree is on C: again.
+  // The label followed the folder; after Cancel the drive list is back on
+  // C: and the tree still in the folder it showed.
   std::vector<std::string> labels;
   for (auto& l : Lines("WinSetWindowText")) labels.push_back(l["text"]);
   auto has = [&](const std::string& t) { return std::find(labels.begin(), labels.end(), t) != labels.end(); };
   EXPECT_TRUE(has("C:\\Programs\\Games"));
+  std::vector<os2test::TraceLine> changes = Lines("Controls");
+  std::vector<std::string> drives;
+  for (auto& l : changes)
+    if (l.has("drive")) drives.push_back(l["drive"] + " " + l["folder"]);
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives.back(), "C C:\\Programs\\Games") << "after Cancel";
+  EXPECT_EQ(std::count_if(drives.begin(), drives.end(), [](const std::string& d) { return d[0] == 'E'; }), 0)
+      << "E: was never accepted";
+  // The refill reversed the list: Bravo and Delta came back selected by
+  // their texts, and Bravo, the first of them, became the current item,
+  // which in a multiple-selection list leaves it alone selected.
+  std::vector<os2test::TraceLine> refills;
+  for (auto& l : changes)
+    if (l.raw.find(" refill ") != std::string::npos) refills.push_back(l);
+  ASSERT_EQ(refills.size(), 1u);
+  EXPECT_EQ(refills[0]["selected"], "Bravo");
+  EXPECT_EQ(refills[0]["current"], "8");
+  // Alpha, on top before, is last now; all ten rows fit, so the list keeps
+  // its first row on top.
+  EXPECT_EQ(refills[0]["top"], "Juliett");
   EXPECT_EQ(Lines("Snapshot").size(), 6u);
   for (const char* n : {"start", "drives", "folder", "drive", "refill", "message"})
     EXPECT_TRUE(os2test::fileExists(snapDir + "/" + n + ".png")) << n;

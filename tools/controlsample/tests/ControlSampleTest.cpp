@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PngImage.h"
 #include "os2test.h"
 
 namespace {
@@ -59,6 +60,12 @@ class ControlSample : public ::testing::Test {
     return "none";
   }
   static std::string Id(int id) { return "id=" + std::to_string(id); }
+  // A pixel of a snapshot (lower-left origin); 0xDEADBEEF when unreadable.
+  unsigned long Pel(const std::string& name, unsigned x, unsigned y) {
+    os2test::PngImage png;
+    if (!os2test::ReadPng(snapDir + "/" + name + ".png", png) || x >= png.width || y >= png.height) return 0xDEADBEEF;
+    return png.at(x, y);
+  }
 
   os2test::TempRoot root;
   std::string snapDir = root.dir() + "/snap";
@@ -151,6 +158,47 @@ TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
   EXPECT_EQ(runs[1]["sections"], runs[0]["sections"]);
   ExpectSnapshots({"sample-hot", "coolbar-editor", "coolbar-editor-edited", "sample-coolbar"});
   EXPECT_EQ(SnapshotSize("coolbar-editor"), "445 x 380");
+}
+
+// A press held while a snapshot is taken, then released: the cool-bar
+// button and the column heading show sunken while held and raised after,
+// and each press and release makes one click. A right click is no click.
+// (The form lies at the screen's origin: snapshot and screen points agree.)
+TEST_F(ControlSample, HeldSectionsShowPressedUntilReleased) {
+  ASSERT_EQ(Run("wait \"Control sample\"\n"
+                "click 100,410 right\n"
+                "# Save on the cool bar\n"
+                "press 100,410\n"
+                "snapshot coolbar-held\n"
+                "release 100,410\n"
+                "snapshot coolbar-released\n"
+                "# the Name column's heading (the pointer leaves the bar, whose\n"
+                "# hot button goes flat when its timer notices)\n"
+                "press 100,353\n"
+                "snapshot header-held\n"
+                "release 100,353\n"
+                "snapshot header-released\n"
+                "close \"Control sample\"\n"),
+            0)
+      << os2test::readFile(errFile) << ScriptErrors();
+  std::vector<std::string> clicks;
+  for (auto& l : os2test::readTrace(root.tracePath()))
+    if (l.call == "ControlSample" && l.has("bar")) clicks.push_back(l["bar"] + " " + l["section"]);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"coolbar Save", "header Name"}));
+  ExpectSnapshots({"coolbar-held", "coolbar-released", "header-held", "header-released"});
+  constexpr unsigned long kLight = 0xFFFFFF, kDark = 0x808080;
+  struct Edge { const char* what; unsigned x, y; };
+  // Inside the black outline of Save (x 68..132), still under the pointer:
+  // its left column and top row.
+  for (Edge e : {Edge{"Save's left", 70, 410}, {"Save's top", 100, 427}}) {
+    EXPECT_EQ(Pel("coolbar-held", e.x, e.y), kDark) << e.what << " while held";
+    EXPECT_EQ(Pel("coolbar-released", e.x, e.y), kLight) << e.what << " after the release";
+  }
+  // The Name heading (x 39..178): its left and top edges.
+  for (Edge e : {Edge{"Name's left", 39, 353}, {"Name's top", 100, 362}}) {
+    EXPECT_EQ(Pel("header-held", e.x, e.y), kDark) << e.what << " while held";
+    EXPECT_EQ(Pel("header-released", e.x, e.y), kLight) << e.what << " after the release";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Gallery.exe driven as a separate process by an input script, read back
 // through the trace and a snapshot, as a person would check it.
-#include <png.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GalleryWindow.h"
+#include "PngImage.h"
 #include "os2test.h"
 #include "pmwin.h"
 #include "pmwin_paint.h"
@@ -19,29 +19,8 @@
 
 namespace {
 
-struct Image {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  // The colour at (x, y) with the platform's lower-left origin.
-  unsigned long at(unsigned x, unsigned y) const {
-    size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
-    return (static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
-  }
-};
-
-bool ReadPng(const std::string& path, Image& out) {
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = img.width;
-  out.height = img.height;
-  out.rgb.resize(PNG_IMAGE_SIZE(img));
-  bool ok = png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&img);
-  return ok;
-}
+using Image = os2test::PngImage;
+using os2test::ReadPng;
 
 class Gallery : public ::testing::Test {
  protected:

@@ -30,6 +30,7 @@ using rtl::TStream;
 using rtl::TStringList;
 
 class TClassInfo;
+class TPersistent;
 class TComponent;
 class TCollection;
 class TCollectionItem;
@@ -120,6 +121,9 @@ enum class TPropKind {
   Component,  // reference to a component, resolved by name after reading
   Binary,     // bytes
   Strings,    // a string list filled in place
+  Collection, // an object the component keeps (a collection): no value of its
+              // own in a form resource (its items go in a named block); a
+              // designer edits it with the property editor of its class
   Event,      // bound by method name of the form
   Inert,      // accepted and kept as read, used by nothing
   Hidden,     // a base class's property that this class does not publish
@@ -141,6 +145,8 @@ class TPropInfo {
   // Binary, Strings, Inert).
   std::function<void(TComponent&, const TValue&)> Set;
   std::function<void(TComponent&, TComponent*)> SetRef;                            // Component
+  std::function<TPersistent*(TComponent&)> GetObject;                              // Collection
+  std::function<void(TComponent&, TPersistent*)> SetObject;                        // Collection
   std::function<void(TComponent&, const std::string&, const std::any&)> SetEvent;  // Event
 
   // Write the property only when its value differs from this one.
@@ -299,6 +305,8 @@ class TComponent : public TPersistent {
   // reference to it.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
+  // The components told when this one is freed.
+  const std::vector<TComponent*>& FreeNotifies() const { return freeNotifies_; }
 
   TComponentState ComponentState() const { return state_; }
   bool Designing() const { return (state_ & csDesigning) != 0; }
@@ -488,6 +496,18 @@ class TClassBuilder {
   template <class U>
   TPropInfo& Component(const std::string& name, U* T::*field) {
     return Component<U>(name, field, [field](T& t, U* v) { t.*field = v; });
+  }
+
+  // An object the component keeps, of class U (RefClass): read through get,
+  // assigned through set.
+  template <class U, class G, class S>
+  TPropInfo& Collection(const std::string& name, G get, S set) {
+    TPropInfo& p = Add(name, TPropKind::Collection);
+    p.RefClass = [] { return &U::StaticClass(); };
+    p.Get = [](const TComponent&) -> std::optional<TValue> { return std::nullopt; };
+    p.GetObject = [get](TComponent& c) -> TPersistent* { return std::invoke(get, detail::As<T>(c)); };
+    p.SetObject = [set](TComponent& c, TPersistent* v) { std::invoke(set, detail::As<T>(c), dynamic_cast<U*>(v)); };
+    return p;
   }
 
   // Bytes: a picture in the platform's bitmap format and the like.

@@ -214,7 +214,15 @@ class TControl : public TComponent {
 
  protected:
   void ParentChanged();  // colours and font inherited again
-  void UpdateWindowColors() {}
+  // The window's place for the control's bounds (parent coordinates); the
+  // base: the bounds themselves. A control whose window holds more than
+  // its bounds (a combo box's drop-down list) widens it here.
+  virtual void WindowBounds(int32_t& L, int32_t& B, int32_t& W, int32_t& H) const {}
+  // Moves and sizes the window to WindowBounds.
+  void ApplyBounds();
+  // A window of a standard class draws with Color and PenColor as its
+  // presentation colours (background, foreground).
+  void UpdateWindowColors();
   virtual void FontChanged() { Invalidate(); }
   bool StandardClass() const { return standard_; }
   void SetWindowText(const ShortString& s);
@@ -230,7 +238,6 @@ class TControl : public TComponent {
   friend class TForm;
   friend class TApplication;
   void CreateHandleNow();
-  void ApplyBounds();
   void HandleMouse(TMessage& Msg);
   TControl* parent_ = nullptr;
   std::vector<TControl*> controls_;

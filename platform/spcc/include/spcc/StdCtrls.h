@@ -327,8 +327,14 @@ class TComboBox : public TControl {
   void SetSorted(bool v) { sorted_ = v; }
   bool OwnerDraw() const { return ownerDraw_; }
   void SetOwnerDraw(bool v) { ownerDraw_ = v; }
+  // Rows the drop-down list shows at most. Left, Bottom, Width and Height
+  // are the field's; the window reaches below it by the list's height
+  // (as many rows as there are items, up to DropDownCount).
   int32_t DropDownCount() const { return dropDownCount_; }
-  void SetDropDownCount(int32_t v) { dropDownCount_ = v; }
+  void SetDropDownCount(int32_t v) {
+    dropDownCount_ = v;
+    ApplyBounds();
+  }
   int32_t ItemHeight() const;
   void SetItemHeight(int32_t v) { itemHeight_ = v; }
   bool DroppedDown() const;
@@ -348,6 +354,7 @@ class TComboBox : public TControl {
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  void WindowBounds(int32_t& L, int32_t& B, int32_t& W, int32_t& H) const override;
   void Notify(TMessage& Msg) override;
 
  private:
@@ -364,6 +371,7 @@ class TComboBox : public TControl {
   TComboBoxStyle style_ = csDropDown;
   bool sorted_ = false, ownerDraw_ = false;
   int32_t dropDownCount_ = 8, itemHeight_ = 0;
+  int32_t fieldHeight_ = 0;  // the window's field, once it exists (0: Height)
   int updateCount_ = 0;
   bool setting_ = false;
 };
