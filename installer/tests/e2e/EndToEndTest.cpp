@@ -468,26 +468,18 @@ const std::vector<Row>& Rows() {
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); },
        {"PATH=C:\\OS2;C:\\TOOLS"}},
       // Failures, each answered OK: the wizard then ends without its Done page.
-      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {1, 3, 4}, {10, 20},
+      // Everything that would stop the install and can be seen before its
+      // first change stops it there: the system is left as it was.
+      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {1, 3, 4}, {},
        {"Copy Error|Error copying C:\\os2\\view.bak to C:\\os2\\ibmview.exe|OK"},
        [](Scenario& s) { fs::remove(s.sys.host("C:\\OS2\\VIEW.EXE")); },
-       [](Scenario& s) {
-         Expected x;
-         x[kSys + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
-         x[kSys + "VIEW.EXE"] = Bytes(Dist("Trampo.exe"));  // copied without a backup
-         x[kSys + "VIEW.BAK"] = Gone();
-         ExpectTree(s.before, s.after, x);
-       }},
-      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {10, 20},
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {},
        {"Installation Error|The file " + CRLF + " C:\\os2\\view.exe" + CRLF + "is read-only and cannot be replaced.|OK"},
        [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEW.EXE").c_str(), 0444); },
-       [](Scenario& s) {
-         Expected x;
-         x[kSys + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
-         ExpectTree(s.before, s.after, x);
-       }},
-      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4},
-       {10, 20, 30, 35, 40}, {},  // the text names the file held: checked below
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {},
+       {},  // the text names the file held: checked below
        [](Scenario& s) {
          const std::string name = DistFiles(".hlp").at(0);
          s.sys.root().writeFile("C:\\OS2\\HELP\\" + name, "an older help file");
@@ -503,21 +495,7 @@ const std::vector<Row>& Rows() {
          Seen seen = ReadSeen(s.sys);
          EXPECT_EQ(Join(seen.dialogs), "Installation Error|This file is in use: " + CRLF + " C:\\os2\\help\\" + name +
                                            CRLF + "and cannot be replaced.|OK\n");
-         // Everything before the help files is in place, the held file is
-         // not, the other help files may be; nothing after them is.
-         Expected x = CompleteInstall(s);
-         for (auto it = x.begin(); it != x.end();) {
-           if (it->first.starts_with(kSys + "HELP\\")) {
-             it->second.kind = FileIs::Maybe;
-             ++it;
-           } else {
-             bool later = it->first.starts_with(kSys + "BOOK\\") || it->first.ends_with(".LNG") ||
-                          it->first == kSys + "WPOBJECTS.DAT";
-             it = later ? x.erase(it) : std::next(it);
-           }
-         }
-         x.erase(kSys + "HELP\\" + Upper(name));
-         ExpectTree(s.before, s.after, x);
+         ExpectTree(s.before, s.after, {});
        },
        {}, 1, true},
       {"NoHelpFolder", SystemInstall(kComplete) + Answer("System Folder Error", "~OK"), {1, 3, 4}, {},

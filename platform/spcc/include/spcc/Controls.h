@@ -490,6 +490,10 @@ extern TApplication* Application;
 extern TScreen* Screen;
 void InitApplication();
 void DoneApplication();
+// Registers a form for automatic creation also before the application
+// object exists (a program registers its forms first); the application
+// takes the registrations over, in their order, when it is made.
+void AddAutoForm(std::function<TForm*()> Make, TForm** Slot);
 
 }  // namespace spcc
 
