@@ -23,6 +23,15 @@ const std::vector<int> kAllPositions{0, 10, 20, 30, 35, 40, 50, 60, 80, 100};
 
 class SystemInstall : public InstallerTest {
  protected:
+  // Without a dialog: the platform's programs import IBMHMGR, the kept help
+  // manager is called so, and the bridge is HELPMGR.
+  void ExpectHelpManagerReplaced() {
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  }
   // Scratch files of the install must never stay behind.
   void ExpectNoScratchFiles() {
     for (const auto& [name, bytes] : Tree("C:\\")) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
@@ -93,11 +102,7 @@ TEST_F(SystemInstall, AnInstallStoppedHalfWayIsCompletedByTheNext) {
   Write("C:\\OS2\\DLL\\HelpMgr.bak", platformHelpMgr);
   Write("C:\\OS2\\DLL\\ibmhmgr.$$$", "half");
   ASSERT_TRUE(form->InstallToSystem());
-  EXPECT_TRUE(Dialogs().empty());
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  ExpectHelpManagerReplaced();
   ExpectNoScratchFiles();
 }
 
@@ -196,11 +201,7 @@ TEST_F(SystemInstall, IconsOnlyThenCompleteRepointsTheKeptViewer) {
   ASSERT_EQ(Read("C:\\OS2\\ibmview.exe"), platformView);
   form->InstallTypeRadioGroup->SetItemIndex(0);
   ASSERT_TRUE(form->InstallToSystem());
-  EXPECT_TRUE(Dialogs().empty());
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  ExpectHelpManagerReplaced();
   // Byte for byte the platform's viewer but for the four repointed letters.
   std::string kept = Read("C:\\OS2\\ibmview.exe");
   ASSERT_EQ(kept.size(), platformView.size());
