@@ -42,7 +42,7 @@ TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
   form->CreateIconCheckBox->SetChecked(true);
   {
     // The installer's own process has the help manager loaded.
-    HeldOpen helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
+    LoadedModule helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
     ASSERT_TRUE(form->InstallToSystem());
   }
   EXPECT_TRUE(Dialogs().empty());
