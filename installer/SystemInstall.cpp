@@ -15,6 +15,7 @@
 #include "MessageDialogs.h"
 #include "StringUtilsUnit.h"
 #include "doscalls.h"
+#include "os2bytes.h"
 #include "pmwp.h"
 
 namespace {
@@ -65,6 +66,20 @@ bool ReadWholeFile(const rtl::ShortString& Path, std::vector<char>& Data) {
 bool SameContents(const rtl::ShortString& A, const rtl::ShortString& B) {
   std::vector<char> a, b;
   return ReadWholeFile(A, a) && ReadWholeFile(B, b) && a == b;
+}
+
+// Whether the file is an LX module whose own name (the first entry of its
+// resident name table) is Name.
+bool IsModuleNamed(const rtl::ShortString& Path, const char* Name) {
+  std::vector<char> data;
+  if (!ReadWholeFile(Path, data)) return false;
+  const os2bytes::ByteReader in(data.data(), data.size());
+  uint32_t lx = 0, names = 0;
+  uint8_t length = 0;
+  if (in.Matches(0, "MZ") && !in.U32(0x3C, lx)) return false;
+  if (!in.Matches(lx, "LX") || !in.U32(size_t{lx} + 0x58, names) || !in.U8(size_t{lx} + names, length)) return false;
+  std::string name(length, '\0');
+  return in.Bytes(size_t{lx} + names + 1, name.data(), length) && StrEqualIgnoringCase(name, Name);
 }
 
 void ShowRenameError(const rtl::ShortString& Text, ULONG Result) {
@@ -212,8 +227,8 @@ bool TMainForm::InstallToSystem() {
   bool removeHelpMgr =
       bridgeElsewhere && FileExists(helpMgr) && (!FileExists(helpBak) || SameContents(helpMgr, helpBak));
   // The platform's programs are repointed only to an IBMHMGR module that is
-  // there (an icons-only install makes none).
-  bool willRepoint = complete || FileExists(ibmHmgr);
+  // there (an icons-only install makes none; a complete one makes it first).
+  bool willRepoint = IsModuleNamed(ibmHmgr, NewModule) || (complete && !FileExists(ibmHmgr));
 
   // Everything that would stop the install and can be seen before its first
   // change is checked first, in the order of the steps and with their
@@ -273,7 +288,7 @@ bool TMainForm::InstallToSystem() {
   }
   // Nothing imports IBMHMGR before ibmhmgr.dll is there; a kept ibmview.exe
   // that an icons-only install left importing HELPMGR is repointed now.
-  bool repoint = FileExists(ibmHmgr);
+  bool repoint = IsModuleNamed(ibmHmgr, NewModule);
   if (!FileExists(ibmView)) {
     if (!MakeKeptCopy(viewBak, ibmView, repoint, ChangeImportNames, RepointErrorText(ibmView))) return false;
   } else if (repoint && !RepointInPlace(ibmView)) {

@@ -120,15 +120,25 @@ TEST_F(SystemInstall, IconsOnlyRepointsOnlyWhenIbmhmgrExists) {
   EXPECT_FALSE(Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
   EXPECT_FALSE(Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
 
-  // With an IBMHMGR module from an earlier complete install they are.
-  Reset();
-  form->InstallTypeRadioGroup->SetItemIndex(1);
-  Write("C:\\OS2\\DLL\\ibmhmgr.dll", "kept help manager");
-  ASSERT_TRUE(form->InstallToSystem());
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\ibmhmgr.dll"), "kept help manager");
+  // With an IBMHMGR module from an earlier complete install they are; an
+  // ibmhmgr.dll that is no module of that name is none.
+  const std::string ibmHmgr = os2test::LxExecutable({"IBMHMGR", {"DOSCALLS"}, true});
+  for (const std::string& kept : {ibmHmgr, os2test::LxExecutable({"HELPMGR", {"DOSCALLS"}, true}),
+                                  std::string("no module")}) {
+    Reset();
+    form->InstallTypeRadioGroup->SetItemIndex(1);
+    Write("C:\\OS2\\DLL\\ibmhmgr.dll", kept);
+    ASSERT_TRUE(form->InstallToSystem());
+    if (kept == ibmHmgr) {
+      EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+      EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+    } else {
+      EXPECT_EQ(Read("C:\\OS2\\ibmview.exe"), platformView);
+      EXPECT_EQ(Read("C:\\OS2\\VIEWDOC.EXE"), platformViewDoc);
+    }
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\ibmhmgr.dll"), kept);
+  }
 }
 
 TEST_F(SystemInstall, OsDirHoldsTheViewerAndTheBridge) {
