@@ -29,6 +29,8 @@ TEST(FitterStartUp, ModulesAreInitialisedInTheProgramsOrderAndPmPrintfIsLoaded) 
   // Every unit that registers itself is one of the table's, so none runs
   // in an order of its own.
   EXPECT_EQ(rtl::UninitializedUnits(), std::vector<std::string>{});
+  // The application object comes after every module's initialisation.
+  EXPECT_EQ(spcc::Application, nullptr);
   // The installer only loads PMPRINTF; nothing writes through it.
   EXPECT_NE(PMPrintfModuleHandle, 0u);
   EXPECT_NE(PMPrintfString, nullptr);

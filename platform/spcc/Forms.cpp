@@ -59,9 +59,13 @@ void AddAutoForm(std::function<TForm*()> Make, TForm** Slot) {
     PendingAutoForms().push_back({std::move(Make), Slot});
 }
 
+void InitScreen() {
+  if (!Screen) Screen = Create<TScreen>(nullptr);
+}
+
 void InitApplication() {
   if (!Application) Create<TApplication>(nullptr);
-  if (!Screen) Screen = Create<TScreen>(nullptr);
+  InitScreen();
 }
 
 void DoneApplication() {
