@@ -63,7 +63,16 @@ bool TMainForm::CanInstallFile(const rtl::ShortString& FileName, const rtl::Shor
     ShowErrorMessage("Internal Error", "The file " + source + " was not found for installation");
     return false;
   }
-  if (!FileExists(TargetPath)) return true;
+  if (!FileExists(TargetPath)) {
+    // The copy would fail for want of the folder: its dialog now.
+    size_t slash = TargetPath.view().find_last_of("\\:");
+    rtl::ShortString folder = slash == std::string_view::npos ? rtl::ShortString() : TargetPath.view().substr(0, slash + 1);
+    if (folder.empty() || FolderExists(folder)) return true;
+    ShowErrorMessage("Install Error", "Could not copy new file " + rtl::ShortString(CRLF) + " " + source + CRLF +
+                                          " to" + CRLF + " " + TargetPath + CRLF + CRLF +
+                                          SysErrorMessage(ERROR_PATH_NOT_FOUND));
+    return false;
+  }
   if (IsFileReadOnly(TargetPath)) {
     ShowErrorMessage("Installation Error",
                      "The file " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + "is read-only and cannot be replaced.");
@@ -124,21 +133,11 @@ bool TMainForm::InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl
   for (int i = 0; i < names.Count(); ++i) {
     bool inUse = false;
     rtl::ShortString target = TargetFolder + names[i];
-    if (!(CheckOnly ? CanInstallFile(names[i], target, false, inUse) && CanCopyInto(names[i], target)
+    if (!(CheckOnly ? CanInstallFile(names[i], target, false, inUse)
                     : InstallFile(names[i], target, "", false, inUse)))
       return false;
   }
   return true;
-}
-
-bool TMainForm::CanCopyInto(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath) {
-  size_t slash = TargetPath.view().find_last_of("\\:");
-  rtl::ShortString folder = slash == std::string_view::npos ? rtl::ShortString() : TargetPath.view().substr(0, slash + 1);
-  if (folder.empty() || FolderExists(folder)) return true;
-  ShowErrorMessage("Install Error", "Could not copy new file " + rtl::ShortString(CRLF) + " " + SourceDir + FileName +
-                                        CRLF + " to" + CRLF + " " + TargetPath + CRLF + CRLF +
-                                        SysErrorMessage(ERROR_PATH_NOT_FOUND));
-  return false;
 }
 
 bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath) {

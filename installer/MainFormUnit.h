@@ -90,16 +90,15 @@ class TMainForm : public spcc::TForm {
   bool InstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
                    const rtl::ShortString& BackupPath, bool AllowUnlock, bool& InUse);
   // With CheckOnly, nothing is copied: every file is checked as
-  // CanInstallFile and CanCopyInto check it.
+  // CanInstallFile checks it.
   bool InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder,
                             bool CheckOnly = false);
   // The checks of InstallFile that change nothing (source there, target not
-  // read-only, in use only where it may be unlocked, accessible), with
-  // InstallFile's dialogs. Locked tells that the target must be unlocked.
+  // read-only, in use only where it may be unlocked, accessible, or else
+  // its folder there), with InstallFile's dialogs. Locked tells that the
+  // target must be unlocked.
   bool CanInstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath, bool AllowUnlock,
                       bool& InUse, bool* Locked = nullptr);
-  // The target's folder exists; else the dialog of the copy that would fail.
-  bool CanCopyInto(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath);
 
   // Desktop objects and associations.
   uint32_t CreateDesktopObject(const rtl::ShortString& ProgramPath, const rtl::ShortString& ObjectId,

@@ -234,9 +234,8 @@ bool TMainForm::InstallToSystem() {
   // change is checked first, in the order of the steps and with their
   // dialogs, so that a stop leaves the platform's files as they were.
   bool inUse = false;
-  if (!CanInstallFile("Pellora.exe", ViewerPath, true, inUse) || !CanCopyInto("Pellora.exe", ViewerPath))
+  if (!CanInstallFile("Pellora.exe", ViewerPath, true, inUse) || !CanInstallFile("Trampo.exe", StubPath, true, inUse))
     return false;
-  if (!CanInstallFile("Trampo.exe", StubPath, true, inUse) || !CanCopyInto("Trampo.exe", StubPath)) return false;
   if (!FileExists(ibmView) && !FileExists(viewBak) && !FileExists(StubPath)) {
     ShowErrorMessage("Copy Error", "Error copying " + viewBak + " to " + ibmView);
     return false;
@@ -254,8 +253,7 @@ bool TMainForm::InstallToSystem() {
     return false;
   }
   if (complete) {
-    if (!CanInstallFile("HelpMgr.dll", bridgeTarget, true, inUse) || !CanCopyInto("HelpMgr.dll", bridgeTarget))
-      return false;
+    if (!CanInstallFile("HelpMgr.dll", bridgeTarget, true, inUse)) return false;
     if (removeHelpMgr && IsFileReadOnly(helpMgr)) {
       ShowMoveError(helpMgr, helpBak);
       return false;
@@ -266,9 +264,7 @@ bool TMainForm::InstallToSystem() {
     }
   }
   if (!CanInstallFile("Pellora.dll", DllPath + "pellora.dll", false, inUse) ||
-      !CanCopyInto("Pellora.dll", DllPath + "pellora.dll"))
-    return false;
-  if (!InstallMultipleFiles("*.hlp", helpFolder, true) || !InstallMultipleFiles("*.txt", docFolder, true) ||
+      !InstallMultipleFiles("*.hlp", helpFolder, true) || !InstallMultipleFiles("*.txt", docFolder, true) ||
       !InstallMultipleFiles("*.lng", langFolder, true))
     return false;
   SetProgress(InstallProgressBar, 10);
