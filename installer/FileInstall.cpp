@@ -49,10 +49,12 @@ bool IsSameFile(const rtl::ShortString& A, const rtl::ShortString& B) {
   if (DosQueryPathInfo(A.c_str(), FIL_QUERYFULLNAME, fullA, sizeof fullA) != NO_ERROR ||
       DosQueryPathInfo(B.c_str(), FIL_QUERYFULLNAME, fullB, sizeof fullB) != NO_ERROR)
     return StrEqualIgnoringCase(A, B);
-  rtl::ShortString a2 = fullA, b2 = fullB;
-  while (a2.length() > 3 && a2[a2.length() - 1] == '\\') a2 = a2.view().substr(0, a2.length() - 1);
-  while (b2.length() > 3 && b2[b2.length() - 1] == '\\') b2 = b2.view().substr(0, b2.length() - 1);
-  return StrEqualIgnoringCase(a2, b2);
+  // A folder's name with or without its closing "\\" (a root keeps it).
+  auto bare = [](std::string_view full) {
+    while (full.size() > 3 && full.back() == '\\') full.remove_suffix(1);
+    return rtl::ShortString(full);
+  };
+  return StrEqualIgnoringCase(bare(fullA), bare(fullB));
 }
 
 bool TMainForm::CanInstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
