@@ -49,7 +49,7 @@ bool IsSameFile(const rtl::ShortString& A, const rtl::ShortString& B) {
   if (DosQueryPathInfo(A.c_str(), FIL_QUERYFULLNAME, fullA, sizeof fullA) != NO_ERROR ||
       DosQueryPathInfo(B.c_str(), FIL_QUERYFULLNAME, fullB, sizeof fullB) != NO_ERROR)
     return StrEqualIgnoringCase(A, B);
-  // A folder's name with or without its closing "\\" (a root keeps it).
+  // A folder's name with or without its closing backslash (a root keeps it).
   auto bare = [](std::string_view full) {
     while (full.size() > 3 && full.back() == '\\') full.remove_suffix(1);
     return rtl::ShortString(full);
