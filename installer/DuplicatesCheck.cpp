@@ -32,7 +32,7 @@ bool CheckForDuplicates(const rtl::ShortString& VariableNames, const rtl::ShortS
   int i = 0;
   while (i < copies.Count()) {
     rtl::ShortString folder = FolderPart(copies[i]);
-    if (StrEqualIgnoringCase(folder, targetFolder) || StrEqualIgnoringCase(folder, installerFolder))
+    if (IsSameFile(folder, targetFolder) || IsSameFile(folder, installerFolder))
       copies.Delete(i);
     else
       ++i;

@@ -2,6 +2,8 @@
 // use is released (when the caller allows it) so that it can be replaced
 // while programs keep running, a backup is made only when none exists yet,
 // and every failure shows one dialog and answers false. Nothing is undone.
+#include <cstring>
+
 #include "FileUtilsUnit.h"
 #include "KelUtility.h"
 #include "MainFormUnit.h"
@@ -37,46 +39,84 @@ bool FileExists(const rtl::ShortString& Path) {
   return rc == NO_ERROR && count > 0;
 }
 
-bool TMainForm::InstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
-                            const rtl::ShortString& BackupPath, bool AllowUnlock, bool& InUse) {
+bool IsSameFile(const rtl::ShortString& A, const rtl::ShortString& B) {
+  FILEID a{}, b{};
+  bool aThere = DosQueryPathInfo(A.c_str(), FIL_QUERYFILEID, &a, sizeof a) == NO_ERROR;
+  bool bThere = DosQueryPathInfo(B.c_str(), FIL_QUERYFILEID, &b, sizeof b) == NO_ERROR;
+  if (aThere || bThere) return aThere && bThere && std::memcmp(&a, &b, sizeof a) == 0;
+  // Neither is there yet: the same full name names the same file to be.
+  char fullA[CCHMAXPATH], fullB[CCHMAXPATH];
+  if (DosQueryPathInfo(A.c_str(), FIL_QUERYFULLNAME, fullA, sizeof fullA) != NO_ERROR ||
+      DosQueryPathInfo(B.c_str(), FIL_QUERYFULLNAME, fullB, sizeof fullB) != NO_ERROR)
+    return StrEqualIgnoringCase(A, B);
+  // A folder's name with or without its closing backslash (a root keeps it).
+  auto bare = [](std::string_view full) {
+    while (full.size() > 3 && full.back() == '\\') full.remove_suffix(1);
+    return rtl::ShortString(full);
+  };
+  return StrEqualIgnoringCase(bare(fullA), bare(fullB));
+}
+
+bool TMainForm::CanInstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
+                               bool AllowUnlock, bool& InUse, bool* Locked) {
+  if (Locked) *Locked = false;
   rtl::ShortString source = SourceDir + FileName;
   if (!FileExists(source)) {
     ShowErrorMessage("Internal Error", "The file " + source + " was not found for installation");
     return false;
   }
-  if (FileExists(TargetPath)) {
-    if (IsFileReadOnly(TargetPath)) {
+  if (!FileExists(TargetPath)) {
+    // The copy would fail for want of the folder: its dialog now.
+    size_t slash = TargetPath.view().find_last_of("\\:");
+    rtl::ShortString folder = slash == std::string_view::npos ? rtl::ShortString() : TargetPath.view().substr(0, slash + 1);
+    if (folder.empty() || FolderExists(folder)) return true;
+    ShowErrorMessage("Install Error", "Could not copy new file " + rtl::ShortString(CRLF) + " " + source + CRLF +
+                                          " to" + CRLF + " " + TargetPath + CRLF + CRLF +
+                                          SysErrorMessage(ERROR_PATH_NOT_FOUND));
+    return false;
+  }
+  if (IsFileReadOnly(TargetPath)) {
+    ShowErrorMessage("Installation Error",
+                     "The file " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + "is read-only and cannot be replaced.");
+    return false;
+  }
+  APIRET rc = ProbeInUse(TargetPath);
+  if (rc == ERROR_SHARING_VIOLATION) {
+    InUse = true;
+    if (!AllowUnlock) {
       ShowErrorMessage("Installation Error",
-                       "The file " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + "is read-only and cannot be replaced.");
+                       "This file is in use: " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + "and cannot be replaced.");
       return false;
     }
-    APIRET rc = ProbeInUse(TargetPath);
-    if (rc == ERROR_SHARING_VIOLATION) {
-      InUse = true;
-      if (!AllowUnlock) {
-        ShowErrorMessage("Installation Error",
-                         "This file is in use: " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + "and cannot be replaced.");
-        return false;
-      }
-      APIRET unlockRc = Unlock(TargetPath);
-      if (unlockRc != NO_ERROR) {
-        ShowErrorMessage("Install Error", "Could not unlock " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF +
-                                              SysErrorMessage(unlockRc));
-        return false;
-      }
-    } else if (rc != NO_ERROR) {
-      ShowErrorMessage("Install Error",
-                       "Unable to access " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + SysErrorMessage(rc));
+    if (Locked) *Locked = true;
+  } else if (rc != NO_ERROR) {
+    ShowErrorMessage("Install Error",
+                     "Unable to access " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF + SysErrorMessage(rc));
+    return false;
+  }
+  return true;
+}
+
+bool TMainForm::InstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
+                            const rtl::ShortString& BackupPath, bool AllowUnlock, bool& InUse) {
+  rtl::ShortString source = SourceDir + FileName;
+  bool locked = false;
+  if (!CanInstallFile(FileName, TargetPath, AllowUnlock, InUse, &locked)) return false;
+  if (locked) {
+    APIRET unlockRc = Unlock(TargetPath);
+    if (unlockRc != NO_ERROR) {
+      ShowErrorMessage("Install Error", "Could not unlock " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF +
+                                            SysErrorMessage(unlockRc));
       return false;
     }
-    if (!BackupPath.empty() && !FileExists(BackupPath)) {
-      APIRET backupRc = DosCopy(TargetPath.c_str(), BackupPath.c_str(), 0);
-      if (backupRc != NO_ERROR) {
-        ShowErrorMessage("Install Error", "Could not backup " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF +
-                                              " to" + CRLF + " " + BackupPath + CRLF + CRLF +
-                                              SysErrorMessage(backupRc));
-        return false;
-      }
+  }
+  if (!BackupPath.empty() && FileExists(TargetPath) && !FileExists(BackupPath)) {
+    APIRET backupRc = DosCopy(TargetPath.c_str(), BackupPath.c_str(), 0);
+    if (backupRc != NO_ERROR) {
+      ShowErrorMessage("Install Error", "Could not backup " + rtl::ShortString(CRLF) + " " + TargetPath + CRLF +
+                                            " to" + CRLF + " " + BackupPath + CRLF + CRLF +
+                                            SysErrorMessage(backupRc));
+      return false;
     }
   }
   APIRET copyRc = DosCopy(source.c_str(), TargetPath.c_str(), DCPY_EXISTING);
@@ -88,12 +128,16 @@ bool TMainForm::InstallFile(const rtl::ShortString& FileName, const rtl::ShortSt
   return true;
 }
 
-bool TMainForm::InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder) {
+bool TMainForm::InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder,
+                                     bool CheckOnly) {
   rtl::TStringList names;
   ListFilesInFolder(SourceDir, FileMask, false, names);
   for (int i = 0; i < names.Count(); ++i) {
     bool inUse = false;
-    if (!InstallFile(names[i], TargetFolder + names[i], "", false, inUse)) return false;
+    rtl::ShortString target = TargetFolder + names[i];
+    if (!(CheckOnly ? CanInstallFile(names[i], target, false, inUse)
+                    : InstallFile(names[i], target, "", false, inUse)))
+      return false;
   }
   return true;
 }
@@ -104,31 +148,32 @@ bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortStr
   return false;
 }
 
-bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,
-                        bool& InUse, bool& DeleteFailed, const rtl::ShortString& ReplaceWith) {
+bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, bool& DeleteFailed) {
   DeleteFailed = false;
-  if (!CopyFileWithMessage(SourcePath, TargetPath)) return false;
-  if (ProbeInUse(SourcePath) == ERROR_SHARING_VIOLATION) {
+  if (ProbeInUse(Path) == ERROR_SHARING_VIOLATION) {
     if (!AllowUnlock) {
       ShowErrorMessage("Installation Error",
-                       "This file is in use: " + rtl::ShortString(CRLF) + " " + SourcePath + CRLF + "and cannot be moved.");
+                       "This file is in use: " + rtl::ShortString(CRLF) + " " + Path + CRLF + "and cannot be moved.");
       return false;
     }
     InUse = true;
-    APIRET rc = Unlock(SourcePath);
+    APIRET rc = Unlock(Path);
     if (rc != NO_ERROR) {
       ShowErrorMessage("Install Error",
-                       "Could not unlock " + rtl::ShortString(CRLF) + " " + SourcePath + CRLF + SysErrorMessage(rc));
+                       "Could not unlock " + rtl::ShortString(CRLF) + " " + Path + CRLF + SysErrorMessage(rc));
       return false;
     }
   }
-  // Any other probe answer is passed over: the delete tells. A replacement
-  // fails where the delete would (a read-only or a held file).
-  if (ReplaceWith.empty())
-    DeleteFailed = DosDelete(SourcePath.c_str()) != NO_ERROR;
-  else
-    DeleteFailed = DosCopy(ReplaceWith.c_str(), SourcePath.c_str(), DCPY_EXISTING) != NO_ERROR;
+  // Any other probe answer is passed over: the delete tells.
+  DeleteFailed = DosDelete(Path.c_str()) != NO_ERROR;
   return !DeleteFailed;
+}
+
+bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,
+                        bool& InUse, bool& DeleteFailed) {
+  DeleteFailed = false;
+  if (!CopyFileWithMessage(SourcePath, TargetPath)) return false;
+  return DeleteWithUnlock(SourcePath, AllowUnlock, InUse, DeleteFailed);
 }
 
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,

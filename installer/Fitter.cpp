@@ -5,11 +5,7 @@
 #include <cstdint>
 
 #include "ChooseFolderFormUnit.h"
-#include "CustomFileControls.h"
-#include "CustomListBox.h"
-#include "MultiColumnListBox.h"
-#include "coolbar2.h"
-#include "FontAndPointerHelpers.h"
+#include "FitterUnits.h"
 #include "MainFormUnit.h"
 #include "os2module.h"
 #include "rtl.h"
@@ -143,33 +139,16 @@ OS2_END_DECLS
 
 int main() {
   try {
-    // Both forms are registered for automatic creation, the folder chooser
-    // first; the wizard is then made at once, so it is the main form.
+    // The form resources are linked into the program. Both forms are
+    // registered for automatic creation, the folder chooser first; then
+    // every module is initialised, in the order of the program's table; the
+    // application object follows, and the wizard, made at once, is the main
+    // form.
+    AddAutoForm([] { return CreateFormFromResource<TChooseFolderForm>("ChooseFolderForm"); },
+                reinterpret_cast<TForm**>(&ChooseFolderForm));
+    AddAutoForm([] { return CreateFormFromResource<TMainForm>("MainForm"); }, reinterpret_cast<TForm**>(&MainForm));
+    InitializeFitterUnits();
     InitApplication();
-    Application->AddAutoForm([] { return CreateFormFromResource<TChooseFolderForm>("ChooseFolderForm"); },
-                             reinterpret_cast<TForm**>(&ChooseFolderForm));
-    Application->AddAutoForm([] { return CreateFormFromResource<TMainForm>("MainForm"); },
-                             reinterpret_cast<TForm**>(&MainForm));
-
-    // Module initialisations: the class library first; then the units that
-    // register themselves with the runtime, in link order (of KelUtility,
-    // CustomMemo, SystemIconUnit, coolbar2, CustomHeaderControl,
-    // CharArrayHelpers, DebugUnit, StringUtilsUnit, MultiColumnListBox,
-    // QuotingHelpers, KelLanguageUnit, KelMessageForm, MessageDialogs those
-    // the program links; the cool bar and the multi-column list box are
-    // named below so that they are linked: registering twice is harmless);
-    // then FontAndPointerHelpers, CustomListBox, FileUtilsUnit and
-    // BitmapMaskHelpers (nothing to run), CustomFileControls, the folder
-    // chooser and last the wizard.
-    RegisterStdControls();
-    rtl::InitializeUnits();
-    RegisterCoolBar2();
-    InitMultiColumnListBox();
-    InitFontAndPointerHelpers();
-    RegisterCustomListBox();
-    RegisterCustomFileControls();
-    InitChooseFolderFormUnit();
-    InitMainFormUnit();
 
     MainForm = static_cast<TMainForm*>(CreateFormFromResource<TMainForm>("MainForm"));
     Application->SetMainForm(MainForm);

@@ -89,7 +89,16 @@ class TMainForm : public spcc::TForm {
   // File installation.
   bool InstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath,
                    const rtl::ShortString& BackupPath, bool AllowUnlock, bool& InUse);
-  bool InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder);
+  // With CheckOnly, nothing is copied: every file is checked as
+  // CanInstallFile checks it.
+  bool InstallMultipleFiles(const rtl::ShortString& FileMask, const rtl::ShortString& TargetFolder,
+                            bool CheckOnly = false);
+  // The checks of InstallFile that change nothing (source there, target not
+  // read-only, in use only where it may be unlocked, accessible, or else
+  // its folder there), with InstallFile's dialogs. Locked tells that the
+  // target must be unlocked.
+  bool CanInstallFile(const rtl::ShortString& FileName, const rtl::ShortString& TargetPath, bool AllowUnlock,
+                      bool& InUse, bool* Locked = nullptr);
 
   // Desktop objects and associations.
   uint32_t CreateDesktopObject(const rtl::ShortString& ProgramPath, const rtl::ShortString& ObjectId,
@@ -120,11 +129,16 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
                         bool AllowUnlock, bool& InUse);
 // The same, telling the caller when the one silent failure (the source
 // could not be deleted after its copy was made) is why it answered false.
-// With ReplaceWith, the source is replaced whole by a copy of that file
-// instead of being deleted, so that its path never goes without a file.
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
-                        bool AllowUnlock, bool& InUse, bool& DeleteFailed,
-                        const rtl::ShortString& ReplaceWith = rtl::ShortString());
+                        bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+// The second half of a move: Path unlocked when it is in use (and allowed;
+// else the "cannot be moved" dialog), then deleted.
+bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+// Whether two paths name one file or folder: by the platform's file
+// identity, whatever their spelling (another drive letter on the same
+// folder, a link, "C:\OS2\." for "C:\OS2"); two paths that name nothing
+// yet by their full names.
+bool IsSameFile(const rtl::ShortString& A, const rtl::ShortString& B);
 // A directory search for the path finds it (hidden, system, read-only and
 // archived entries count, and so does a folder of that name).
 bool FileExists(const rtl::ShortString& Path);

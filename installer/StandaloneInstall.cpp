@@ -18,18 +18,6 @@ void SetProgress(spcc::TProgressBar* Bar, int32_t Position) {
 
 bool Ticked(const spcc::TCheckBox* Box) { return Box && Box->Checked(); }
 
-// Equal after the ASCII letters a-z of both are turned to upper case.
-bool SameFolderText(const rtl::ShortString& A, const rtl::ShortString& B) {
-  if (A.length() != B.length()) return false;
-  for (size_t i = 0; i < A.length(); ++i) {
-    char a = A[i], b = B[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool TMainForm::InstallStandalone() {
@@ -58,7 +46,9 @@ bool TMainForm::InstallStandalone() {
   if (!CheckForDuplicates("PATH", StubPath)) return false;
   if (!CheckForDuplicates("HELP;BOOKSHELF", folder + "pellora*.hlp")) return false;
 
-  if (!SameFolderText(SourceDir, folder)) {
+  // The installer's own folder under any spelling: nothing to copy (a copy
+  // onto the file itself would fail).
+  if (!IsSameFile(SourceDir, folder)) {
     if (!InstallFile("Pellora.exe", ViewerPath, "", true, ViewerInUse)) return false;
     SetProgress(InstallProgressBar, 20);
     if (!InstallFile("Trampo.exe", StubPath, "", true, ViewerInUse)) return false;

@@ -15,6 +15,7 @@
 #include "MessageDialogs.h"
 #include "StringUtilsUnit.h"
 #include "doscalls.h"
+#include "os2bytes.h"
 #include "pmwp.h"
 
 namespace {
@@ -67,8 +68,49 @@ bool SameContents(const rtl::ShortString& A, const rtl::ShortString& B) {
   return ReadWholeFile(A, a) && ReadWholeFile(B, b) && a == b;
 }
 
+// Whether the file is an LX module whose own name (the first entry of its
+// resident name table) is Name.
+bool IsModuleNamed(const rtl::ShortString& Path, const char* Name) {
+  std::vector<char> data;
+  if (!ReadWholeFile(Path, data)) return false;
+  const os2bytes::ByteReader in(data.data(), data.size());
+  uint32_t lx = 0, names = 0;
+  uint8_t length = 0;
+  if (in.Matches(0, "MZ") && !in.U32(0x3C, lx)) return false;
+  if (!in.Matches(lx, "LX") || !in.U32(size_t{lx} + 0x58, names) || !in.U8(size_t{lx} + names, length)) return false;
+  std::string name(length, '\0');
+  return in.Bytes(size_t{lx} + names + 1, name.data(), length) && StrEqualIgnoringCase(name, Name);
+}
+
 void ShowRenameError(const rtl::ShortString& Text, ULONG Result) {
   ShowErrorMessage("Rename Module Error", Text + std::to_string(static_cast<int32_t>(Result)));
+}
+
+// A help manager that could not leave the system DLL folder.
+void ShowMoveError(const rtl::ShortString& From, const rtl::ShortString& To) {
+  ShowErrorMessage("Install Error",
+                   "Could not move " + rtl::ShortString(CRLF) + " " + From + CRLF + " to" + CRLF + " " + To);
+}
+
+rtl::ShortString RepointErrorText(const rtl::ShortString& Path) {
+  return "Error changing references to HelpMgr DLL in " + Path + ": ";
+}
+
+// A scratch copy takes none of its source's read-only attribute, so that
+// it can be renamed and always deleted again.
+void MakeWritable(const rtl::ShortString& Path) {
+  FILESTATUS3 status{};
+  if (DosQueryPathInfo(Path.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR) return;
+  if (!(status.attrFile & FILE_READONLY)) return;
+  status.attrFile &= ~FILE_READONLY;
+  DosSetPathInfo(Path.c_str(), FIL_STANDARD, &status, sizeof status, 0);
+}
+
+// A scratch file left by an install that was stopped goes.
+void DiscardScratch(const rtl::ShortString& Scratch) {
+  if (!FileExists(Scratch)) return;
+  MakeWritable(Scratch);
+  DosDelete(Scratch.c_str());
 }
 
 // A kept file made once from Source, renamed on a scratch copy and only then
@@ -78,43 +120,47 @@ void ShowRenameError(const rtl::ShortString& Text, ULONG Result) {
 bool MakeKeptCopy(const rtl::ShortString& Source, const rtl::ShortString& Target, bool Rename, ULONG Mode,
                   const rtl::ShortString& RenameErrorText) {
   rtl::ShortString scratch = ScratchPathFor(Target);
+  DiscardScratch(scratch);
   if (DosCopy(Source.c_str(), scratch.c_str(), DCPY_EXISTING) != NO_ERROR) {
+    DiscardScratch(scratch);
     ShowErrorMessage("Copy Error", "Error copying " + Source + " to " + Target);
     return false;
   }
+  MakeWritable(scratch);
   if (Rename) {
     ULONG result = RenameModule(scratch.c_str(), Mode, OldModule, NewModule);
     if (result != RenameDone) {
-      DosDelete(scratch.c_str());
+      DiscardScratch(scratch);
       ShowRenameError(RenameErrorText, result);
       return false;
     }
   }
   if (DosMove(scratch.c_str(), Target.c_str()) != NO_ERROR) {
-    DosDelete(scratch.c_str());
+    DiscardScratch(scratch);
     ShowErrorMessage("Copy Error", "Error copying " + Source + " to " + Target);
     return false;
   }
   return true;
 }
 
-// viewdoc.exe repointed on a scratch copy that then replaces it whole; a
-// file that no longer imports HELPMGR is left untouched.
+// A platform program repointed on a scratch copy that then replaces it
+// whole; a file that no longer imports HELPMGR is left untouched. A
+// read-only file fails as RenameModule fails to open it.
 bool RepointInPlace(const rtl::ShortString& Target) {
-  rtl::ShortString text = "Error changing references to HelpMgr DLL in " + Target + ": ";
   rtl::ShortString scratch = ScratchPathFor(Target);
-  if (DosCopy(Target.c_str(), scratch.c_str(), DCPY_EXISTING) != NO_ERROR) {
-    ShowRenameError(text, RenameOpenFailed);
-    return false;
+  DiscardScratch(scratch);
+  ULONG result = RenameOpenFailed;
+  if (FileExists(Target) && !IsFileReadOnly(Target) &&
+      DosCopy(Target.c_str(), scratch.c_str(), DCPY_EXISTING) == NO_ERROR) {
+    result = RenameModule(scratch.c_str(), ChangeImportNames, OldModule, NewModule);
+    if (result == RenameDone && !SameContents(scratch, Target)) {
+      APIRET rc = DosCopy(scratch.c_str(), Target.c_str(), DCPY_EXISTING);
+      if (rc != NO_ERROR) result = rc == ERROR_SHARING_VIOLATION ? RenameOpenFailed : RenameWriteFailed;
+    }
   }
-  ULONG result = RenameModule(scratch.c_str(), ChangeImportNames, OldModule, NewModule);
-  if (result == RenameDone && !SameContents(scratch, Target)) {
-    APIRET rc = DosCopy(scratch.c_str(), Target.c_str(), DCPY_EXISTING);
-    if (rc != NO_ERROR) result = rc == ERROR_SHARING_VIOLATION ? RenameOpenFailed : RenameWriteFailed;
-  }
-  DosDelete(scratch.c_str());
+  DiscardScratch(scratch);
   if (result != RenameDone) {
-    ShowRenameError(text, result);
+    ShowRenameError(RepointErrorText(Target), result);
     return false;
   }
   return true;
@@ -163,71 +209,104 @@ bool TMainForm::InstallToSystem() {
   if (!CheckForDuplicates("PATH", ViewerPath)) return false;
   if (!CheckForDuplicates("PATH", StubPath)) return false;
   if (!CheckForDuplicates("HELP;BOOKSHELF", helpFolder + "pellora*.hlp")) return false;
-  SetProgress(InstallProgressBar, 10);
 
-  if (!InstallFile("Pellora.exe", ViewerPath, "", true, ViewerInUse)) return false;
-  SetProgress(InstallProgressBar, 20);
   rtl::ShortString viewBak = SystemDir + "view.bak";
-  if (!InstallFile("Trampo.exe", StubPath, viewBak, true, ViewerInUse)) return false;
-
-  // An icons-only install makes no IBMHMGR module: the platform's programs
-  // are repointed to it only when one is there, or they would not load.
-  bool repoint = complete || FileExists(SystemDLLDir + "ibmhmgr.dll");
   rtl::ShortString ibmView = SystemDir + "ibmview.exe";
-  if (!FileExists(ibmView) &&
-      !MakeKeptCopy(viewBak, ibmView, repoint, ChangeImportNames,
-                    "Error changing references to HelpMgr DLL in " + ibmView + ": "))
-    return false;
   rtl::ShortString viewDoc = SystemDir + "viewdoc.exe";
   rtl::ShortString viewDocBak = SystemDir + "viewdoc.bak";
+  rtl::ShortString helpMgr = SystemDLLDir + "HelpMgr.dll";
+  rtl::ShortString helpBak = SystemDLLDir + "HelpMgr.bak";
+  rtl::ShortString ibmHmgr = SystemDLLDir + "ibmhmgr.dll";
+  rtl::ShortString bridgeTarget = DllPath + "HelpMgr.dll";
+  // OSDIR may name the system folder itself under another spelling: then
+  // the bridge takes the help manager's own place.
+  bool bridgeElsewhere = complete && !IsSameFile(DllPath, SystemDLLDir);
+  // With the bridge in OSDIR's DLL folder, the platform's help manager
+  // leaves the system DLL folder: the original, or the kept file itself
+  // when an install stopped after keeping it.
+  bool removeHelpMgr =
+      bridgeElsewhere && FileExists(helpMgr) && (!FileExists(helpBak) || SameContents(helpMgr, helpBak));
+  // The platform's programs are repointed only to an IBMHMGR module that is
+  // there (an icons-only install makes none; a complete one makes it first).
+  bool willRepoint = IsModuleNamed(ibmHmgr, NewModule) || (complete && !FileExists(ibmHmgr));
+
+  // Everything that would stop the install and can be seen before its first
+  // change is checked first, in the order of the steps and with their
+  // dialogs, so that a stop leaves the platform's files as they were.
+  bool inUse = false;
+  if (!CanInstallFile("Pellora.exe", ViewerPath, true, inUse) || !CanInstallFile("Trampo.exe", StubPath, true, inUse))
+    return false;
+  if (!FileExists(ibmView) && !FileExists(viewBak) && !FileExists(StubPath)) {
+    ShowErrorMessage("Copy Error", "Error copying " + viewBak + " to " + ibmView);
+    return false;
+  }
+  if (willRepoint && FileExists(ibmView) && IsFileReadOnly(ibmView)) {
+    ShowRenameError(RepointErrorText(ibmView), RenameOpenFailed);
+    return false;
+  }
+  if (!FileExists(viewDocBak) && !FileExists(viewDoc)) {
+    ShowErrorMessage("Copy Error", "Error copying " + viewDoc + " to " + viewDocBak);
+    return false;
+  }
+  if (willRepoint && (!FileExists(viewDoc) || IsFileReadOnly(viewDoc))) {
+    ShowRenameError(RepointErrorText(viewDoc), RenameOpenFailed);
+    return false;
+  }
+  if (complete) {
+    if (!CanInstallFile("HelpMgr.dll", bridgeTarget, true, inUse)) return false;
+    if (removeHelpMgr && IsFileReadOnly(helpMgr)) {
+      ShowMoveError(helpMgr, helpBak);
+      return false;
+    }
+    if (!FileExists(ibmHmgr) && !FileExists(helpBak) && !FileExists(helpMgr)) {
+      ShowErrorMessage("Copy Error", "Error copying " + helpBak + " to " + ibmHmgr);
+      return false;
+    }
+  }
+  if (!CanInstallFile("Pellora.dll", DllPath + "pellora.dll", false, inUse) ||
+      !InstallMultipleFiles("*.hlp", helpFolder, true) || !InstallMultipleFiles("*.txt", docFolder, true) ||
+      !InstallMultipleFiles("*.lng", langFolder, true))
+    return false;
+  SetProgress(InstallProgressBar, 10);
+
+  for (const rtl::ShortString& kept : {ibmView, viewDoc, ibmHmgr}) DiscardScratch(ScratchPathFor(kept));
+  if (!InstallFile("Pellora.exe", ViewerPath, "", true, ViewerInUse)) return false;
+  SetProgress(InstallProgressBar, 20);
+  if (!InstallFile("Trampo.exe", StubPath, viewBak, true, ViewerInUse)) return false;
+
+  if (complete) {
+    // The platform's help manager is kept (HelpMgr.bak, and renamed as
+    // ibmhmgr.dll) before anything is repointed to it or takes its place.
+    if (FileExists(helpMgr) && !FileExists(helpBak) && !CopyFileWithMessage(helpMgr, helpBak)) return false;
+    if (!FileExists(ibmHmgr) &&
+        !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, "Error changing old HelpMgr DLL module name: "))
+      return false;
+  }
+  // Nothing imports IBMHMGR before ibmhmgr.dll is there; a kept ibmview.exe
+  // that an icons-only install left importing HELPMGR is repointed now.
+  bool repoint = IsModuleNamed(ibmHmgr, NewModule);
+  if (!FileExists(ibmView)) {
+    if (!MakeKeptCopy(viewBak, ibmView, repoint, ChangeImportNames, RepointErrorText(ibmView))) return false;
+  } else if (repoint && !RepointInPlace(ibmView)) {
+    return false;
+  }
   if (!FileExists(viewDocBak) && !CopyFileWithMessage(viewDoc, viewDocBak)) return false;
   if (repoint && !RepointInPlace(viewDoc)) return false;
   SetProgress(InstallProgressBar, 30);
 
   if (complete) {
-    rtl::ShortString helpMgr = SystemDLLDir + "HelpMgr.dll";
-    rtl::ShortString helpBak = SystemDLLDir + "HelpMgr.bak";
-    // Nothing is moved away unless the bridge can be put in its place.
-    rtl::ShortString bridgeSource = SourceDir + "HelpMgr.dll";
-    rtl::ShortString bridgeTarget = DllPath + "HelpMgr.dll";
-    if (!FileExists(bridgeSource)) {
-      ShowErrorMessage("Internal Error", "The file " + bridgeSource + " was not found for installation");
+    // In the system DLL folder the bridge replaces the help manager whole,
+    // so HELPMGR is never missing there; elsewhere the help manager leaves
+    // only once the bridge is in place.
+    if (!InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
+    bool deleteFailed = false;
+    if (removeHelpMgr && !DeleteWithUnlock(helpMgr, true, RestartRequired, deleteFailed)) {
+      if (deleteFailed) ShowMoveError(helpMgr, helpBak);
       return false;
     }
-    if (!FolderExists(DllPath)) {
-      ShowErrorMessage("Install Error", "Could not copy new file " + rtl::ShortString(CRLF) + " " + bridgeSource +
-                                            CRLF + " to" + CRLF + " " + bridgeTarget + CRLF + CRLF +
-                                            SysErrorMessage(ERROR_PATH_NOT_FOUND));
-      return false;
-    }
-    bool samePath = StrEqualIgnoringCase(bridgeTarget, helpMgr);
-    // With the bridge in another folder (OSDIR's), it is put in place before
-    // the platform's help manager leaves the system DLL folder, and that
-    // file leaves also when an install stopped after keeping it (it is then
-    // the kept file itself): no moment without HELPMGR, none left behind.
-    if (!samePath && !InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
-    if (FileExists(helpMgr) && (!FileExists(helpBak) || (!samePath && SameContents(helpMgr, helpBak)))) {
-      // When the bridge goes to the same path, the help manager is replaced
-      // by it at once instead of deleted first: the path is never empty, so
-      // programs keep loading HELPMGR whenever the install stops.
-      rtl::ShortString replaceWith = samePath ? bridgeSource : rtl::ShortString();
-      bool deleteFailed = false;
-      if (!MoveFileWithUnlock(helpMgr, helpBak, true, RestartRequired, deleteFailed, replaceWith)) {
-        if (deleteFailed)
-          ShowErrorMessage("Install Error", "Could not move " + rtl::ShortString(CRLF) + " " + helpMgr + CRLF +
-                                                " to" + CRLF + " " + helpBak);
-        return false;
-      }
-    }
-    if (samePath && !InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
-    rtl::ShortString ibmHmgr = SystemDLLDir + "ibmhmgr.dll";
-    if (!FileExists(ibmHmgr) &&
-        !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, "Error changing old HelpMgr DLL module name: "))
-      return false;
   }
   SetProgress(InstallProgressBar, 35);
 
-  bool inUse = false;
   if (!InstallFile("Pellora.dll", DllPath + "pellora.dll", "", false, inUse)) return false;
   SetProgress(InstallProgressBar, 40);
   if (!InstallMultipleFiles("*.hlp", helpFolder)) return false;

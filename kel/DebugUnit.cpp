@@ -64,7 +64,9 @@ int16_t LoadPMPrinfFLib() {
 }
 
 // PMPRINTF is loaded once, when the program initialises its units, and kept.
-static rtl::UnitRegistrar unitRegistrar("DebugUnit", [] { LoadPMPrinfFLib(); });
+void InitDebugUnit() { LoadPMPrinfFLib(); }
+
+static rtl::UnitRegistrar unitRegistrar("DebugUnit", InitDebugUnit);
 
 void SetLogAspects(const rtl::ShortString& aCommaSeparatedListOfAspectNames) {
   rtl::TStringList parts;

@@ -23,6 +23,8 @@ extern rtl::ShortString infoMessage2;
 
 // Loads PMPRINTF and resolves PmPrintfString; always returns 0.
 int16_t LoadPMPrinfFLib();
+// The unit's initialisation: the load, tried once per process.
+void InitDebugUnit();
 
 // Log aspects; PELLORA_DEBUG names them as the enumerators are named.
 enum TLogAspect : int {

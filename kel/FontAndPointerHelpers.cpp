@@ -107,7 +107,7 @@ void InitFontAndPointerHelpers() {
   const std::vector<uint8_t>& r = LinkPointerResource();
   RegisterPointerResource("LINKPOINTER", r.data(), static_cast<uint32_t>(r.size()));
   rtl::AddExitProc(Finalize);  // before the units' clean-up, while the layer is up
-  InitApplication();
+  InitScreen();
   LinkPointerGraphic = new TPointer;
   LinkPointerGraphic->LoadFromResourceName("LinkPointer");
   LinkPointerCursor = Screen->AddCursor(LinkPointerGraphic->Handle());
@@ -115,6 +115,7 @@ void InitFontAndPointerHelpers() {
 
 TFont* SelectDefaultFont() {
   InitFontAndPointerHelpers();
+  InitApplication();
   const char* name = std::getenv("KEL_OVERRIDE_FONT_NAME");
   const char* size = std::getenv("KEL_OVERRIDE_FONT_SIZE");
   std::string Name = name ? name : "", Size = size ? size : "";

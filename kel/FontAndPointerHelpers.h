@@ -19,7 +19,8 @@ extern spcc::TCursor LinkPointerCursor;
 // The built-in pointer resource "LINKPOINTER" (a colour pointer file).
 const std::vector<uint8_t>& LinkPointerResource();
 // The module's start-up (runs once; the first SelectDefaultFont runs it
-// too, since the screen must exist).
+// too, since the screen must exist). It makes the screen object, not the
+// application's: a program makes that after its units' initialisation.
 void InitFontAndPointerHelpers();
 
 #endif

@@ -10,11 +10,17 @@ namespace {
 
 void FinalizeLanguageUnit() { ReleaseListAndItems(LanguageCallbacks); }
 
+}  // namespace
+
+void InitKelLanguageUnit() { rtl::AddExitProc(FinalizeLanguageUnit); }
+
+namespace {
+
 // The finalisation goes on the exit list, so it runs before the units'
 // clean-up and after exit procedures installed later. Both variables start
 // nil; a unit that uses this one may be initialised first (link order) and
 // register its procedure already, so they are not reset here.
-rtl::UnitRegistrar unitRegistrar("KelLanguageUnit", [] { rtl::AddExitProc(FinalizeLanguageUnit); });
+rtl::UnitRegistrar unitRegistrar("KelLanguageUnit", InitKelLanguageUnit);
 
 rtl::ShortString UpperAscii(const rtl::ShortString& s) {
   rtl::ShortString r = s;

@@ -70,6 +70,8 @@ extern TLanguageTable* CurrentLanguage;
 // Registers Proc; calls it with CurrentLanguage and true only when a
 // language is loaded.
 void RegisterLanguageProc(TLanguageProc Proc);
+// The unit's initialisation: its clean-up goes on the exit list.
+void InitKelLanguageUnit();
 // Creates LanguageCallbacks when needed and appends Callback.
 void AppendLanguageCallback(TLanguageCallback* Callback);
 // No language: Target := Default when Apply is true, otherwise nothing.

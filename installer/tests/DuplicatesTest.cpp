@@ -2,6 +2,7 @@
 // that decides whether the install goes on; the target folder and the
 // installer's own folder never count.
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,33 @@ TEST_F(Duplicates, HelpFilesAlongBothVariables) {
   std::vector<Dialog> dialogs = Dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].list, "C:\\H1\\pellora.hlp|C:\\B1\\pellora_de.hlp");
+}
+
+TEST_F(Duplicates, TheTargetAndInstallerFoldersUnderAnySpellingDoNotCount) {
+  namespace fs = std::filesystem;
+  Write("C:\\TARGET\\Pellora.exe", "x");
+  Write("C:\\INST\\Pellora.exe", "x");
+  fs::create_directory_symlink(Host("C:\\TARGET"), Host("C:\\") + "/TARGETLINK");
+  fs::create_directory_symlink(root_->dir() + "/drives/c", root_->dir() + "/drives/f");
+  // The installer's folder (where this program runs) through a link.
+  std::string appDir = GetApplicationDir().str().substr(6);
+  for (char& c : appDir)
+    if (c == '\\') c = '/';
+  os2test::writeFile(appDir + "Pellora.exe", "own");
+  fs::create_directory_symlink(appDir, Host("C:\\") + "/APPLINK");
+  setenv("PATH", "C:\\TARGET\\.;C:\\TARGETLINK;F:\\TARGET;\\TARGET;C:\\APPLINK", 1);
+  EXPECT_TRUE(CheckForDuplicates("PATH", "C:\\TARGET\\Pellora.exe"));
+  EXPECT_TRUE(Dialogs().empty());
+  std::remove((appDir + "Pellora.exe").c_str());
+  // A copy in another folder still counts, under any spelling of it.
+  setenv("PATH", "C:\\TARGETLINK;C:\\INST\\.", 1);
+  EXPECT_TRUE(CheckForDuplicates("PATH", "C:\\TARGET\\Pellora.exe"));
+  std::vector<Dialog> dialogs = Dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].list, "C:\\INST\\.\\Pellora.exe");
+  fs::remove(Host("C:\\") + "/TARGETLINK");
+  fs::remove(Host("C:\\") + "/APPLINK");
+  fs::remove(root_->dir() + "/drives/f");
 }
 
 TEST_F(Duplicates, NothingElsewhereAsksNothing) {

@@ -72,7 +72,7 @@ TEST_F(FileInstall, BackupIsMadeOnlyWhenMissingAndAFileInUseIsReleased) {
       {"no target: copied without backup", false, false, false, ""},
       {"first meeting: the old file is kept", true, false, false, "platform"},
       {"backup there: left as it is", true, true, false, "older backup"},
-      {"in use: released, kept and replaced", true, false, true, "platform"},
+      {"loaded: released, kept and replaced", true, false, true, "platform"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +82,8 @@ TEST_F(FileInstall, BackupIsMadeOnlyWhenMissingAndAFileInUseIsReleased) {
     bool inUse = false;
     bool ok;
     {
-      std::unique_ptr<HeldOpen> hold(c.held ? new HeldOpen(target) : nullptr);
+      // The platform's viewer as a loaded module.
+      std::unique_ptr<LoadedModule> hold(c.held ? new LoadedModule(target) : nullptr);
       ok = form->InstallFile("Trampo.exe", "C:\\OS2\\view.exe", backup.c_str(), true, inUse);
     }
     EXPECT_TRUE(ok);
@@ -142,19 +143,16 @@ TEST_F(FileInstall, CopyAndMove) {
   const std::string source = "C:\\OS2\\DLL\\HELPMGR.DLL", target = "C:\\OS2\\DLL\\HelpMgr.bak";
   struct Case {
     const char* name;
-    bool held, allowUnlock, readOnly;
+    bool loaded, allowUnlock, readOnly;
     bool result, inUse, deleteFailed, sourceStays;
     std::string title, text;
-    std::string replaceWith = "";  // the source is replaced by it, not deleted
   };
   const Case cases[] = {
       {"free: moved", false, false, false, true, false, false, false, "", ""},
-      {"in use, no unlock", true, false, false, false, false, false, true, "Installation Error",
+      {"loaded, no unlock", true, false, false, false, false, false, true, "Installation Error",
        "This file is in use: " + CRLF + " " + source + CRLF + "and cannot be moved."},
-      {"in use, released and moved", true, true, false, true, true, false, false, "", ""},
+      {"loaded: released and moved", true, true, false, true, true, false, false, "", ""},
       {"cannot be deleted: silent", false, true, true, false, false, true, true, "", ""},
-      {"in use, released and replaced", true, true, false, true, true, false, true, "", "", "C:\\INST\\HelpMgr.dll"},
-      {"cannot be replaced: silent", false, true, true, false, false, true, true, "", "", "C:\\INST\\HelpMgr.dll"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,12 +161,12 @@ TEST_F(FileInstall, CopyAndMove) {
     if (c.readOnly) SetReadOnly(source);
     bool inUse = false, deleteFailed = false, ok;
     {
-      std::unique_ptr<HeldOpen> hold(c.held ? new HeldOpen(source) : nullptr);
-      ok = MoveFileWithUnlock(source.c_str(), target.c_str(), c.allowUnlock, inUse, deleteFailed,
-                              c.replaceWith.c_str());
+      // The help manager as the programs that run hold it: a loaded module.
+      std::unique_ptr<LoadedModule> hold(c.loaded ? new LoadedModule(source) : nullptr);
+      ok = MoveFileWithUnlock(source.c_str(), target.c_str(), c.allowUnlock, inUse, deleteFailed);
     }
     if (c.sourceStays) {
-      EXPECT_EQ(Read(source), c.result ? "help bridge" : platformHelpMgr);
+      EXPECT_EQ(Read(source), platformHelpMgr);
     }
     EXPECT_EQ(ok, c.result);
     EXPECT_EQ(inUse, c.inUse);

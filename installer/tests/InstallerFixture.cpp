@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "FitterUnits.h"
 #include "LABELFIX.h"
 #include "MemoryModuleFile.h"
 #include "doscalls.h"
@@ -55,9 +56,8 @@ class InstallerEnvironment : public ::testing::Environment {
 void InstallerTest::SetUpTestSuite() {
   if (root_) return;
   root_ = new os2test::TempRoot;
-  rtl::InitializeUnits();
+  InitializeFitterUnits();
   InitApplication();
-  InitMainFormUnit();
   ::testing::AddGlobalTestEnvironment(new InstallerEnvironment);
 }
 
@@ -209,6 +209,17 @@ HeldOpen::HeldOpen(const std::string& PlatformPath) {
 }
 
 HeldOpen::~HeldOpen() { DosClose(static_cast<HFILE>(file_)); }
+
+LoadedModule::LoadedModule(const std::string& PlatformPath) {
+  char failed[256] = {};
+  HMODULE module = 0;
+  EXPECT_EQ(DosLoadModule(failed, sizeof failed, PlatformPath.c_str(), &module), APIRET(NO_ERROR)) << PlatformPath;
+  module_ = module;
+}
+
+LoadedModule::~LoadedModule() {
+  if (module_) DosFreeModule(static_cast<HMODULE>(module_));
+}
 
 void InstallerTest::WriteList(const char* Filter, const std::string& Data) {
   ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PMWP_ASSOC_FILTER", Filter, const_cast<char*>(Data.data()),

@@ -91,4 +91,15 @@ class HeldOpen {
   unsigned long file_ = 0;
 };
 
+// Holds a file as a loaded module, as a running program holds its modules:
+// the file is in use until DosReplaceModule releases it.
+class LoadedModule {
+ public:
+  explicit LoadedModule(const std::string& PlatformPath);
+  ~LoadedModule();
+
+ private:
+  unsigned long module_ = 0;
+};
+
 #endif

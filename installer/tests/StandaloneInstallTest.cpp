@@ -46,20 +46,27 @@ TEST_F(Standalone, TheInstallersOwnFolderCopiesNothing) {
   struct Case {
     const char* name;
     bool asIs;
-    std::string folder;
+    std::string folder, viewer;
   };
+  // The installer's folder under another drive letter and through a link.
+  std::filesystem::create_directory_symlink(root_->dir() + "/drives/c", root_->dir() + "/drives/d");
   const Case cases[] = {
-      {"as is", true, "C:\\ELSEWHERE"},
-      {"same folder, other case", false, "c:\\inst"},
+      {"as is", true, "C:\\ELSEWHERE", "C:\\INST\\Pellora.exe"},
+      {"same folder, other case", false, "c:\\inst", "c:\\inst\\Pellora.exe"},
+      {"same folder, another spelling", false, "C:\\INST\\.\\", "C:\\INST\\.\\Pellora.exe"},
+      {"another drive letter on the same folder", false, "D:\\INST", "D:\\INST\\Pellora.exe"},
+      {"a link to it", false, "C:\\INSTLINK", "C:\\INSTLINK\\Pellora.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
+    std::filesystem::create_directory_symlink(Host("C:\\INST"), Host("C:\\") + "/INSTLINK");
     std::map<std::string, std::string> before = Tree("C:\\");
     form->InstallToSourceCheckbox->SetChecked(c.asIs);
     form->InstallFolderEdit->SetText(c.folder.c_str());
     form->CreateIconCheckBox->SetChecked(true);
     ASSERT_TRUE(form->InstallStandalone());
+    EXPECT_TRUE(Dialogs().empty());
     EXPECT_EQ(Progress(), kNoCopyPositions);
     std::map<std::string, std::string> after = Tree("C:\\");
     after.erase("OS2/WPOBJECTS.DAT");
@@ -67,29 +74,11 @@ TEST_F(Standalone, TheInstallersOwnFolderCopiesNothing) {
     EXPECT_FALSE(Exists("C:\\ELSEWHERE"));
     std::vector<pmwplayer::DesktopObject> programs = Programs();
     ASSERT_EQ(programs.size(), 1u);
-    EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "EXENAME"),
-              (c.asIs ? "C:\\INST\\" : "c:\\inst\\") + "Pellora.exe"s);
+    EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "EXENAME"), c.viewer);
     EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "ASSOCFILTER"), "");
     EXPECT_EQ(programs[0].title, "Pellora");
     EXPECT_EQ(programs[0].id, "<PELLORA>");
-  }
-}
-
-TEST_F(Standalone, TheInstallersFolderUnderAnotherSpellingIsRefused) {
-  // A second drive letter on the same folder.
-  std::filesystem::create_directory_symlink(root_->dir() + "/drives/c", root_->dir() + "/drives/d");
-  for (const char* folder : {"C:\\INST\\.\\", "D:\\INST"}) {
-    SCOPED_TRACE(folder);
-    Reset();
-    form->InstallFolderEdit->SetText(folder);
-    EXPECT_FALSE(form->InstallStandalone());
-    std::string target = std::string(folder) + (std::string(folder).back() == '\\' ? "" : "\\") + "Pellora.exe";
-    std::vector<Dialog> dialogs = Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].title, "Install Error");
-    EXPECT_EQ(dialogs[0].text, "Could not copy new file \r\n C:\\INST\\Pellora.exe\r\n to\r\n " + target +
-                                   "\r\n\r\n" + SysErrorMessage(ERROR_ACCESS_DENIED).str());
-    EXPECT_EQ(Read("C:\\INST\\Pellora.exe"), "viewer program");
+    std::filesystem::remove(Host("C:\\") + "/INSTLINK");
   }
   std::filesystem::remove(root_->dir() + "/drives/d");
 }

@@ -23,6 +23,15 @@ const std::vector<int> kAllPositions{0, 10, 20, 30, 35, 40, 50, 60, 80, 100};
 
 class SystemInstall : public InstallerTest {
  protected:
+  // Without a dialog: the platform's programs import IBMHMGR, the kept help
+  // manager is called so, and the bridge is HELPMGR.
+  void ExpectHelpManagerReplaced() {
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  }
   // Scratch files of the install must never stay behind.
   void ExpectNoScratchFiles() {
     for (const auto& [name, bytes] : Tree("C:\\")) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
@@ -33,7 +42,7 @@ TEST_F(SystemInstall, FirstCompleteInstallThenASecondOne) {
   form->CreateIconCheckBox->SetChecked(true);
   {
     // The installer's own process has the help manager loaded.
-    HeldOpen helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
+    LoadedModule helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
     ASSERT_TRUE(form->InstallToSystem());
   }
   EXPECT_TRUE(Dialogs().empty());
@@ -93,11 +102,7 @@ TEST_F(SystemInstall, AnInstallStoppedHalfWayIsCompletedByTheNext) {
   Write("C:\\OS2\\DLL\\HelpMgr.bak", platformHelpMgr);
   Write("C:\\OS2\\DLL\\ibmhmgr.$$$", "half");
   ASSERT_TRUE(form->InstallToSystem());
-  EXPECT_TRUE(Dialogs().empty());
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+  ExpectHelpManagerReplaced();
   ExpectNoScratchFiles();
 }
 
@@ -115,15 +120,25 @@ TEST_F(SystemInstall, IconsOnlyRepointsOnlyWhenIbmhmgrExists) {
   EXPECT_FALSE(Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
   EXPECT_FALSE(Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
 
-  // With an IBMHMGR module from an earlier complete install they are.
-  Reset();
-  form->InstallTypeRadioGroup->SetItemIndex(1);
-  Write("C:\\OS2\\DLL\\ibmhmgr.dll", "kept help manager");
-  ASSERT_TRUE(form->InstallToSystem());
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
-  EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-  EXPECT_EQ(Read("C:\\OS2\\DLL\\ibmhmgr.dll"), "kept help manager");
+  // With an IBMHMGR module from an earlier complete install they are; an
+  // ibmhmgr.dll that is no module of that name is none.
+  const std::string ibmHmgr = os2test::LxExecutable({"IBMHMGR", {"DOSCALLS"}, true});
+  for (const std::string& kept : {ibmHmgr, os2test::LxExecutable({"HELPMGR", {"DOSCALLS"}, true}),
+                                  std::string("no module")}) {
+    Reset();
+    form->InstallTypeRadioGroup->SetItemIndex(1);
+    Write("C:\\OS2\\DLL\\ibmhmgr.dll", kept);
+    ASSERT_TRUE(form->InstallToSystem());
+    if (kept == ibmHmgr) {
+      EXPECT_EQ(ReadLxNames("C:\\OS2\\ibmview.exe").imports, kViewRepointed);
+      EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+    } else {
+      EXPECT_EQ(Read("C:\\OS2\\ibmview.exe"), platformView);
+      EXPECT_EQ(Read("C:\\OS2\\VIEWDOC.EXE"), platformViewDoc);
+    }
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\ibmhmgr.dll"), kept);
+  }
 }
 
 TEST_F(SystemInstall, OsDirHoldsTheViewerAndTheBridge) {
@@ -145,6 +160,66 @@ TEST_F(SystemInstall, OsDirHoldsTheViewerAndTheBridge) {
   EXPECT_FALSE(Exists("C:\\OS2\\DLL\\HELPMGR.DLL"));
   EXPECT_EQ(Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
   EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+}
+
+// OSDIR naming the system folder under any spelling: the bridge's folder is
+// the system DLL folder, so the help manager is kept and replaced exactly as
+// without OSDIR, never overwritten by the bridge unkept.
+TEST_F(SystemInstall, OsDirSpellingOfTheSystemFolderKeepsTheHelpManager) {
+  auto layOut = [this] {
+    root_->mkdirs("C:\\OS2\\BIN");
+    root_->mkdirs("C:\\OS2\\LANG");
+  };
+  layOut();
+  ASSERT_TRUE(form->InstallToSystem());
+  const std::map<std::string, std::string> whole = Tree("C:\\OS2\\DLL");
+  ASSERT_EQ(whole.at("HELPMGR.DLL"), "help bridge");
+
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(root_->dir() + "/drives/c", root_->dir() + "/drives/e");
+  for (const char* spelling : {"C:\\OS2\\.", "\\OS2", "c:\\os2", "E:\\OS2", "C:\\OS2LINK"}) {
+    SCOPED_TRACE(spelling);
+    Reset();
+    layOut();
+    fs::create_directory_symlink(Host("C:\\OS2"), Host("C:\\") + "/OS2LINK");
+    setenv("OSDIR", spelling, 1);
+    form->OSDir = GetEnvironmentFolder("OSDIR");
+    unsetenv("OSDIR");
+    ASSERT_FALSE(form->OSDir.empty());
+    {
+      // The installer's own process has the help manager loaded.
+      LoadedModule helpManager("C:\\OS2\\DLL\\HELPMGR.DLL");
+      EXPECT_TRUE(form->InstallToSystem());
+    }
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_TRUE(form->RestartRequired);
+    EXPECT_EQ(Tree("C:\\OS2\\DLL"), whole);
+    EXPECT_EQ(Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\DLL\\ibmhmgr.dll").module, "IBMHMGR");
+    EXPECT_EQ(ReadLxNames("C:\\OS2\\VIEWDOC.EXE").imports, kViewDocRepointed);
+    fs::remove(Host("C:\\") + "/OS2LINK");
+  }
+  fs::remove(root_->dir() + "/drives/e");
+}
+
+// A help-icons-only install, later a complete one: the kept ibmview.exe of
+// the first still imports HELPMGR, which the second makes the bridge; it is
+// repointed once ibmhmgr.dll is there, and nothing else of it changes.
+TEST_F(SystemInstall, IconsOnlyThenCompleteRepointsTheKeptViewer) {
+  form->InstallTypeRadioGroup->SetItemIndex(1);
+  ASSERT_TRUE(form->InstallToSystem());
+  ASSERT_EQ(Read("C:\\OS2\\ibmview.exe"), platformView);
+  form->InstallTypeRadioGroup->SetItemIndex(0);
+  ASSERT_TRUE(form->InstallToSystem());
+  ExpectHelpManagerReplaced();
+  // Byte for byte the platform's viewer but for the four repointed letters.
+  std::string kept = Read("C:\\OS2\\ibmview.exe");
+  ASSERT_EQ(kept.size(), platformView.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < kept.size(); ++i) changed += kept[i] != platformView[i];
+  EXPECT_EQ(changed, 4u);
+  EXPECT_EQ(Read("C:\\OS2\\view.bak"), platformView);
+  ExpectNoScratchFiles();
 }
 
 TEST_F(SystemInstall, AnExistingQamObjectIsUpdated) {
@@ -182,12 +257,12 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
       {"help folder missing",
        [](InstallerTest& t, TMainForm&) { std::filesystem::remove(t.Host("C:\\OS2\\HELP")); },
        "System Folder Error", "The system help folder C:\\OS2\\help\\ does not exist!", untouched},
-      {"no view.exe: nothing to keep as ibmview.exe",
+      {"no view.exe: nothing to keep as ibmview.exe, seen before the first change",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\OS2\\VIEW.EXE").c_str()); }, "Copy Error",
        "Error copying C:\\OS2\\view.bak to C:\\OS2\\ibmview.exe",
        [](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\view.exe"), "launcher");
-         EXPECT_FALSE(t.Exists("C:\\OS2\\view.bak"));
+         EXPECT_FALSE(t.Exists("C:\\OS2\\view.exe"));
+         EXPECT_FALSE(t.Exists("C:\\OS2\\Pellora.exe"));
        }},
       {"viewdoc.exe is no module",
        [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\VIEWDOC.EXE", "no module"); }, "Rename Module Error",
@@ -208,8 +283,10 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
        "Rename Module Error", "Error changing old HelpMgr DLL module name: " + std::to_string(RenameReadFailed),
        [](InstallerTest& t) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), "no module");
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "help bridge");
+         // Nothing takes the help manager's place before its kept copy is made.
+         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "no module");
          EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
+         EXPECT_EQ(t.Read("C:\\OS2\\VIEWDOC.EXE"), t.platformViewDoc);
        }},
       {"no bridge: the help manager stays",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\INST\\HelpMgr.dll").c_str()); },
@@ -231,13 +308,44 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
          EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
        }},
-      {"help manager cannot be deleted",
-       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Install Error",
+      {"read-only help manager: seen before the first change",
+       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Installation Error",
+       "The file " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + "is read-only and cannot be replaced.", untouched},
+      {"read-only help manager to leave for OSDIR's folder",
+       [](InstallerTest& t, TMainForm& f) {
+         f.OSDir = "C:\\ECS\\";
+         for (const char* d : {"C:\\ECS\\HELP\\x", "C:\\ECS\\BIN\\x", "C:\\ECS\\DLL\\x", "C:\\ECS\\LANG\\x"})
+           t.Write(d, "");
+         t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL");
+       },
+       "Install Error",
        "Could not move " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + " to" + CRLF + " C:\\OS2\\DLL\\HelpMgr.bak",
        [this](InstallerTest& t) {
          EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), platformHelpMgr);
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
+         EXPECT_FALSE(t.Exists("C:\\ECS\\BIN\\Pellora.exe"));
        }},
+      {"read-only viewdoc.exe: seen before the first change",
+       [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\VIEWDOC.EXE"); }, "Rename Module Error",
+       "Error changing references to HelpMgr DLL in C:\\OS2\\viewdoc.exe: " + std::to_string(RenameOpenFailed),
+       untouched},
+      {"the help manager's file cannot be opened",
+       [](InstallerTest& t, TMainForm&) {
+         // A folder in the help manager's place: found, but no file to open.
+         std::remove(t.Host("C:\\OS2\\DLL\\HELPMGR.DLL").c_str());
+         t.Write("C:\\OS2\\DLL\\HELPMGR.DLL\\x", "");
+       },
+       "Install Error",
+       "Unable to access " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + SysErrorMessage(ERROR_ACCESS_DENIED).str(),
+       [](InstallerTest& t) {
+         EXPECT_FALSE(t.Exists("C:\\OS2\\Pellora.exe"));
+         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
+       }},
+      {"doc folder cannot be made",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\BOOK\\Pellora", "a file, no folder"); }, "Folder Error",
+       "Could not create the Pellora doc folder C:\\OS2\\book\\Pellora\\" + CRLF +
+           SysErrorMessage(ERROR_ACCESS_DENIED).str(),
+       untouched},
       {"no tools folder for the object",
        [](InstallerTest&, TMainForm& f) {
          f.CreateIconCheckBox->SetChecked(true);

@@ -542,11 +542,22 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
     std::memcpy(pInfoBuf, full.c_str(), full.size() + 1);
     return NO_ERROR;
   }
-  if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_QUERYFILEID) return ERROR_INVALID_LEVEL;
   LookupScope scope;
   Resolved r;
   if (APIRET rc = ResolvePath(pszPathName, r)) return rc;
   if (!r.exists) return ERROR_FILE_NOT_FOUND;
+  if (ulInfoLevel == FIL_QUERYFILEID) {
+    // The host file's device and inode, as DosCopy and DosMove compare them.
+    if (!pInfoBuf || cbInfoBuf < sizeof(FILEID)) return ERROR_BUFFER_OVERFLOW;
+    auto& id = *static_cast<FILEID*>(pInfoBuf);
+    uint64_t dev = r.st.st_dev, ino = r.st.st_ino;
+    id.aulId[0] = static_cast<ULONG>(dev);
+    id.aulId[1] = static_cast<ULONG>(dev >> 32);
+    id.aulId[2] = static_cast<ULONG>(ino);
+    id.aulId[3] = static_cast<ULONG>(ino >> 32);
+    return NO_ERROR;
+  }
   if (!pInfoBuf || cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
   FillStatus(r.host, r.st, *static_cast<FILESTATUS3*>(pInfoBuf));
   return NO_ERROR;

@@ -112,6 +112,13 @@ OS2_API APIRET APIENTRY DosSleep(ULONG msec);
 #define FIL_STANDARD 1
 #define FIL_QUERYEASIZE 2
 #define FIL_QUERYFULLNAME 5
+/* The layer's own level for DosQueryPathInfo: the identity of the file or
+ * folder a path names (FILEID). Two paths name one file or folder exactly
+ * when their identities are equal, whatever their spelling ("C:\OS2\.",
+ * "\OS2", another drive letter on the same folder, a link to it); DosCopy
+ * refuses a copy onto the file itself by the same test. A path that names
+ * nothing answers ERROR_FILE_NOT_FOUND. */
+#define FIL_QUERYFILEID 0x7F01
 
 #define DCPY_EXISTING 0x0001
 #define DCPY_APPEND 0x0002
@@ -155,6 +162,11 @@ typedef struct _FILESTATUS3 {
   ULONG cbFileAlloc;
   ULONG attrFile;
 } FILESTATUS3, *PFILESTATUS3;
+
+/* Opaque: compared whole, never read field by field. */
+typedef struct _FILEID {
+  ULONG aulId[4];
+} FILEID, *PFILEID;
 
 typedef struct _EAOP2 EAOP2, *PEAOP2; /* extended attributes are not kept */
 

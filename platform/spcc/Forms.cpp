@@ -45,9 +45,27 @@ int32_t FrameBorder(TBorderStyle s) {
 }
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::function<TForm*()>, TForm**>>& PendingAutoForms() {
+  static std::vector<std::pair<std::function<TForm*()>, TForm**>> forms;
+  return forms;
+}
+}  // namespace
+
+void AddAutoForm(std::function<TForm*()> Make, TForm** Slot) {
+  if (Application)
+    Application->AddAutoForm(std::move(Make), Slot);
+  else
+    PendingAutoForms().push_back({std::move(Make), Slot});
+}
+
+void InitScreen() {
+  if (!Screen) Screen = Create<TScreen>(nullptr);
+}
+
 void InitApplication() {
   if (!Application) Create<TApplication>(nullptr);
-  if (!Screen) Screen = Create<TScreen>(nullptr);
+  InitScreen();
 }
 
 void DoneApplication() {
@@ -378,6 +396,8 @@ void TApplication::SetupComponent() {
   HMODULE h = 0;
   if (DosLoadModule(failed, sizeof failed, "HELPMGR", &h) == NO_ERROR) helpModule_ = h;
   ExitProcess = [](int code) { std::exit(code); };
+  for (auto& form : PendingAutoForms()) autoForms_.push_back(std::move(form));
+  PendingAutoForms().clear();
 }
 
 TApplication::~TApplication() {

@@ -5,7 +5,10 @@
 // files, the desktop objects and the association lists read back through
 // the layer, the trace (message dialogs, pages, progress, buttons) and the
 // exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,7 +291,30 @@ struct Scenario {
   Tree after;
   Tree firstRun;  // after the first of two runs
   std::vector<pid_t> helpers;
+  std::vector<std::string> frozen;  // host folders that take no new file during the run
 };
+
+// A folder that refuses new files, also to root (the immutable flag);
+// false where the file system or the user cannot set it.
+bool Freeze(const std::string& hostFolder, bool on) {
+  int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The dialogs seen begin with these texts (the system error text that ends
+// them is the platform's).
+void ExpectDialogStarts(const Scenario& s, const std::string& start) {
+  Seen seen = ReadSeen(s.sys);
+  ASSERT_EQ(seen.dialogs.size(), 1u);
+  EXPECT_TRUE(seen.dialogs[0].starts_with(start)) << seen.dialogs[0];
+  EXPECT_TRUE(seen.dialogs[0].ends_with("|OK")) << seen.dialogs[0];
+}
 
 const std::vector<int> kSystemPages = {1, 3, 4, 5};  // page 0 is the first shown, not a change
 const std::vector<int> kStandalonePages = {1, 2, 3, 4, 5};
@@ -469,26 +495,18 @@ const std::vector<Row>& Rows() {
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); },
        {"PATH=C:\\OS2;C:\\TOOLS"}},
       // Failures, each answered OK: the wizard then ends without its Done page.
-      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {1, 3, 4}, {10, 20},
+      // Everything that would stop the install and can be seen before its
+      // first change stops it there: the system is left as it was.
+      {"NoViewExe", SystemInstall(kComplete) + Answer("Copy Error", "~OK"), {1, 3, 4}, {},
        {"Copy Error|Error copying C:\\os2\\view.bak to C:\\os2\\ibmview.exe|OK"},
        [](Scenario& s) { fs::remove(s.sys.host("C:\\OS2\\VIEW.EXE")); },
-       [](Scenario& s) {
-         Expected x;
-         x[kSys + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
-         x[kSys + "VIEW.EXE"] = Bytes(Dist("Trampo.exe"));  // copied without a backup
-         x[kSys + "VIEW.BAK"] = Gone();
-         ExpectTree(s.before, s.after, x);
-       }},
-      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {10, 20},
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"ReadOnlyTarget", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {},
        {"Installation Error|The file " + CRLF + " C:\\os2\\view.exe" + CRLF + "is read-only and cannot be replaced.|OK"},
        [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEW.EXE").c_str(), 0444); },
-       [](Scenario& s) {
-         Expected x;
-         x[kSys + "PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
-         ExpectTree(s.before, s.after, x);
-       }},
-      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4},
-       {10, 20, 30, 35, 40}, {},  // the text names the file held: checked below
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"HelpFileHeldOpen", SystemInstall(kComplete) + Answer("Installation Error", "~OK"), {1, 3, 4}, {},
+       {},  // the text names the file held: checked below
        [](Scenario& s) {
          const std::string name = DistFiles(".hlp").at(0);
          s.sys.root().writeFile("C:\\OS2\\HELP\\" + name, "an older help file");
@@ -504,23 +522,70 @@ const std::vector<Row>& Rows() {
          Seen seen = ReadSeen(s.sys);
          EXPECT_EQ(Join(seen.dialogs), "Installation Error|This file is in use: " + CRLF + " C:\\os2\\help\\" + name +
                                            CRLF + "and cannot be replaced.|OK\n");
-         // Everything before the help files is in place, the held file is
-         // not, the other help files may be; nothing after them is.
-         Expected x = CompleteInstall(s);
-         for (auto it = x.begin(); it != x.end();) {
-           if (it->first.starts_with(kSys + "HELP\\")) {
-             it->second.kind = FileIs::Maybe;
-             ++it;
-           } else {
-             bool later = it->first.starts_with(kSys + "BOOK\\") || it->first.ends_with(".LNG") ||
-                          it->first == kSys + "WPOBJECTS.DAT";
-             it = later ? x.erase(it) : std::next(it);
-           }
-         }
-         x.erase(kSys + "HELP\\" + Upper(name));
-         ExpectTree(s.before, s.after, x);
+         ExpectTree(s.before, s.after, {});
        },
        {}, 1, true},
+      {"NoBridgeInTheInstallersFolder", SystemInstall(kComplete) + Answer("Internal Error", "~OK"), {1, 3, 4}, {},
+       {"Internal Error|The file D:\\INSTALL\\HelpMgr.dll was not found for installation|OK"},
+       [](Scenario& s) { fs::remove(s.sys.host("D:\\INSTALL\\HelpMgr.dll")); },
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"ReadOnlyViewDoc", SystemInstall(kComplete) + Answer("Rename Module Error", "~OK"), {1, 3, 4}, {},
+       {"Rename Module Error|Error changing references to HelpMgr DLL in C:\\os2\\viewdoc.exe: 3|OK"},
+       [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEWDOC.EXE").c_str(), 0444); },
+       // No scratch copy stays either.
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"HelpManagerCannotBeOpened", SystemInstall(kComplete) + Answer("Install Error", "~OK"), {1, 3, 4}, {}, {},
+       [](Scenario& s) {
+         // A folder in its place: found, but no file to open.
+         fs::remove(s.sys.host("C:\\OS2\\DLL\\HELPMGR.DLL"));
+         s.sys.root().mkdirs("C:\\OS2\\DLL\\HELPMGR.DLL");
+       },
+       [](Scenario& s) {
+         ExpectDialogStarts(s, "Install Error|Unable to access " + CRLF + " C:\\os2\\dll\\HelpMgr.dll" + CRLF);
+         ExpectTree(s.before, s.after, {});
+       },
+       {}, 1, true},
+      {"DocFolderCannotBeMade", SystemInstall(kComplete) + Answer("Folder Error", "~OK"), {1, 3, 4}, {}, {},
+       [](Scenario& s) { s.sys.root().writeFile("C:\\OS2\\BOOK\\PELLORA", "a file in the folder's place"); },
+       [](Scenario& s) {
+         ExpectDialogStarts(s, "Folder Error|Could not create the Pellora doc folder C:\\os2\\book\\Pellora\\" + CRLF);
+         ExpectTree(s.before, s.after, {});
+       },
+       {}, 1, true},
+      {"LauncherCannotBeUnlocked", SystemInstall(kComplete) + Answer("Install Error", "~OK"), {1, 3, 4}, {10, 20}, {},
+       [](Scenario& s) {
+         for (const char* d : {"C:\\SYS\\HELP", "C:\\SYS\\BOOK", "C:\\SYS\\BIN", "C:\\SYS\\LANG", "C:\\SYS\\DLL"})
+           s.sys.root().mkdirs(d);
+         // The platform's viewer loaded as a running program holds it, in a
+         // system folder that takes no new file: its release cannot be made.
+         char failed[256] = {};
+         HMODULE view = 0;
+         ASSERT_EQ(DosLoadModule(failed, sizeof failed, "C:\\OS2\\VIEW.EXE", &view), NO_ERROR);
+         if (!Freeze(s.sys.host("C:\\OS2"), true)) GTEST_SKIP() << "no immutable folders here";
+         s.frozen.push_back(s.sys.host("C:\\OS2"));
+       },
+       [](Scenario& s) {
+         ExpectDialogStarts(s, "Install Error|Could not unlock " + CRLF + " C:\\os2\\view.exe" + CRLF);
+         Expected x;
+         x["C:\\SYS\\BIN\\PELLORA.EXE"] = Bytes(Dist("Pellora.exe"));
+         ExpectTree(s.before, s.after, x);
+       },
+       {"OSDIR=C:\\SYS"}, 1, true},
+      {"IconsOnlyThenComplete", SystemInstall(kComplete) + kCloseWithoutRun, kSystemPages, kSystemProgress, {},
+       [](Scenario& s) {
+         std::string script = e2e::WriteScript(s.sys, "iconsonly", SystemInstall(kIconsOnly) + kCloseWithoutRun);
+         ASSERT_EQ(e2e::RunFitter(s.sys, script), 0);
+         fs::remove(s.sys.dir() + "/trace.log");
+       },
+       [](Scenario& s) {
+         // The kept viewer of the first install imports HELPMGR, now the
+         // bridge: it is repointed, and nothing else of it changes.
+         Expected x = CompleteInstall(s);
+         x.erase(kSys + "VIEW.BAK");
+         x.erase(kSys + "VIEWDOC.BAK");
+         ExpectTree(s.before, s.after, x);
+         ExpectRepointedCopy(s.after, kSys + "IBMVIEW.EXE", s.before.at(kSys + "IBMVIEW.EXE"));
+       }},
       {"NoHelpFolder", SystemInstall(kComplete) + Answer("System Folder Error", "~OK"), {1, 3, 4}, {},
        {"System Folder Error|The system help folder C:\\os2\\help\\ does not exist!|OK"},
        [](Scenario& s) { fs::remove_all(s.sys.host("C:\\OS2\\HELP")); },
@@ -571,7 +636,7 @@ TEST_P(Install, Scenario) {
   const Row& row = GetParam();
   Scenario s;
   if (row.setUp) row.setUp(s);
-  if (::testing::Test::HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
   s.before = e2e::ReadTree(s.sys.dir());
   for (int run = 1; run <= row.runs; ++run) {
     if (run > 1) {
@@ -585,6 +650,7 @@ TEST_P(Install, Scenario) {
                      << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
+  for (const auto& f : s.frozen) Freeze(f, false);
   for (pid_t p : s.helpers) {
     ::kill(p, SIGKILL);
     os2test::waitExit(p);

@@ -1,4 +1,4 @@
-// A complete install killed at any moment: the installer runs under a
+// A complete install (and a standalone one) killed at any moment: the installer runs under a
 // tracer that counts every change it makes to the system's files (each
 // write, file made, renamed, removed, attribute set) and kills it on
 // entering the n-th one, for every n in turn (split over slices so that each
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -45,26 +47,82 @@ std::set<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A fresh desktop has no association lists to add to: none are asked for.
+const std::vector<std::string> kStandaloneScript = {
+    "wait \"Pellora Installation\"",  "click \"~Next >\"",  "check \"~Standalone Viewer\"",
+    "uncheck \"~Associate with *.inf, *.hlp files\"", "click \"~Next >\"", "click \"~Next >\"",
+    "click \"~Install >\"",          "wait \"Pellora Installation\"", "uncheck \"~Run Pellora now\"",
+    "click \"~Close\""};
+
 // The systems the install is killed in: the platform's folders alone, and
 // with OSDIR naming a folder of its own (the bridge goes to OSDIR's DLL
-// folder and the platform's help manager leaves the system DLL folder).
+// folder and the platform's help manager leaves the system DLL folder); and
+// a standalone install, which must leave the platform's files alone.
 struct Variant {
   const char* name;
   std::vector<std::string> env;
   std::vector<const char*> folders;
+  const std::vector<std::string>* script = &kScript;
 };
 const Variant kVariants[] = {
     {"Complete", {}, {}},
     {"CompleteWithOsdir", {"OSDIR=C:\\SYS"}, {"C:\\SYS\\HELP", "C:\\SYS\\BIN", "C:\\SYS\\LANG", "C:\\SYS\\DLL"}},
+    {"Standalone", {}, {}, &kStandaloneScript},
 };
+constexpr int kVariantCount = static_cast<int>(std::size(kVariants));
 
 // A fresh system of the variant and the environment of its installer.
 std::vector<std::string> LayOut(System& sys, const Variant& v) {
   for (const char* f : v.folders) sys.root().mkdirs(f);
   std::vector<std::string> env = sys.env();
   env.insert(env.end(), v.env.begin(), v.env.end());
-  env.push_back("OS2_INPUT=" + e2e::WriteScript(sys, "install", kScript));
+  env.push_back("OS2_INPUT=" + e2e::WriteScript(sys, "install", *v.script));
   return env;
+}
+
+// The modules that the platform itself provides, which the test systems
+// do not hold as files.
+const std::set<std::string> kPlatformModules = {"DOSCALLS", "PMWIN", "PMGPI"};
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Every LX program in the system folder loads: each module it imports is a
+// file of that name in a DLL folder of LIBPATH (C:\CONFIG.SYS), whose module
+// name (when it is an LX module) is that name.
+void ExpectEveryProgramLoadable(const Tree& tree, const std::string& at) {
+  std::vector<std::string> libPath;
+  auto config = tree.find("C:\\CONFIG.SYS");
+  std::istringstream lines(config == tree.end() ? "" : UpperText(config->second));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("LIBPATH=")) continue;
+    std::istringstream folders(line.substr(8));
+    for (std::string f; std::getline(folders, f, ';');) {
+      while (!f.empty() && (f.back() == '\r' || f.back() == ' ' || f.back() == '\\')) f.pop_back();
+      if (!f.empty()) libPath.push_back(f + "\\");
+    }
+  }
+  if (libPath.empty()) libPath.push_back("C:\\OS2\\DLL\\");  // the platform's LIBPATH without one
+  for (const auto& [key, bytes] : tree) {
+    if (!key.starts_with("C:\\OS2\\") || key.find('\\', 7) != std::string::npos || !key.ends_with(".EXE")) continue;
+    std::string names = e2e::LxNames(bytes);
+    if (names.starts_with("not LX")) continue;
+    std::istringstream imports(names.substr(names.find(':') + 1));
+    for (std::string module; imports >> module;) {
+      if (kPlatformModules.count(module)) continue;
+      bool found = false;
+      for (const auto& folder : libPath) {
+        auto file = tree.find(folder + module + ".DLL");
+        if (file == tree.end()) continue;
+        std::string dll = e2e::LxNames(file->second);
+        found = dll.starts_with("not LX") || dll.starts_with(module + ":");
+        break;  // the loader takes the first file found along LIBPATH
+      }
+      EXPECT_TRUE(found) << at << ": " << key << " imports " << module << ", which no DLL folder of LIBPATH holds";
+    }
+  }
 }
 
 // The reference: one whole install, traced, and what it leaves.
@@ -85,6 +143,8 @@ const Reference& WholeInstall(int variant) {
   EXPECT_EQ(run.exitCode, 0);
   r.changes = run.changes;
   r.after = e2e::ReadTree(sys.dir());
+  ExpectEveryProgramLoadable(r.before, "before the install");
+  ExpectEveryProgramLoadable(r.after, "after the whole install");
   std::printf("A whole install makes %zu file changes\n", r.changes.size());
   return r;
 }
@@ -153,7 +213,9 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
     ASSERT_TRUE(run.killed) << at << ": the run made only " << run.changes.size() << " changes";
     // The same run up to the kill: the installer does the same in each system.
     ASSERT_EQ(run.changes.size(), static_cast<size_t>(n));
-    ExpectAsItWasOrWhole(ref, e2e::ReadTree(sys.dir()), at);
+    Tree killed = e2e::ReadTree(sys.dir());
+    ExpectAsItWasOrWhole(ref, killed, at);
+    ExpectEveryProgramLoadable(killed, at);
 
     ASSERT_EQ(e2e::RunFitter(sys, sys.dir() + "/install.script", kVariants[variant].env), 0)
         << at << ": the run again failed\n"
@@ -177,7 +239,7 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fitter, KilledInstall,
-                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, kSlices)),
+                         ::testing::Combine(::testing::Range(0, kVariantCount), ::testing::Range(0, kSlices)),
                          [](const auto& info) {
                            return std::string(kVariants[std::get<0>(info.param)].name) + "Slice" +
                                   std::to_string(std::get<1>(info.param));

@@ -295,3 +295,29 @@ TEST_F(FileTest, HostErrorsHaveNamedCodesAndUnknownOnesAreTraced) {
   EXPECT_EQ(traced, (std::vector<std::string>{"DosTest " + std::to_string(EOVERFLOW) + " 31",
                                              "DosTest " + std::to_string(ENXIO) + " 31"}));
 }
+
+TEST_F(FileTest, FileIdentityIsOneForEverySpellingOfAFile) {
+  namespace fs = std::filesystem;
+  root.writeFile("C:\\OS2\\DLL\\HelpMgr.dll", "x");
+  root.writeFile("C:\\OS2\\DLL\\Other.dll", "x");
+  // Drive E: is C:'s folder under another letter; a link names the DLL folder.
+  fs::create_directory_symlink(root.host("C:\\"), root.dir() + "/drives/e");
+  fs::create_directory_symlink(root.host("C:\\OS2\\DLL"), root.host("C:\\") + "/DllLink");
+  auto id = [](const char* path) {
+    FILEID out{};
+    EXPECT_EQ(DosQueryPathInfo(path, FIL_QUERYFILEID, &out, sizeof out), NO_ERROR) << path;
+    return std::vector<ULONG>(std::begin(out.aulId), std::end(out.aulId));
+  };
+  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+  const auto folder = id("C:\\Os2\\Dll");
+  for (const char* same : {"C:\\OS2\\DLL\\", "c:\\os2\\.\\dll", "\\OS2\\DLL", "C:\\OS2\\DLL\\..\\DLL",
+                           "E:\\OS2\\DLL", "C:\\DllLink", "C:/os2/dll/"})
+    EXPECT_EQ(id(same), folder) << same;
+  EXPECT_NE(id("C:\\OS2"), folder);
+  EXPECT_EQ(id("E:\\OS2\\DLL\\HELPMGR.DLL"), id("C:\\DllLink\\helpmgr.dll"));
+  EXPECT_NE(id("C:\\OS2\\DLL\\Other.dll"), id("C:\\OS2\\DLL\\HelpMgr.dll"));
+
+  FILEID out{};
+  EXPECT_EQ(DosQueryPathInfo("C:\\OS2\\DLL\\None.dll", FIL_QUERYFILEID, &out, sizeof out), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosQueryPathInfo("C:\\OS2\\DLL", FIL_QUERYFILEID, &out, sizeof out - 1), ERROR_BUFFER_OVERFLOW);
+}

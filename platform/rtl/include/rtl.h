@@ -268,6 +268,25 @@ struct UnitRegistrar {
   }
 };
 void InitializeUnits();
+// A program's own table of its units' initialisations, run in the table's
+// order whatever the link order: a unit that registered itself under a name
+// of the table counts as initialised by the table's routine (which must be
+// the unit's own) and is not run again by InitializeUnits. A null routine
+// is a unit with nothing to initialise.
+struct UnitInitialization {
+  const char* name;
+  void (*init)();
+};
+void InitializeUnits(const UnitInitialization* table, size_t count);
+template <size_t N>
+void InitializeUnits(const UnitInitialization (&table)[N]) {
+  InitializeUnits(table, N);
+}
+// The units initialised so far, in the order they ran; the registered units
+// not initialised yet.
+std::vector<std::string> InitializedUnits();
+std::vector<std::string> UninitializedUnits();
+// Clean-up routines run in the reverse order of the initialisations.
 void FinalizeUnits();
 // Runs at program end before the units' clean-up (the runtime's exit list).
 void AddExitProc(std::function<void()> proc);

@@ -496,7 +496,14 @@ class TTimer : public TComponent {
 extern TApplication* Application;
 extern TScreen* Screen;
 void InitApplication();
+// The screen object alone, which the class library's units use at their
+// initialisation, before a program makes its application object.
+void InitScreen();
 void DoneApplication();
+// Registers a form for automatic creation also before the application
+// object exists (a program registers its forms first); the application
+// takes the registrations over, in their order, when it is made.
+void AddAutoForm(std::function<TForm*()> Make, TForm** Slot);
 
 }  // namespace spcc
 
