@@ -62,10 +62,12 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
   std::string errors;
   ASSERT_EQ(RunLauncher({}, errors), 0) << errors;
   EXPECT_EQ(errors, "Trampo.exe: OS2_ROOT is not set: created the default running system in " + root() +
-                        " (drive C: with C:\\OS2, C:\\OS2\\DLL and C:\\CONFIG.SYS)\n");
-  EXPECT_TRUE(fs::is_directory(root() + "/drives/c/OS2/DLL"));
+                        " (drive C: as an installed platform: C:\\OS2 with HELP, BOOK, DLL and APPS, the "
+                        "platform's viewer and help manager, the desktop, C:\\CONFIG.SYS)\n");
+  for (const char* file : {"OS2/VIEW.EXE", "OS2/VIEWDOC.EXE", "OS2/DLL/HELPMGR.DLL", "OS2/OS2.INI", "OS2/WPOBJECTS.DAT"})
+    EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/" + file)) << file;
   EXPECT_TRUE(fs::is_directory(root() + "/run"));
-  EXPECT_EQ(os2test::readFile(root() + "/drives/c/CONFIG.SYS"), "LIBPATH=C:\\OS2\\DLL\r\n");
+  EXPECT_TRUE(Contains(os2test::readFile(root() + "/drives/c/CONFIG.SYS"), "LIBPATH=C:\\OS2\\DLL\r\n"));
   // Nothing is left of the folder it was laid out in.
   for (auto& e : fs::directory_iterator(home_))
     EXPECT_FALSE(Contains(e.path().filename().string(), ".os2.new")) << e.path();
@@ -88,6 +90,26 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
                             [](auto& l) { return l.call == "WinStartApp" && l["happ"] != "0"; });
   ASSERT_NE(start, lines.end());
   EXPECT_EQ((*start)["exe"], "C:\\OS2\\PELLORA.EXE");
+}
+
+// The default root made by hand (a drive for the installer's files, as a
+// person copies them in first) gets the platform laid out beside what is
+// there; a laid-out system is then left alone, whatever happens to it.
+TEST_F(TerminalTest, ADefaultRootMadeByHandIsLaidOutOnceAndThenLeftAlone) {
+  fs::create_directories(root() + "/drives/c/INSTALL");
+  os2test::writeFile(root() + "/drives/c/INSTALL/Fitter.exe", "the installer");
+  std::string errors;
+  ASSERT_EQ(RunLauncher({}, errors), 0) << errors;
+  EXPECT_TRUE(Contains(errors, "Trampo.exe: OS2_ROOT is not set: laid out the default running system in " + root()))
+      << errors;
+  EXPECT_EQ(os2test::readFile(root() + "/drives/c/INSTALL/Fitter.exe"), "the installer");
+  EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/OS2/DLL/HELPMGR.DLL"));
+  EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/CONFIG.SYS"));
+
+  fs::remove(root() + "/drives/c/OS2/VIEWDOC.EXE");
+  ASSERT_EQ(RunLauncher({}, errors, "again"), 0) << errors;
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(fs::exists(root() + "/drives/c/OS2/VIEWDOC.EXE")) << "a laid-out system is not changed";
 }
 
 TEST_F(TerminalTest, ProgramsStartingTogetherShareOneDefaultRoot) {
