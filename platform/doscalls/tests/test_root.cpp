@@ -76,7 +76,9 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
   // PATH on drive C: of the default root and starts it there.
   fs::copy_file(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", root() + "/drives/c/OS2/PELLORA.EXE");
   ASSERT_EQ(RunLauncher({}, errors, "second"), 0) << errors;
-  EXPECT_EQ(errors, "");
+  // (The viewer it started shares its standard error and may say that it
+  // has no display.)
+  EXPECT_FALSE(Contains(errors, "OS2_ROOT")) << errors;
   std::vector<os2test::TraceLine> started;
   ASSERT_TRUE(os2test::waitFor([&] {
     started.clear();
