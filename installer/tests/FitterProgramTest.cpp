@@ -137,7 +137,7 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
 // An install through the wizard, each in a running system of its own.
 struct InstallCase {
   const char* name;
-  bool platformFiles;   // the platform's viewer and help manager on C:
+  bool platformFiles;   // C: laid out as an installed platform
   bool viewerRunning;   // C:\Pellora\Pellora.exe installed before and running
   const char* missing;  // a file taken out of the source folder
   std::string steps;    // once the Welcome page is up
@@ -173,10 +173,7 @@ class FitterInstall : public FitterProgram, public ::testing::WithParamInterface
 
 TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
   const InstallCase& c = GetParam();
-  if (c.platformFiles) {
-    os2test::WritePlatformHelpFiles(root);
-    root.mkdirs("C:\\OS2\\HELP");
-  }
+  if (c.platformFiles) os2test::LayOutPlatform(root);
   if (c.missing) {
     ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
   }
