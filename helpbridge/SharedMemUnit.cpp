@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HelpLogUnit.h"
+#include "ViewerMessages.h"
 #include "doscalls.h"
 
 APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem) {
@@ -15,7 +16,7 @@ APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* m
   for (int attempt = 0; attempt < 100; ++attempt) {
     mem->Created = TRUE;
     rc = DosAllocSharedMem(&mem->Base, fullName.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc == NO_ERROR) return rc;
+    if (rc == NO_ERROR) break;
     WriteLogLine("  Unable to create shared mem: %d", static_cast<int>(rc));
     if (rc != ERROR_ALREADY_EXISTS) break;
     WriteLogLine("  - Already exists, open");
@@ -24,7 +25,14 @@ APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* m
     WriteLogLine("    rc = %d", static_cast<int>(rc));
     if (rc != ERROR_FILE_NOT_FOUND) break;
   }
-  if (rc != NO_ERROR) mem->Base = nullptr;
+  if (rc != NO_ERROR) {
+    mem->Base = nullptr;
+    return rc;
+  }
+  // An opened block is its creator's size, which may be smaller.
+  mem->Size = size;
+  ULONG mapped = 0, flags = 0;
+  if (DosQueryMem(mem->Base, &mapped, &flags) == NO_ERROR && mapped < size) mem->Size = mapped;
   return rc;
 }
 
@@ -88,11 +96,9 @@ APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
 
 APIRET SubAllocate(SubAllocatedSharedMemory* mem, ULONG size, PVOID* address) {
   PVOID block = nullptr;
-  APIRET rc = DosSubAllocMem(mem->Heap, &block, size + 4);
-  if (rc == NO_ERROR) {
-    std::memcpy(block, &size, 4);
-    *address = static_cast<BYTE*>(block) + 4;
-  }
+  const ULONG allocation = TextBlock::AllocationFor(size);
+  APIRET rc = allocation ? DosSubAllocMem(mem->Heap, &block, allocation) : static_cast<APIRET>(ERROR_DOSSUB_NOMEM);
+  if (rc == NO_ERROR) *address = TextBlock::Start(block, size);
   return rc;
 }
 
@@ -106,20 +112,19 @@ char* AllocateTextBlock(SubAllocatedSharedMemory* mem, const char* text) {
                  static_cast<int>(rc));
     return nullptr;
   }
-  std::memcpy(block, text, size);
+  TextBlock::PutText(static_cast<char*>(block), size, std::string_view(text, size - 1));
   return static_cast<char*>(block);
 }
 
 void FreeTextBlock(SubAllocatedSharedMemory* mem, PVOID text) {
   if (!text || !mem->Heap) return;
-  BYTE* block = static_cast<BYTE*>(text) - 4;
-  ULONG size = 0;
-  std::memcpy(&size, block, 4);
-  DosSubFreeMem(mem->Heap, block, size + 4);
+  const TextBlock block = TextBlock::Find(mem->Heap, static_cast<BYTE*>(mem->Base) + mem->Size, text);
+  if (block.Valid()) DosSubFreeMem(mem->Heap, block.allocation, block.allocationSize);
 }
 
 void ReleaseSharedMemory(SubAllocatedSharedMemory* mem) {
   mem->Heap = nullptr;
+  mem->Size = 0;
   if (mem->Base) DosFreeMem(mem->Base);
   mem->Base = nullptr;
 }

@@ -9,19 +9,21 @@ struct SubAllocatedSharedMemory {
   PVOID Base;    // the block's address, 0 when released
   BOOL Created;  // this process created the block
   PVOID Heap;    // start of the suballocation heap, 0 when released
+  ULONG Size;    // bytes of the block this process sees
 };
 
 APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem);
 APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle);
 APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
                                    SubAllocatedSharedMemory* mem);
-// A text block for size bytes (text length + 1): the length word holds size,
-// *address receives the address behind it.
+// A text block (ViewerMessages.h) for size bytes (text length + 1): the
+// length word holds size, *address receives the address behind it.
 APIRET SubAllocate(SubAllocatedSharedMemory* mem, ULONG size, PVOID* address);
 // A text block holding text (null counts as empty) with its NUL; 0 when the
 // heap has no room (logged).
 char* AllocateTextBlock(SubAllocatedSharedMemory* mem, const char* text);
-// Gives a text block that was never handed to a viewer back to the heap.
+// Gives a text block that was never handed to a viewer back to the heap; a
+// text address that names no block of the heap is left alone.
 void FreeTextBlock(SubAllocatedSharedMemory* mem, PVOID text);
 void ReleaseSharedMemory(SubAllocatedSharedMemory* mem);
 

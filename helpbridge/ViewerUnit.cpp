@@ -10,23 +10,10 @@
 #include "ViewerMessages.h"
 #include "pmshapi.h"
 
-bool IsTextBlockMessage(ULONG message) {
-  switch (message) {
-    case VM_DISPLAY_PANEL_NAME:
-    case VM_SEARCH:
-    case VM_GLOBAL_SEARCH:
-    case VM_SET_HELP_FILES:
-    case VM_SET_TITLE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 void DropRequest(HelpInstance* instance, ULONG message, ULONG param1) {
-  if (IsTextBlockMessage(message))
+  if (CarriesTextBlock(message))
     FreeTextBlock(&instance->SharedTextHeap, reinterpret_cast<PVOID>(static_cast<uintptr_t>(param1)));
 }
 

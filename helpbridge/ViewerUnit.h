@@ -12,9 +12,6 @@
 constexpr const char* ViewerExecutable = "view.exe";
 constexpr const char* HelpOnHelpParameter = "[PLHELP]";
 
-// Messages whose first parameter is a text block of the shared text heap.
-bool IsTextBlockMessage(ULONG message);
-
 // How long a started viewer may take to announce itself before the next
 // request starts it again (a viewer that died while starting never does).
 constexpr ULONG ViewerAnnounceTimeoutMs = 2000;

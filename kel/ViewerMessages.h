@@ -1,25 +1,32 @@
-// Messages between the help bridge, the launcher and the viewer, and the
-// names and sizes of the shared blocks they use. The second parameter of a
-// viewer message is always 0.
+// The viewer protocol, declared once for the help bridge, the launcher and
+// the viewer: the messages with what each carries, the text block some of
+// them point at, and the names and sizes of the shared blocks they use. The
+// second parameter of a viewer message is always 0.
 #ifndef VIEWERMESSAGES_H
 #define VIEWERMESSAGES_H
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "os2bytes.h"
 #include "pmwin.h"
 
-#define VM_VIEWER_READY (WM_USER + 300)      /* to the help window: mp1 viewer window */
-#define VM_HELP_CONTENTS (WM_USER + 301)     /* to the viewer */
+#define VM_VIEWER_READY (WM_USER + 300)
+#define VM_HELP_CONTENTS (WM_USER + 301)
 #define VM_HELP_INDEX (WM_USER + 302)
-#define VM_DISPLAY_PANEL (WM_USER + 303)     /* mp1 panel number */
-#define VM_FORGET_VIEWER (WM_USER + 305)     /* to the help window */
-#define VM_DISPLAY_PANEL_NAME (WM_USER + 306) /* mp1 text block */
-#define VM_SEARCH (WM_USER + 307)            /* mp1 text block */
-#define VM_GLOBAL_SEARCH (WM_USER + 308)     /* mp1 text block */
+#define VM_DISPLAY_PANEL (WM_USER + 303)
+#define VM_FORGET_VIEWER (WM_USER + 305)
+#define VM_DISPLAY_PANEL_NAME (WM_USER + 306)
+#define VM_SEARCH (WM_USER + 307)
+#define VM_GLOBAL_SEARCH (WM_USER + 308)
 #define VM_SHOW_USAGE (WM_USER + 309)
-#define VM_SET_HELP_FILES (WM_USER + 310)    /* mp1 text block: "+"-joined list */
-#define VM_SET_TITLE (WM_USER + 311)         /* mp1 text block */
+#define VM_SET_HELP_FILES (WM_USER + 310)
+#define VM_SET_TITLE (WM_USER + 311)
 
-/* Shared text heap: text blocks (32-bit length word = text length + 1, then
- * the text and its NUL); the receiver frees them. */
+/* Shared text heap: the text blocks of the messages that carry one; the
+ * receiver frees them. */
 #define SHARED_TEXT_HEAP_NAME "PELLORA"
 #define SHARED_TEXT_HEAP_SIZE 16000
 #define SHARED_TEXT_HEAP_RESERVE 256
@@ -29,5 +36,118 @@
 #define GLOBAL_FILELIST_SIZE 64000
 #define GLOBAL_FILELIST_RESERVE 4
 #define GLOBAL_FILELIST_MUTEX "PELLORA_FILELIST"
+
+// What the first parameter of a viewer message is.
+enum class ViewerPayload {
+  None,         // 0
+  Window,       // the viewer's window
+  PanelNumber,  // a panel number
+  TextBlock,    // the text of a text block in the shared text heap
+};
+
+// Who receives a viewer message.
+enum class ViewerReceiver { Viewer, HelpWindow };
+
+struct ViewerMessage {
+  ULONG msg;
+  ViewerReceiver to;
+  ViewerPayload mp1;
+};
+
+inline constexpr ViewerMessage kViewerMessages[] = {
+    {VM_VIEWER_READY, ViewerReceiver::HelpWindow, ViewerPayload::Window},
+    {VM_FORGET_VIEWER, ViewerReceiver::HelpWindow, ViewerPayload::None},
+    {VM_HELP_CONTENTS, ViewerReceiver::Viewer, ViewerPayload::None},
+    {VM_HELP_INDEX, ViewerReceiver::Viewer, ViewerPayload::None},
+    {VM_DISPLAY_PANEL, ViewerReceiver::Viewer, ViewerPayload::PanelNumber},
+    {VM_DISPLAY_PANEL_NAME, ViewerReceiver::Viewer, ViewerPayload::TextBlock},
+    {VM_SEARCH, ViewerReceiver::Viewer, ViewerPayload::TextBlock},
+    {VM_GLOBAL_SEARCH, ViewerReceiver::Viewer, ViewerPayload::TextBlock},
+    {VM_SHOW_USAGE, ViewerReceiver::Viewer, ViewerPayload::None},
+    {VM_SET_HELP_FILES, ViewerReceiver::Viewer, ViewerPayload::TextBlock},  // a "+"-joined list
+    {VM_SET_TITLE, ViewerReceiver::Viewer, ViewerPayload::TextBlock},
+};
+
+// The entry of a viewer message; nullptr for any other message.
+constexpr const ViewerMessage* FindViewerMessage(ULONG msg) {
+  for (const ViewerMessage& m : kViewerMessages)
+    if (m.msg == msg) return &m;
+  return nullptr;
+}
+
+// Whether the first parameter of msg is a text block (which its receiver
+// frees, or its sender when the post fails).
+constexpr bool CarriesTextBlock(ULONG msg) {
+  const ViewerMessage* m = FindViewerMessage(msg);
+  return m && m->mp1 == ViewerPayload::TextBlock;
+}
+
+// A text block of the shared text heap: a 32-bit length word (the text's
+// length + 1), then the text and its NUL. A message carries the address of
+// the text; the allocation starts at the length word and is length word + 4
+// bytes long.
+struct TextBlock {
+  static constexpr ULONG kLengthWordSize = 4;
+
+  // Why a text address names no block of the heap.
+  enum class Fault {
+    None,
+    Outside,    // the length word is not inside the heap
+    BadLength,  // 0 (no room for the NUL), or the text would reach past the heap
+  };
+
+  Fault fault = Fault::Outside;
+  void* allocation = nullptr;
+  ULONG allocationSize = 0;
+  ULONG lengthWord = 0;
+  std::string_view text;  // up to its NUL, never past the length word
+
+  bool Valid() const { return fault == Fault::None; }
+
+  // Bytes to allocate for a block with this length word; 0 when they do not
+  // fit in 32 bits.
+  static constexpr ULONG AllocationFor(ULONG lengthWord) {
+    return lengthWord > UINT32_MAX - kLengthWordSize ? 0 : lengthWord + kLengthWordSize;
+  }
+
+  // Writes the length word at the start of an allocation of
+  // AllocationFor(lengthWord) bytes; returns the address of its text.
+  static char* Start(void* allocation, ULONG lengthWord) {
+    os2bytes::ByteWriter(allocation, kLengthWordSize).U32(lengthWord);
+    return static_cast<char*>(allocation) + kLengthWordSize;
+  }
+
+  // Copies s and its NUL to the text of a block with this length word;
+  // false (nothing written) when they do not fit.
+  static bool PutText(char* text, ULONG lengthWord, std::string_view s) {
+    os2bytes::ByteWriter w(text, lengthWord);
+    if (s.size() >= lengthWord) return false;
+    w.Write(s);
+    return w.U8(0);
+  }
+
+  // The block whose text is at `text`, read only when its length word and
+  // all of its text lie inside the heap [heapStart, heapEnd).
+  static TextBlock Find(const void* heapStart, const void* heapEnd, const void* text) {
+    TextBlock block;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(heapStart);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(heapEnd);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+    if (end < start || at < start || at - start < kLengthWordSize || at > end) return block;
+    os2bytes::Cursor c(os2bytes::ByteReader(heapStart, end - start), at - start - kLengthWordSize);
+    const ULONG length = c.U32();
+    const char* chars = reinterpret_cast<const char*>(c.Take(length));
+    if (length == 0 || !chars) {
+      block.fault = Fault::BadLength;
+      return block;
+    }
+    block.fault = Fault::None;
+    block.allocation = reinterpret_cast<void*>(at - kLengthWordSize);
+    block.allocationSize = length + kLengthWordSize;
+    block.lengthWord = length;
+    block.text = std::string_view(chars, strnlen(chars, length));
+    return block;
+  }
+};
 
 #endif

@@ -22,25 +22,34 @@ TGlobalFilelist::~TGlobalFilelist() {
 }
 
 TFilelistEntry* TGlobalFilelist::GetHead() {
-  return reinterpret_cast<TFilelistEntry*>(static_cast<uintptr_t>(ReadULong(FMem->FPointer, 0)));
+  uint32_t head = 0;
+  FMem->Bytes().U32(0, head);
+  return reinterpret_cast<TFilelistEntry*>(static_cast<uintptr_t>(head));
 }
 
 TFilelistEntry* TGlobalFilelist::FindEntry(const ShortString& FilePath) {
-  // The links were written by other processes: trust none of them.
-  const uintptr_t heapStart = reinterpret_cast<uintptr_t>(FMem->FAllocationArea);
-  const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(FMem->FPointer) + FMem->FSize;
-  const size_t maxEntries = (blockEnd - heapStart) / sizeof(TFilelistEntry);
+  // The links were written by other processes: trust none of them. Each is
+  // read as an offset into the block, and only entries wholly inside its
+  // heap are read.
+  const os2bytes::ByteReader block = FMem->Bytes();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(block.data());
+  const uintptr_t heapStart = reinterpret_cast<uintptr_t>(FMem->FAllocationArea) - base;
+  const size_t maxEntries = (block.size() - heapStart) / sizeof(TFilelistEntry);
   uintptr_t entry = reinterpret_cast<uintptr_t>(GetHead());
   for (size_t visited = 0; entry != 0 && visited < maxEntries; ++visited) {
-    if (entry < heapStart || entry > blockEnd - sizeof(TFilelistEntry)) return nullptr;
-    const char* path = reinterpret_cast<const char*>(entry + offsetof(TFilelistEntry, FilePath));
-    const size_t length = strnlen(path, sizeof(TFilelistEntry::FilePath));
+    if (entry < base + heapStart) return nullptr;
+    os2bytes::Cursor fields(block, entry - base);
+    const uint32_t next = fields.U32();
+    fields.Skip(sizeof(TFilelistEntry::Next));  // Window
+    const std::string_view path = fields.Chars(sizeof(TFilelistEntry::FilePath));
+    if (!fields) return nullptr;
+    const size_t length = path.find('\0');
     // A path without its NUL inside the field is damaged and matches nothing.
-    if (length < sizeof(TFilelistEntry::FilePath) &&
-        StrEqualIgnoringCase(ShortString(std::string_view(path, length)), FilePath)) {
+    if (length != std::string_view::npos &&
+        StrEqualIgnoringCase(ShortString(path.substr(0, length)), FilePath)) {
       return reinterpret_cast<TFilelistEntry*>(entry);
     }
-    entry = ReadULong(reinterpret_cast<const void*>(entry), offsetof(TFilelistEntry, Next));
+    entry = next;
   }
   return nullptr;
 }
@@ -48,5 +57,7 @@ TFilelistEntry* TGlobalFilelist::FindEntry(const ShortString& FilePath) {
 HWND TGlobalFilelist::FindFile(const ShortString& FilePath) {
   TMutexHolding holding(*FMutex);
   const TFilelistEntry* entry = FindEntry(FilePath);
-  return entry ? ReadULong(entry, offsetof(TFilelistEntry, Window)) : 0;
+  uint32_t window = 0;
+  if (entry) os2bytes::ByteReader(entry, sizeof(TFilelistEntry)).U32(offsetof(TFilelistEntry, Window), window);
+  return window;
 }

@@ -4,6 +4,7 @@
 
 #include "KelUtility.h"
 #include "Semaphores.h"
+#include "ViewerMessages.h"
 #include "doscalls.h"
 
 using rtl::ShortString;
@@ -64,22 +65,17 @@ TSuballocatedSharedMemory::~TSuballocatedSharedMemory() = default;
 void TSuballocatedSharedMemory::Allocate(void*& p, ULONG Size) {
   void* block = nullptr;
   // A size whose length word would not fit in 32 bits can never be given.
-  APIRET rc = Size > UINT32_MAX - TextBlockLengthWordSize
-                  ? static_cast<APIRET>(ERROR_DOSSUB_NOMEM)
-                  : DosSubAllocMem(FAllocationArea, &block, Size + TextBlockLengthWordSize);
+  const ULONG allocation = TextBlock::AllocationFor(Size);
+  APIRET rc = allocation == 0 ? static_cast<APIRET>(ERROR_DOSSUB_NOMEM)
+                              : DosSubAllocMem(FAllocationArea, &block, allocation);
   static const ShortString failed("Error suballocating memory");  // not built per text block
   CheckSystemError(rc, failed);
-  WriteULong(block, 0, Size);
-  p = static_cast<char*>(block) + TextBlockLengthWordSize;
+  p = TextBlock::Start(block, Size);
 }
 
 APIRET TSuballocatedSharedMemory::Free(void* p) {
-  const uintptr_t text = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t heapStart = reinterpret_cast<uintptr_t>(FAllocationArea);
-  const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(FPointer) + FSize;
-  if (text < heapStart + TextBlockLengthWordSize || text > blockEnd) return ERROR_DOSSUB_OVERLAP;
-  void* block = reinterpret_cast<void*>(text - TextBlockLengthWordSize);
-  const ULONG length = ReadULong(block, 0);
-  if (length > blockEnd - text) return ERROR_DOSSUB_BADSIZE;
-  return DosSubFreeMem(FAllocationArea, block, length + TextBlockLengthWordSize);
+  const TextBlock block = TextBlock::Find(FAllocationArea, static_cast<char*>(FPointer) + FSize, p);
+  if (block.fault == TextBlock::Fault::Outside) return ERROR_DOSSUB_OVERLAP;
+  if (!block.Valid()) return ERROR_DOSSUB_BADSIZE;
+  return DosSubFreeMem(FAllocationArea, block.allocation, block.allocationSize);
 }

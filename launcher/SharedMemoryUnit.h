@@ -5,24 +5,10 @@
 #define SHAREDMEMORYUNIT_H
 
 #include <cstdint>
-#include <cstring>
 
+#include "os2bytes.h"
 #include "os2def.h"
 #include "rtl.h"
-
-// Words inside shared blocks are read and written by offset (little-endian,
-// no alignment assumed: other processes wrote them).
-inline uint32_t ReadULong(const void* aBase, size_t anOffset) {
-  uint32_t v;
-  std::memcpy(&v, static_cast<const char*>(aBase) + anOffset, sizeof v);
-  return v;
-}
-inline void WriteULong(void* aBase, size_t anOffset, uint32_t aValue) {
-  std::memcpy(static_cast<char*>(aBase) + anOffset, &aValue, sizeof aValue);
-}
-
-// A text block: the length word (text length + 1), then the text and its NUL.
-constexpr size_t TextBlockLengthWordSize = 4;
 
 class TSharedMemory : public rtl::TObject {
  public:
@@ -38,6 +24,8 @@ class TSharedMemory : public rtl::TObject {
   // Bytes of the block this process may use: the size asked for, or less
   // when the creator made a smaller block.
   ULONG FSize = 0;
+  // The bytes of this process's view of the block.
+  os2bytes::ByteReader Bytes() const { return os2bytes::ByteReader(FPointer, FSize); }
 
  protected:
   // Rounds of create-then-open when the block vanishes in between.
@@ -58,12 +46,14 @@ class TSuballocatedSharedMemory : public TSharedMemory {
   // Destroy: as TSharedMemory's; the heap lives on for the other processes.
   ~TSuballocatedSharedMemory() override;
 
-  // A text block for Size bytes of text (text length + 1): p receives the
-  // address behind the length word. Raises "Error suballocating memory".
+  // A text block (ViewerMessages.h) for Size bytes of text (text length +
+  // 1): p receives the address behind the length word. Raises "Error
+  // suballocating memory".
   void Allocate(void*& p, ULONG Size);
-  // Gives back the text block whose text is at p (as its receiver does:
-  // the allocation at p - 4 with its length word + 4 bytes). Returns the
-  // platform's code; a p whose length word is not inside the heap is refused.
+  // Gives back the text block whose text is at p (as its receiver does).
+  // Returns the platform's code; a block that does not lie inside the heap
+  // is refused (ERROR_DOSSUB_OVERLAP when its length word is outside,
+  // ERROR_DOSSUB_BADSIZE when its length is 0 or reaches past the heap).
   APIRET Free(void* p);
 
   void* FAllocationArea = nullptr;

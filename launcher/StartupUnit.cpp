@@ -1,7 +1,5 @@
 #include "StartupUnit.h"
 
-#include <cstring>
-
 #include "DebugUnit.h"
 #include "FileUtilsUnit.h"
 #include "StringUtilsUnit.h"
@@ -106,7 +104,7 @@ void PostPelloraTextMessage(HWND Window, ULONG MessageType, const ShortString& s
   const ULONG size = static_cast<ULONG>(s.length()) + 1;
   void* p = nullptr;
   SharedMemory->Allocate(p, size);
-  std::memcpy(p, s.c_str(), size);
+  TextBlock::PutText(static_cast<char*>(p), size, s.view());
   if (!WinPostMsg(Window, MessageType, MPFROMP(p), MPVOID)) {
     // Nobody received it: free it, or it stays in the shared heap for ever.
     SharedMemory->Free(p);

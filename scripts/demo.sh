@@ -19,9 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" \
-  --target fitter helpmgr trampo labelfix pellora helpapp platformfiles >/dev/null
+scripts/build.sh demo fitter helpmgr trampo labelfix pellora helpapp platformfiles
 build=$PWD/build
 snapshots=$build/demo-snapshots
 
@@ -117,9 +115,18 @@ names OS2/ibmview.exe IBMHMGR
 names OS2/VIEWDOC.EXE IBMHMGR
 names OS2/DLL/ibmhmgr.dll IBMHMGR
 
+# The pages a person saw: the one on screen when the wizard appeared has no
+# line of its own (it came with its window); it is the page hidden when the
+# next one is shown. Then each page change.
+first_page=$(awk '/^Notebook /{exit} /^WinShowWindow .*class="SPCC.Window".* visible=0/{l=$0} END{print l}' "$trace" |
+  field text)
+if [ -z "$first_page" ]; then
+  echo "demo: the trace does not tell the page the wizard showed first" >&2
+  exit 1
+fi
 echo
 echo "Install: D:\INSTALL\Fitter.exe, a complete install clicked through as a person would"
-echo "  pages:    $(grep '^Notebook ' "$trace" | field caption | paste -sd, | sed 's/,/, /g')"
+echo "  pages:    $({ echo "$first_page"; grep '^Notebook ' "$trace" | field caption; } | paste -sd, | sed 's/,/, /g')"
 echo "  progress: $(grep '^ProgressBar ' "$trace" | field position | paste -sd' ')"
 echo "  C:\OS2\VIEW.EXE is now the launcher; the platform's viewer is kept as view.bak and as"
 echo "            ibmview.exe (importing IBMHMGR); viewdoc.exe imports IBMHMGR (viewdoc.bak as it was)"

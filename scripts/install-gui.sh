@@ -26,8 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target fitter platformfiles >/dev/null
+scripts/build.sh install-gui fitter platformfiles
 build=$PWD/build
 
 root=${OS2_ROOT:-$(mktemp -d "${TMPDIR:-/tmp}/install-XXXXXX")}

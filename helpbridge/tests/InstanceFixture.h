@@ -39,7 +39,7 @@ inline MRESULT EXPENTRY RecordingWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
   if (msg == WM_SIZE || msg == WM_MOVE || msg == WM_SHOW || msg == WM_PAINT || msg == WM_ACTIVATE)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
   Received r{hwnd, msg, reinterpret_cast<uintptr_t>(mp1), reinterpret_cast<uintptr_t>(mp2), {}};
-  if (IsTextBlockMessage(msg) && mp1) r.text = static_cast<const char*>(PVOIDFROMMP(mp1));
+  if (CarriesTextBlock(msg) && mp1) r.text = static_cast<const char*>(PVOIDFROMMP(mp1));
   ReceivedMessages().push_back(r);
   if (msg == HM_QUERY_KEYS_HELP) return MRFROMLONG(321);
   if (OnViewerMessage()) OnViewerMessage()(hwnd, msg);

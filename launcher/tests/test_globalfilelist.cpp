@@ -120,12 +120,12 @@ TEST_F(GlobalFilelistTest, DamagedListsFindNothingAndEnd) {
     EXPECT_EQ(list.FindFile("c:\\b.inf"), 0x80000002u) << c.what;  // before the damage
   }
   b->Next = 0;
-  WriteULong(list.FMem->FPointer, 0, 0xFFFFFFF0);  // a head outside the block
+  os2bytes::ByteWriter(list.FMem->FPointer, list.FMem->FSize).U32(0xFFFFFFF0);  // a head outside the block
   EXPECT_EQ(list.FindFile("C:\\A.INF"), 0u);
 
   // A path without its NUL in its 256 bytes matches nothing, not even its
   // first 255 characters.
-  WriteULong(list.FMem->FPointer, 0, Addr32(a));
+  os2bytes::ByteWriter(list.FMem->FPointer, list.FMem->FSize).U32(Addr32(a));
   std::memset(a->FilePath, 'X', sizeof a->FilePath);
   EXPECT_EQ(list.FindFile(std::string(255, 'x').c_str()), 0u);
   a->FilePath[255] = '\0';

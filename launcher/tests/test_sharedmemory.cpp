@@ -11,6 +11,7 @@
 #include "KelUtility.h"
 #include "Semaphores.h"
 #include "SharedMemoryUnit.h"
+#include "ViewerMessages.h"
 #include "doscalls.h"
 #include "os2test.h"
 
@@ -23,6 +24,20 @@ class SharedMemoryTest : public ::testing::Test {
   os2test::TempRoot root;
   std::string path(const char* name) const { return root.dir() + "/" + name; }
 };
+
+// The words of the block and the length word of a text block, read and
+// written as every process does.
+uint32_t Word(const TSharedMemory& mem, size_t offset) {
+  uint32_t v = 0xDEADBEEF;
+  mem.Bytes().U32(offset, v);
+  return v;
+}
+void SetWord(TSharedMemory& mem, size_t offset, uint32_t v) {
+  os2bytes::ByteWriter(mem.FPointer, mem.FSize, offset).U32(v);
+}
+uint32_t LengthWord(const TSuballocatedSharedMemory& mem, const void* text) {
+  return TextBlock::Find(mem.FAllocationArea, static_cast<const char*>(mem.FPointer) + mem.FSize, text).lengthWord;
+}
 
 std::string Hex(const void* p) {
   char buf[32];
@@ -64,9 +79,9 @@ OS2TEST_CHILD(shmem_open_list) {
   try {
     TSuballocatedSharedMemory mem("list", 64000, 4);
     if (mem.FFirst || mem.FPointer != FromHex(args[0])) return 2;
-    if (ReadULong(mem.FPointer, 0) != 0x12345678 || ReadULong(mem.FPointer, 4) != 0x9ABCDEF0) return 3;
+    if (Word(mem, 0) != 0x12345678 || Word(mem, 4) != 0x9ABCDEF0) return 3;
     char* text = static_cast<char*>(FromHex(args[1]));
-    if (ReadULong(text - 4, 0) != 6 || std::strcmp(text, "hello") != 0) return 4;
+    if (LengthWord(mem, text) != 6 || std::strcmp(text, "hello") != 0) return 4;
     if (mem.Free(text) != NO_ERROR) return 5;
     void* mine = nullptr;
     mem.Allocate(mine, 15);
@@ -103,7 +118,7 @@ OS2TEST_CHILD(shmem_stress) {
       } else {
         size_t k = rng() % held.size();
         const Held& h = held[k];
-        if (ReadULong(h.text - 4, 0) != h.size) return 3;
+        if (LengthWord(mem, h.text) != h.size) return 3;
         for (ULONG j = 0; j < h.size; ++j) {
           if (h.text[j] != h.fill) return 4;
         }
@@ -157,8 +172,8 @@ TEST_F(SharedMemoryTest, CreatedHereOpenedThereAtTheSameAddress) {
   TSuballocatedSharedMemory mem("LIST", 64000, 4);
   ASSERT_TRUE(mem.FFirst);
   // Reserve 4: a reserved area of 8 zero bytes, then the heap.
-  EXPECT_EQ(ReadULong(mem.FPointer, 0), 0u);
-  EXPECT_EQ(ReadULong(mem.FPointer, 4), 0u);
+  EXPECT_EQ(Word(mem, 0), 0u);
+  EXPECT_EQ(Word(mem, 4), 0u);
   EXPECT_EQ(mem.FAllocationArea, static_cast<char*>(mem.FPointer) + 8);
   // The heap of 64000 - 8 bytes ends exactly at the block's end.
   void* all = nullptr;
@@ -167,8 +182,8 @@ TEST_F(SharedMemoryTest, CreatedHereOpenedThereAtTheSameAddress) {
   EXPECT_EQ(static_cast<char*>(all) + (largest + 7) / 8 * 8, static_cast<char*>(mem.FPointer) + 64000);
   ASSERT_EQ(DosSubFreeMem(mem.FAllocationArea, all, largest), NO_ERROR);
 
-  WriteULong(mem.FPointer, 0, 0x12345678);
-  WriteULong(mem.FPointer, 4, 0x9ABCDEF0);
+  SetWord(mem, 0, 0x12345678);
+  SetWord(mem, 4, 0x9ABCDEF0);
   void* text = nullptr;
   mem.Allocate(text, 6);
   std::memcpy(text, "hello", 6);
@@ -177,7 +192,7 @@ TEST_F(SharedMemoryTest, CreatedHereOpenedThereAtTheSameAddress) {
   // The child's text block is ours to read and free; the child freed ours.
   char* theirs = static_cast<char*>(FromHex(os2test::readFile(path("out"))));
   EXPECT_STREQ(theirs, "from the child");
-  EXPECT_EQ(ReadULong(theirs - 4, 0), 15u);
+  EXPECT_EQ(LengthWord(mem, theirs), 15u);
   EXPECT_EQ(mem.Free(theirs), NO_ERROR);
   EXPECT_EQ(LargestAllocation(mem.FAllocationArea), largest);
 }
@@ -193,7 +208,7 @@ TEST_F(SharedMemoryTest, TextBlockLengthWordAndAllocation) {
     void* p = nullptr;
     mem.Allocate(p, static_cast<ULONG>(c.textLength + 1));
     char* block = static_cast<char*>(p) - 4;
-    EXPECT_EQ(ReadULong(block, 0), c.lengthWord);
+    EXPECT_EQ(LengthWord(mem, p), c.lengthWord);
     // The allocation is exactly length word + 4 bytes: the next one follows
     // in the next 8-byte unit, and the size frees it whole.
     void* next = nullptr;

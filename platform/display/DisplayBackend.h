@@ -13,7 +13,7 @@
 extern "C" {
 
 // Raised whenever either table changes shape; the layer refuses another one.
-constexpr unsigned kOs2DisplayVersion = 1;
+constexpr unsigned kOs2DisplayVersion = 2;
 
 // What the server tells, handed to the layer on the back end's own thread
 // (no lock of the back end is held during these calls).
@@ -30,6 +30,10 @@ struct Os2DisplayHost {
   void (*placed)(unsigned long window, long x, long y, long cx, long cy);
   // The window manager gave a window the keyboard focus.
   void (*focused)(unsigned long window);
+  // The connection to the server is gone (the server ended or was killed,
+  // the connection broke): `display` names it, `why` says how. Ends the
+  // process; called at most once, from whichever thread noticed.
+  void (*lost)(const char* display, const char* why);
 };
 
 struct Os2DisplayBackend {
@@ -70,6 +74,9 @@ namespace os2display {
 const Os2DisplayBackend* Display(const Os2DisplayHost* host);
 // Whether a display is wanted at all (DISPLAY set and not empty).
 bool Wanted();
+// The server went away: one line on standard error naming the display, one
+// in the trace, and the process ends with status 1.
+[[noreturn]] void Lost(const char* display, const char* why);
 }  // namespace os2display
 
 #endif

@@ -3,6 +3,9 @@
 // programs that show none (the launcher above all) never load the X
 // libraries, and a system without DISPLAY stays headless.
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,6 +48,21 @@ bool Wanted() {
     return d && *d;
   }();
   return wanted;
+}
+
+void Lost(const char* display, const char* why) {
+  if (os2layer::TraceOn())
+    os2layer::Trace("DisplayLost", os2layer::TraceStr("display", display) + " " + os2layer::TraceStr("error", why) +
+                                       " " + os2layer::TraceNum("exit", 1));
+  std::string line = std::string(program_invocation_short_name) + ": lost the connection to display \"" +
+                     display + "\" (" + why + "); ending\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
+  // _exit, not exit: the windows are gone with the server, and end routines
+  // run from the display's thread would reach the layer while the program's
+  // own thread still uses it. A process that ends this way counts as gone,
+  // as one that is killed does.
+  ::_exit(1);
 }
 
 const Os2DisplayBackend* Display(const Os2DisplayHost* host) {

@@ -129,11 +129,11 @@ std::vector<std::string> Lines(const std::string& text);
 // others from the user.os2.attr extended attribute).
 ULONG HostAttributes(const std::string& host, const struct stat& st);
 // Copies a host file to `target` through a temporary file in the target's
-// folder, so that the target is never half-written.
-APIRET CopyHostFile(const std::string& source, const std::string& target, bool append);
+// folder, so that the target is never half-written. `call` names the
+// platform call for the trace of an unexpected host error.
+APIRET CopyHostFile(const std::string& source, const std::string& target, bool append, const char* call);
 // FILESTATUS3 of a host entry.
 void FillStatus(const std::string& host, const struct stat& st, FILESTATUS3& fs);
-APIRET ErrnoToRc(int err, APIRET notFound = ERROR_FILE_NOT_FOUND);
 
 // Devices that DosOpen opens by name.
 enum class DeviceKind { CdRom };

@@ -24,6 +24,60 @@
 #include "dosinternal.h"
 #include "os2layer.h"
 
+namespace os2layer {
+
+namespace {
+
+// The platform's code for each host error the file calls meet. ENOENT is
+// missing here: the caller says whether a missing entry is a file or a path.
+struct ErrnoCode {
+  int err;
+  APIRET rc;
+};
+const ErrnoCode kErrnoCodes[] = {
+    {0, NO_ERROR},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {ELOOP, ERROR_PATH_NOT_FOUND},  // links that lead round in a circle lead nowhere
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EFBIG, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {EBUSY, ERROR_SHARING_VIOLATION},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EIO, ERROR_WRITE_FAULT},
+    // The access errors: the entry is there but this call may not do that
+    // to it (no permission, a read-only file system, a folder where a file
+    // was meant or one that is not empty, a name that is taken, a move into
+    // itself).
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EROFS, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {ENOTEMPTY, ERROR_ACCESS_DENIED},
+    {EEXIST, ERROR_ACCESS_DENIED},
+    {EINVAL, ERROR_ACCESS_DENIED},
+};
+
+}  // namespace
+
+APIRET ErrnoToRc(int err, const char* call, APIRET notFound) {
+  if (err == ENOENT) return notFound;
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.err == err) return e.rc;
+  // A host error nobody expected: a general failure, and the trace says
+  // which, so that it can be given its own code.
+  Trace("HostError", TraceStr("call", call) + " " + TraceNum("errno", err) + " " +
+                                   TraceStr("text", std::strerror(err)) + " " +
+                                   TraceNum("rc", ERROR_GEN_FAILURE));
+  return ERROR_GEN_FAILURE;
+}
+
+}  // namespace os2layer
+
 namespace os2layer::dos {
 
 namespace {
@@ -34,26 +88,6 @@ constexpr ULONG kXattrBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 }  // namespace
-
-APIRET ErrnoToRc(int err, APIRET notFound) {
-  switch (err) {
-    case 0: return NO_ERROR;
-    case ENOENT: return notFound;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EIO: return ERROR_WRITE_FAULT;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
 
 bool ReadHostFile(const std::string& host, std::string& out) {
   out.clear();
@@ -95,15 +129,15 @@ ULONG HostAttributes(const std::string& host, const struct stat& st) {
 
 namespace {
 
-APIRET SetXattrBits(const std::string& host, ULONG bits) {
+APIRET SetXattrBits(const std::string& host, ULONG bits, const char* call) {
   unsigned char b = static_cast<unsigned char>(bits & kXattrBits);
   if (b == 0) {
     if (::removexattr(host.c_str(), kAttrName) != 0 && errno != ENODATA && errno != ENOTSUP)
-      return ErrnoToRc(errno);
+      return ErrnoToRc(errno, call);
     return NO_ERROR;
   }
   if (::setxattr(host.c_str(), kAttrName, &b, 1, 0) != 0)
-    return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrnoToRc(errno);
+    return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrnoToRc(errno, call);
   return NO_ERROR;
 }
 
@@ -175,9 +209,9 @@ void RemoveDeadCopies(const std::string& folder) {
 
 }  // namespace
 
-APIRET CopyHostFile(const std::string& source, const std::string& target, bool append) {
+APIRET CopyHostFile(const std::string& source, const std::string& target, bool append, const char* call) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ErrnoToRc(errno);
+  if (in < 0) return ErrnoToRc(errno, call);
   struct stat sst {};
   ::fstat(in, &sst);
   static std::atomic<unsigned> counter{0};
@@ -189,7 +223,7 @@ APIRET CopyHostFile(const std::string& source, const std::string& target, bool a
   if (out < 0) {
     int err = errno;
     ::close(in);
-    return ErrnoToRc(err, ERROR_PATH_NOT_FOUND);
+    return ErrnoToRc(err, call, ERROR_PATH_NOT_FOUND);
   }
   bool ok = true;
   mode_t mode = sst.st_mode & 07777;
@@ -214,12 +248,12 @@ APIRET CopyHostFile(const std::string& source, const std::string& target, bool a
   if (::close(out) != 0 && ok) ok = false, err = errno;
   if (ok) {
     struct stat tmp {};
-    if (::stat(temp.c_str(), &tmp) == 0) SetXattrBits(temp, HostAttributes(source, sst));
+    if (::stat(temp.c_str(), &tmp) == 0) SetXattrBits(temp, HostAttributes(source, sst), call);
     if (::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    return ErrnoToRc(err);
+    return ErrnoToRc(err, call);
   }
   return NO_ERROR;
 }
@@ -363,7 +397,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cb
   // Replacing needs write access on the host even for a read-only handle.
   if (replacing && access == OPEN_ACCESS_READONLY) flags = (flags & ~O_ACCMODE) | O_RDWR;
   int fd = ::open(r.host.c_str(), flags, (ulAttribute & FILE_READONLY) ? 0444 : 0666);
-  if (fd < 0) return ErrnoToRc(errno, ERROR_OPEN_FAILED);
+  if (fd < 0) return os2layer::ErrnoToRc(errno, "DosOpen", ERROR_OPEN_FAILED);
 
   unsigned mine = 0, conflicts = 0;
   if (CanRead(access)) mine |= kOpenRead, conflicts |= kDenyRead;
@@ -395,7 +429,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cb
   ULONG action = FILE_EXISTED;
   if (!r.exists) {
     action = FILE_CREATED;
-    if (ulAttribute & kXattrBits) SetXattrBits(r.host, ulAttribute);
+    if (ulAttribute & kXattrBits) SetXattrBits(r.host, ulAttribute, "DosOpen");
   } else if (replacing) {
     action = FILE_TRUNCATED;
   }
@@ -405,7 +439,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cb
       int err = errno;
       ::close(fd);
       if (f.lockFd >= 0) ::close(f.lockFd);
-      return ErrnoToRc(err);
+      return os2layer::ErrnoToRc(err, "DosOpen");
     }
   }
   *phf = AddFile(f);
@@ -463,7 +497,7 @@ APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG
     if (w < 0) {
       if (errno == EINTR) continue;
       *pcbActual = done;
-      return ErrnoToRc(errno);
+      return os2layer::ErrnoToRc(errno, "DosWrite");
     }
     done += static_cast<ULONG>(w);
   }
@@ -483,7 +517,7 @@ APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActua
   if (target < 0) return ERROR_NEGATIVE_SEEK;
   if (target > 0xFFFFFFFFLL) return ERROR_INVALID_PARAMETER;
   off_t pos = ::lseek(f->fd, target, SEEK_SET);
-  if (pos < 0) return ErrnoToRc(errno);
+  if (pos < 0) return os2layer::ErrnoToRc(errno, "DosSetFilePtr");
   if (ibActual) *ibActual = static_cast<ULONG>(pos);
   return NO_ERROR;
 }
@@ -494,7 +528,7 @@ APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG
   if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (!pInfo || cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
   struct stat st {};
-  if (::fstat(f->fd, &st) != 0) return ErrnoToRc(errno);
+  if (::fstat(f->fd, &st) != 0) return os2layer::ErrnoToRc(errno, "DosQueryFileInfo");
   FillStatus(f->host, st, *static_cast<FILESTATUS3*>(pInfo));
   return NO_ERROR;
 }
@@ -528,8 +562,8 @@ APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoB
   if (!r.exists) return ERROR_FILE_NOT_FOUND;
   mode_t mode = r.st.st_mode & 07777;
   mode = (fs.attrFile & FILE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
-  if (::chmod(r.host.c_str(), mode) != 0) return ErrnoToRc(errno);
-  if (APIRET rc = SetXattrBits(r.host, fs.attrFile)) return rc;
+  if (::chmod(r.host.c_str(), mode) != 0) return os2layer::ErrnoToRc(errno, "DosSetPathInfo");
+  if (APIRET rc = SetXattrBits(r.host, fs.attrFile, "DosSetPathInfo")) return rc;
   // A last-write date and time of zero leaves it unchanged.
   FDATE d = fs.fdateLastWrite;
   FTIME t = fs.ftimeLastWrite;
@@ -543,7 +577,7 @@ APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoB
     lt.tm_sec = t.twosecs * 2;
     lt.tm_isdst = -1;
     struct timespec times[2] = {{0, UTIME_OMIT}, {::mktime(&lt), 0}};
-    if (::utimensat(AT_FDCWD, r.host.c_str(), times, 0) != 0) return ErrnoToRc(errno);
+    if (::utimensat(AT_FDCWD, r.host.c_str(), times, 0) != 0) return os2layer::ErrnoToRc(errno, "DosSetPathInfo");
   }
   return NO_ERROR;
 }
@@ -553,7 +587,7 @@ APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
   if (APIRET rc = ResolvePath(pszDirName, r)) return rc;
   if (r.exists || r.actual.comps.empty()) return ERROR_ACCESS_DENIED;
   if (!ValidName(r.actual.comps.back())) return ERROR_INVALID_NAME;
-  if (::mkdir(r.host.c_str(), 0777) != 0) return ErrnoToRc(errno, ERROR_PATH_NOT_FOUND);
+  if (::mkdir(r.host.c_str(), 0777) != 0) return os2layer::ErrnoToRc(errno, "DosCreateDir", ERROR_PATH_NOT_FOUND);
   return NO_ERROR;
 }
 
@@ -563,7 +597,7 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
   if (!r.exists || !S_ISDIR(r.st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (r.actual.comps.empty() || ReadOnlyMode(r.st)) return ERROR_ACCESS_DENIED;
   if (IsCurrentDir(r.actual)) return ERROR_CURRENT_DIRECTORY;
-  if (::rmdir(r.host.c_str()) != 0) return ErrnoToRc(errno, ERROR_PATH_NOT_FOUND);
+  if (::rmdir(r.host.c_str()) != 0) return os2layer::ErrnoToRc(errno, "DosDeleteDir", ERROR_PATH_NOT_FOUND);
   return NO_ERROR;
 }
 
@@ -574,7 +608,7 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
   if (S_ISDIR(r.st.st_mode) || ReadOnlyMode(r.st)) return ERROR_ACCESS_DENIED;
   SharingGuard guard;
   if (MarksHeldOnPath(r.host, kAnyMark)) return ERROR_SHARING_VIOLATION;
-  if (::unlink(r.host.c_str()) != 0) return ErrnoToRc(errno);
+  if (::unlink(r.host.c_str()) != 0) return os2layer::ErrnoToRc(errno, "DosDelete");
   return NO_ERROR;
 }
 
@@ -600,7 +634,7 @@ APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
   if (!S_ISDIR(from.st.st_mode) && MarksHeldOnPath(from.host, kAnyMark))
     return ERROR_SHARING_VIOLATION;
   if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0)
-    return ErrnoToRc(errno);
+    return os2layer::ErrnoToRc(errno, "DosMove");
   return NO_ERROR;
 }
 
@@ -623,7 +657,7 @@ APIRET APIENTRY DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG ulOptions) {
     if (MarksHeldOnPath(from.host, kDenyRead)) return ERROR_SHARING_VIOLATION;
     if (to.exists && MarksHeldOnPath(to.host, kDenyWrite | kInUse)) return ERROR_SHARING_VIOLATION;
   }
-  return CopyHostFile(from.host, to.host, to.exists && (ulOptions & DCPY_APPEND));
+  return CopyHostFile(from.host, to.host, to.exists && (ulOptions & DCPY_APPEND), "DosCopy");
 }
 
 APIRET APIENTRY DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszBackupModule) {
@@ -635,7 +669,7 @@ APIRET APIENTRY DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszB
   if (pszBackupModule) {
     Resolved backup;
     if (APIRET rc = ResolvePath(pszBackupModule, backup)) return rc;
-    if (APIRET rc = CopyHostFile(old.host, backup.host, false)) return rc;
+    if (APIRET rc = CopyHostFile(old.host, backup.host, false, "DosReplaceModule")) return rc;
   }
   std::string source = old.host;
   if (pszNewModule) {
@@ -646,5 +680,5 @@ APIRET APIENTRY DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszB
   }
   // The path gets a file of its own; the processes that loaded the old one
   // keep running with it, and their marks stay on it.
-  return CopyHostFile(source, old.host, false);
+  return CopyHostFile(source, old.host, false, "DosReplaceModule");
 }

@@ -34,6 +34,7 @@ const Message kOso001[] = {
     {ERROR_NOT_READY, "The drive is not ready."},
     {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
     {ERROR_READ_FAULT, "The system cannot read from the specified device."},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
     {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process."},
     {ERROR_LOCK_VIOLATION, "A part of the file is locked by another process."},
     {ERROR_HANDLE_EOF, "The end of the file has been reached."},

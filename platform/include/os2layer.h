@@ -52,6 +52,13 @@ OS2_API std::string TraceStr(const std::string& name, const char* value); /* nam
 OS2_API std::string TraceNum(const std::string& name, long long value);   /* name=123 */
 OS2_API std::string TraceHex(const std::string& name, unsigned long long value); /* name=0x1f */
 
+/* The platform's code for the host error `err` met by the platform call
+ * `call`: one table names the errors the file calls meet; a missing entry
+ * gives `notFound` (a file or a path, as the call says). Any other errno is
+ * a general failure (ERROR_GEN_FAILURE) and writes a trace line naming the
+ * call and the errno, so that it can be given its own code. */
+OS2_API APIRET ErrnoToRc(int err, const char* call, APIRET notFound = ERROR_FILE_NOT_FOUND);
+
 /* A back end of the layer: the shared object of that file name beside the
  * layer library, opened on first use and never unloaded (its state lives as
  * long as the process). Answers the table its entry point gives, when the

@@ -5,37 +5,16 @@
 
 #include <set>
 
+#include "os2bytes.h"
 #include "pmgpi.h"
 
 namespace pmgpi {
 
 namespace {
 
-// Little-endian reads that fail instead of reading past the buffer.
-class Reader {
- public:
-  Reader(const BYTE* data, size_t size) : data_(data), size_(size) {}
-  bool Has(size_t off, size_t n) const { return off <= size_ && n <= size_ - off; }
-  bool U16(size_t off, uint16_t& v) const {
-    if (!Has(off, 2)) return false;
-    v = static_cast<uint16_t>(data_[off] | data_[off + 1] << 8);
-    return true;
-  }
-  bool U32(size_t off, uint32_t& v) const {
-    if (!Has(off, 4)) return false;
-    v = static_cast<uint32_t>(data_[off]) | static_cast<uint32_t>(data_[off + 1]) << 8 |
-        static_cast<uint32_t>(data_[off + 2]) << 16 | static_cast<uint32_t>(data_[off + 3]) << 24;
-    return true;
-  }
-  const BYTE* At(size_t off) const { return data_ + off; }
-  size_t Size() const { return size_; }
+using os2bytes::ByteReader;
+using os2bytes::Cursor;
 
- private:
-  const BYTE* data_;
-  size_t size_;
-};
-
-constexpr size_t kFileHeaderFix = 14;  // usType, cbSize, xHotspot, yHotspot, offBits
 constexpr size_t kArrayHeaderFix = 14;  // usType, cbSize, offNext, cxDisplay, cyDisplay
 
 bool IsPictureType(uint16_t t) {
@@ -44,36 +23,43 @@ bool IsPictureType(uint16_t t) {
 
 // One BITMAPFILEHEADER(2) at `off`: its info header, colour table and bits.
 // The size of the header with its table goes to *headerEnd.
-ReadResult ReadOne(const Reader& r, size_t off, uint16_t& type, int32_t& xHot, int32_t& yHot, Picture& pic,
+ReadResult ReadOne(const ByteReader& r, size_t off, uint16_t& type, int32_t& xHot, int32_t& yHot, Picture& pic,
                    size_t* headerEnd, bool isMask) {
-  uint16_t usType, hx, hy;
-  uint32_t offBits, cbFix;
-  if (!r.U16(off, usType) || !r.U16(off + 6, hx) || !r.U16(off + 8, hy) || !r.U32(off + 10, offBits))
-    return ReadResult::InvalidData;
+  Cursor head(r, off);
+  const uint16_t usType = head.U16();
+  head.Skip(4);  // cbSize
+  const uint16_t hx = head.U16(), hy = head.U16();
+  const uint32_t offBits = head.U32();
+  if (!head) return ReadResult::InvalidData;
   if (!IsPictureType(usType)) return ReadResult::BadFormat;
   type = usType;
   xHot = static_cast<int16_t>(hx);
   yHot = static_cast<int16_t>(hy);
-  size_t info = off + kFileHeaderFix;
-  if (!r.U32(info, cbFix)) return ReadResult::InvalidData;
+  const uint32_t cbFix = head.U32();
+  if (!head) return ReadResult::InvalidData;
   uint32_t cx = 0, cy = 0, compression = 0, clrUsed = 0;
   uint16_t planes = 0, bits = 0;
   size_t entrySize;
   if (cbFix == 12) {
-    uint16_t w, h;
-    if (!r.U16(info + 4, w) || !r.U16(info + 6, h) || !r.U16(info + 8, planes) || !r.U16(info + 10, bits))
-      return ReadResult::InvalidData;
-    cx = w;
-    cy = h;
+    cx = head.U16();
+    cy = head.U16();
+    planes = head.U16();
+    bits = head.U16();
+    if (!head) return ReadResult::InvalidData;
     entrySize = 3;
   } else if (cbFix >= 16 && cbFix <= 64) {
-    if (!r.Has(info, cbFix)) return ReadResult::InvalidData;
-    r.U32(info + 4, cx);
-    r.U32(info + 8, cy);
-    r.U16(info + 12, planes);
-    r.U16(info + 14, bits);
-    if (cbFix >= 20) r.U32(info + 16, compression);
-    if (cbFix >= 36) r.U32(info + 32, clrUsed);
+    // The fields this long a header holds; the rest of it is skipped.
+    Cursor fields = head.Sub(cbFix - 4);
+    if (!head) return ReadResult::InvalidData;
+    cx = fields.U32();
+    cy = fields.U32();
+    planes = fields.U16();
+    bits = fields.U16();
+    if (cbFix >= 20) compression = fields.U32();
+    if (cbFix >= 36) {
+      fields.Skip(12);  // cbImage, cxResolution, cyResolution
+      clrUsed = fields.U32();
+    }
     entrySize = 4;
   } else {
     return ReadResult::BadFormat;
@@ -85,34 +71,36 @@ ReadResult ReadOne(const Reader& r, size_t off, uint16_t& type, int32_t& xHot, i
     return ReadResult::InvalidData;
 
   std::vector<ULONG> palette;
-  size_t table = info + cbFix;
   if (bits <= 8) {
     uint32_t n = 1u << bits;
     if (clrUsed && clrUsed < n) n = clrUsed;
-    if (!r.Has(table, static_cast<size_t>(n) * entrySize)) return ReadResult::InvalidData;
+    Cursor table = head.Sub(static_cast<size_t>(n) * entrySize);
+    if (!head) return ReadResult::InvalidData;
     for (uint32_t i = 0; i < n; ++i) {
-      const BYTE* e = r.At(table + i * entrySize);
-      palette.push_back(static_cast<ULONG>(e[2]) << 16 | static_cast<ULONG>(e[1]) << 8 | e[0]);
+      // Blue, green, red, and in the longer header's table one byte more.
+      const ULONG blue = table.U8(), green = table.U8(), red = table.U8();
+      table.Skip(entrySize - 3);
+      palette.push_back(red << 16 | green << 8 | blue);
     }
-    table += static_cast<size_t>(n) * entrySize;
   }
-  if (headerEnd) *headerEnd = table;
+  if (headerEnd) *headerEnd = head.Offset();
   // A mask's bits matter, not the colours its table happens to give them.
   if (isMask && bits == 1) palette = {0x000000, 0xFFFFFF};
 
-  uint64_t need = RowBytes(cx, bits) * cy;
-  if (!r.Has(offBits, 0) || need > r.Size() - offBits) return ReadResult::InvalidData;
+  ByteReader rows;
+  if (offBits > r.size() || !r.Sub(offBits, r.size() - offBits, rows)) return ReadResult::InvalidData;
+  if (RowBytes(cx, bits) * cy > rows.size()) return ReadResult::InvalidData;
   pic.cx = cx;
   pic.cy = cy;
   pic.bitCount = bits;
   pic.pels.assign(static_cast<size_t>(cx) * cy, 0);
-  if (!DecodeRows(r.At(offBits), r.Size() - offBits, cx, cy, bits, palette, pic.pels.data()))
+  if (!DecodeRows(rows.data(), rows.size(), cx, cy, bits, palette, pic.pels.data()))
     return ReadResult::InvalidData;
   return ReadResult::Ok;
 }
 
 // A single picture (no array header) at `off`.
-ReadResult ReadEntry(const Reader& r, size_t off, PictureEntry& e) {
+ReadResult ReadEntry(const ByteReader& r, size_t off, PictureEntry& e) {
   size_t end = 0;
   uint16_t t = 0;
   r.U16(off, t);
@@ -160,7 +148,7 @@ bool DecodeRows(const BYTE* data, size_t size, uint32_t cx, uint32_t rows, uint3
 
 ReadResult ReadPictureFile(const BYTE* data, size_t size, std::vector<PictureEntry>& entries) {
   entries.clear();
-  Reader r(data, size);
+  const ByteReader r(data, size);
   uint16_t type;
   if (!r.U16(0, type)) return ReadResult::InvalidData;
   if (type != BFT_BITMAPARRAY) {
@@ -172,10 +160,12 @@ ReadResult ReadPictureFile(const BYTE* data, size_t size, std::vector<PictureEnt
   std::set<size_t> seen;
   size_t off = 0;
   for (;;) {
-    uint16_t t, cxd, cyd;
-    uint32_t next;
-    if (!r.U16(off, t) || !r.U32(off + 6, next) || !r.U16(off + 10, cxd) || !r.U16(off + 12, cyd))
-      return ReadResult::InvalidData;
+    Cursor head(r, off);
+    const uint16_t t = head.U16();
+    head.Skip(4);  // cbSize
+    const uint32_t next = head.U32();
+    const uint16_t cxd = head.U16(), cyd = head.U16();
+    if (!head) return ReadResult::InvalidData;
     if (t != BFT_BITMAPARRAY) return ReadResult::InvalidData;
     if (entries.size() >= 64) return ReadResult::InvalidData;
     seen.insert(off);

@@ -91,8 +91,9 @@ void Click(HWND hwnd, ButtonState& s, bool pointer) {
 }
 
 // The platform's look: a push button is a raised 3D block (sunken while
-// pressed, framed when it is the default); check boxes and radio buttons
-// are a small box or round mark with their text beside it.
+// pressed, framed when it is the default; a disabled one shows neither that
+// frame nor the focus); check boxes and radio buttons are a small box or
+// round mark with their text beside it.
 void Paint(HWND hwnd, ButtonState& s) {
   Painter p(hwnd);
   RECTL r = p.bounds();
@@ -105,7 +106,7 @@ void Paint(HWND hwnd, ButtonState& s) {
   if (!IsCheckable(kind)) {
     p.fill(r, Painter::Sys(SYSCLR_BUTTONMIDDLE));
     RECTL in = r;
-    if (style & BS_DEFAULT) {
+    if ((style & BS_DEFAULT) && enabled) {
       LONG edge = Painter::Sys(SYSCLR_BUTTONDEFAULT);
       p.frame(in, edge, edge);
       in = RECTL{in.xLeft + 1, in.yBottom + 1, in.xRight - 1, in.yTop - 1};
@@ -119,7 +120,7 @@ void Paint(HWND hwnd, ButtonState& s) {
       label.yTop -= 1;
     }
     p.textIn(label, text, Painter::kCenter | Painter::kVCenter | Painter::kMnemonic, ink);
-    if (focus) p.focusFrame(RECTL{in.xLeft + 2, in.yBottom + 2, in.xRight - 2, in.yTop - 2}, ink);
+    if (focus && enabled) p.focusFrame(RECTL{in.xLeft + 2, in.yBottom + 2, in.xRight - 2, in.yTop - 2}, ink);
     return;
   }
   p.fill(r, Painter::Sys(SYSCLR_DIALOGBACKGROUND));
@@ -128,15 +129,18 @@ void Paint(HWND hwnd, ButtonState& s) {
   RECTL box{r.xLeft, y0, r.xLeft + kMark, y0 + kMark};
   LONG inside = Painter::Sys(s.hilite ? SYSCLR_BUTTONMIDDLE : SYSCLR_ENTRYFIELD);
   if (IsRadio(kind)) {
-    // A round mark: rows of a circle, the rim shaded like a sunken border.
+    // A round mark with a dark outline all round, closed also on the
+    // diagonals: a pel of the disc is outline where any pel around it is outside.
     LONG cx = box.xLeft + kMark / 2, cy = box.yBottom + kMark / 2, rad = kMark / 2;
-    for (LONG dy = -rad; dy <= rad; ++dy) {
-      LONG dx = 0;
-      while ((dx + 1) * (dx + 1) + dy * dy <= rad * rad + rad) ++dx;
-      p.fill(RECTL{cx - dx, cy + dy, cx + dx + 1, cy + dy + 1},
-             Painter::Sys(dy > 0 ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT));
-      if (dx > 0) p.fill(RECTL{cx - dx + 1, cy + dy, cx + dx, cy + dy + 1}, inside);
-    }
+    auto inDisc = [rad](LONG dx, LONG dy) { return dx * dx + dy * dy <= rad * rad + rad; };
+    for (LONG dy = -rad; dy <= rad; ++dy)
+      for (LONG dx = -rad; dx <= rad; ++dx) {
+        if (!inDisc(dx, dy)) continue;
+        bool rim = false;
+        for (LONG ny = -1; ny <= 1; ++ny)
+          for (LONG nx = -1; nx <= 1; ++nx) rim = rim || !inDisc(dx + nx, dy + ny);
+        p.fill(RECTL{cx + dx, cy + dy, cx + dx + 1, cy + dy + 1}, rim ? Painter::Sys(SYSCLR_BUTTONDARK) : inside);
+      }
     if (s.check) {
       // A round dot in the middle.
       for (LONG dy = -2; dy <= 2; ++dy) {

@@ -225,6 +225,13 @@ RECTL Painter::bevel(const RECTL& r, LONG width, bool raised) {
   return in;
 }
 
+RECTL Painter::sunken(const RECTL& r) {
+  frame(r, Sys(SYSCLR_BUTTONDARK), Sys(SYSCLR_BUTTONLIGHT));
+  RECTL in{r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+  frame(in, Sys(SYSCLR_WINDOWFRAME), Sys(SYSCLR_BUTTONMIDDLE));
+  return RECTL{in.xLeft + 1, in.yBottom + 1, in.xRight - 1, in.yTop - 1};
+}
+
 void Painter::focusFrame(const RECTL& r, LONG rgb) {
   if (!hps_ || r.xRight <= r.xLeft || r.yTop <= r.yBottom) return;
   GpiSetColor(hps_, rgb);

@@ -125,6 +125,9 @@ class Painter {
   // The 3D border: `width` pels, raised (light above and left) or sunken;
   // answers the rectangle inside it.
   RECTL bevel(const RECTL& r, LONG width, bool raised);
+  // The sunken border of a white field on a dialog, two pels: it shows on
+  // every side, also where the field's white meets it; answers the inside.
+  RECTL sunken(const RECTL& r);
   // A dotted frame (the keyboard focus).
   void focusFrame(const RECTL& r, LONG rgb);
   void line(LONG x0, LONG y0, LONG x1, LONG y1, LONG rgb);

@@ -120,7 +120,7 @@ void HostFocused(unsigned long window) {
   WakeOwner(hwnd);
 }
 
-const Os2DisplayHost kHost = {HostMouse, HostKey, HostClose, HostPlaced, HostFocused};
+const Os2DisplayHost kHost = {HostMouse, HostKey, HostClose, HostPlaced, HostFocused, os2display::Lost};
 
 // The platform's system pointer that `hptr` is, for the server's cursors;
 // a pointer of the program's own shows as the arrow.

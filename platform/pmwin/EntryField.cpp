@@ -85,8 +85,8 @@ bool HandleKey(HWND hwnd, EntryFieldState& s, const Key& k) {
   return true;
 }
 
-// Where the text starts: inside the frame of ES_MARGIN, two pels in.
-LONG TextLeft(HWND hwnd) { return (HasStyle(hwnd, ES_MARGIN) ? 1 : 0) + 2; }
+// Where the text starts: inside the border of ES_MARGIN, two pels in.
+LONG TextLeft(HWND hwnd) { return (HasStyle(hwnd, ES_MARGIN) ? 2 : 0) + 2; }
 
 // The character boundary nearest to a point's x.
 LONG PositionAt(HWND hwnd, const EntryFieldState& s, MPARAM mp1) {
@@ -116,7 +116,7 @@ bool ClickIsTheComboBoxs(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   return true;
 }
 
-// A white field (framed with ES_MARGIN), the text from the first character
+// A white field (sunken on every side with ES_MARGIN), the text from the first character
 // shown, the selection in the highlight colours and, with the focus, the
 // cursor as a thin line.
 void Paint(HWND hwnd, EntryFieldState& s) {
@@ -125,7 +125,7 @@ void Paint(HWND hwnd, EntryFieldState& s) {
   bool enabled = WinIsWindowEnabled(hwnd);
   p.fill(r, Painter::Sys(SYSCLR_ENTRYFIELD));
   RECTL in = r;
-  if (HasStyle(hwnd, ES_MARGIN)) in = p.bevel(r, 1, false);
+  if (HasStyle(hwnd, ES_MARGIN)) in = p.sunken(r);
   in.xLeft = r.xLeft + TextLeft(hwnd);
   in.xRight -= 2;
   std::string shown = HasStyle(hwnd, ES_UNREADABLE) ? std::string(s.buf.text().size(), '*') : s.buf.text();

@@ -3,6 +3,7 @@
 // processes see one desktop, and changed under a lock with a rename.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,6 +26,10 @@ constexpr HOBJECT kTools = 0x30002;
 constexpr HOBJECT kFirstFolder = 0x30003;
 constexpr HOBJECT kFirstAbstract = 0x20001;
 constexpr char kHeader[] = "# Desktop objects of the running system";
+// The first line of a file that can tell it is whole: it ends with a line
+// counting its objects and a checksum of every byte before that line.
+// Files without it (the first form) are still read.
+constexpr char kVersionLine[] = "version 2\n";
 
 struct Desktop {
   HOBJECT nextFolder = kFirstFolder;
@@ -114,8 +119,26 @@ std::string Quote(const std::string& s) {
   return out + "\"";
 }
 
+// CRC-32 (the polynomial of zip and PNG): any cut, lost line or flipped
+// bit of a file changes it.
+uint32_t Crc32(const std::string& bytes, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= static_cast<unsigned char>(bytes[i]);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+// The last line of a whole file whose first `n` bytes hold `objects` objects.
+std::string EndLine(const std::string& bytes, size_t n, size_t objects) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32(bytes, n)));
+  return "end objects=" + std::to_string(objects) + " crc32=" + crc + "\n";
+}
+
 std::string Encode(const Desktop& d) {
-  std::string out = std::string(kHeader) + "\n";
+  std::string out = std::string(kVersionLine) + kHeader + "\n";
   out += "next folder=" + std::to_string(d.nextFolder) + " abstract=" + std::to_string(d.nextAbstract) + "\n";
   for (auto& o : d.objects) {
     out += "object handle=" + std::to_string(o.handle) + " class=" + Quote(o.cls) + " title=" + Quote(o.title) +
@@ -123,7 +146,7 @@ std::string Encode(const Desktop& d) {
     if (o.original) out += " original=" + std::to_string(o.original);
     out += " setup=" + Quote(o.setup) + "\n";
   }
-  return out;
+  return out + EndLine(out, out.size(), d.objects.size());
 }
 
 // One line's name=value fields; false when the line is not well formed.
@@ -170,12 +193,11 @@ bool Number(const std::string& s, HOBJECT& out) {
   return true;
 }
 
-bool Decode(const std::string& text, Desktop& d) {
-  d = Desktop();
-  size_t at = 0;
-  while (at < text.size()) {
+// The lines from `at` up to `stop`.
+bool DecodeLines(const std::string& text, size_t at, size_t stop, Desktop& d) {
+  while (at < stop) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos || end > stop) end = stop;
     std::string line = text.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -208,6 +230,26 @@ bool Decode(const std::string& text, Desktop& d) {
     } else {
       return false;
     }
+  }
+  return true;
+}
+
+// A whole file: in the checked form, its end line matches what is before
+// it; in the first form, at least every line is whole. Anything else (cut,
+// altered, a later version) is damaged.
+bool Decode(const std::string& text, Desktop& d) {
+  d = Desktop();
+  // Every form's writer ends the file with a newline: a file that does not
+  // was cut inside a line, and an empty one before its first.
+  if (text.empty() || text.back() != '\n') return false;
+  if (text.starts_with("version ")) {
+    if (!text.starts_with(kVersionLine)) return false;
+    size_t last = text.rfind('\n', text.size() - 2) + 1;  // the last line's start
+    if (last < sizeof kVersionLine - 1) return false;    // no line after the version
+    if (!DecodeLines(text, sizeof kVersionLine - 1, last, d)) return false;
+    if (text.compare(last, std::string::npos, EndLine(text, last, d.objects.size())) != 0) return false;
+  } else if (!DecodeLines(text, 0, text.size(), d)) {
+    return false;
   }
   std::sort(d.objects.begin(), d.objects.end(),
             [](const DesktopObject& a, const DesktopObject& b) { return a.handle < b.handle; });

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 
+#include "os2bytes.h"
 #include "spcc/FormResource.h"
 
 namespace spcc {
@@ -52,49 +53,42 @@ bool IsIdent(std::string_view s) {
 
 // ---- Binary reading ---------------------------------------------------------
 
+// The form's reads on the one cursor: the first error ends the parse with
+// the offset where it happened.
 class Reader {
  public:
-  Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  size_t Left() const { return n_ - pos_; }
-  bool AtEnd() const { return pos_ == n_; }
+  Reader(const uint8_t* p, size_t n) : c_(p, n) {}
+  size_t Left() const { return c_.Left(); }
+  bool AtEnd() const { return c_.AtEnd(); }
 
-  const uint8_t* Take(size_t count) {
-    if (count > Left()) Fail("truncated");
-    const uint8_t* r = p_ + pos_;
-    pos_ += count;
-    return r;
-  }
-  uint8_t U8() { return *Take(1); }
-  uint16_t U16() {
-    const uint8_t* b = Take(2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-  }
-  uint32_t U32() {
-    const uint8_t* b = Take(4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  }
+  const uint8_t* Take(size_t count) { return Checked(c_.Take(count)); }
+  uint8_t U8() { return Checked(c_.U8()); }
+  uint16_t U16() { return Checked(c_.U16()); }
+  uint32_t U32() { return Checked(c_.U32()); }
   std::string Bytes32() {
     uint32_t len = U32();
-    const uint8_t* b = Take(len);
-    return std::string(reinterpret_cast<const char*>(b), len);
+    return std::string(Checked(c_.Chars(len)));
   }
   // An identifier (or, when allowed, nothing).
   std::string Name8(bool mayBeEmpty = false) {
     uint8_t len = U8();
-    const uint8_t* b = Take(len);
-    std::string s(reinterpret_cast<const char*>(b), len);
+    std::string s(Checked(c_.Chars(len)));
     if (s.empty() ? !mayBeEmpty : (!IsIdent(s) || IsKeyword(s))) Fail("bad name");
     return s;
   }
-  [[noreturn]] void Fail(const char* what) const {
-    throw EResourceError(std::string("Damaged form resource: ") + what + " at offset " + std::to_string(pos_));
+  [[noreturn]] void Fail(const char* what) {
+    c_.Fail(what);
+    throw EResourceError(std::string("Damaged form resource: ") + what + " at offset " +
+                         std::to_string(c_.Error().offset));
   }
 
  private:
-  const uint8_t* p_;
-  size_t n_;
-  size_t pos_ = 0;
+  template <typename T>
+  T Checked(T value) {
+    if (!c_) Fail("truncated");
+    return value;
+  }
+  os2bytes::Cursor c_;
 };
 
 TValue ReadValue(Reader& r) {
@@ -623,21 +617,29 @@ std::string PrintFormText(const TFormNode& root) {
 
 // ---- The font block ---------------------------------------------------------------
 
-const uint8_t* TBlockReader::Take(uint32_t count) {
-  if (count > Left())
-    throw EResourceError("Damaged block: " + std::to_string(count) + " bytes wanted, " + std::to_string(Left()) +
-                         " left");
-  const uint8_t* r = p_ + pos_;
-  pos_ += count;
-  return r;
+void TBlockReader::Check() const {
+  if (c_) return;
+  const os2bytes::RangeError& e = c_.Error();
+  throw EResourceError("Damaged block: " + std::to_string(e.wanted) + " bytes wanted, " +
+                       std::to_string(e.size - e.offset) + " left");
 }
 
-uint8_t TBlockReader::ReadByte() { return *Take(1); }
+const uint8_t* TBlockReader::Take(uint32_t count) {
+  const uint8_t* at = c_.Take(count);
+  Check();
+  return at;
+}
+
+uint8_t TBlockReader::ReadByte() {
+  uint8_t v = c_.U8();
+  Check();
+  return v;
+}
 
 uint32_t TBlockReader::ReadLong() {
-  const uint8_t* b = Take(4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
+  uint32_t v = c_.U32();
+  Check();
+  return v;
 }
 
 ShortString TBlockReader::ReadShortString() {
@@ -651,18 +653,9 @@ void TBlockReader::ReadBytes(void* out, uint32_t count) {
   if (count) std::memcpy(out, b, count);
 }
 
-void TBlockWriter::WriteLong(uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void TBlockWriter::WriteShortString(const ShortString& s) {
   WriteByte(static_cast<uint8_t>(s.length()));
   WriteBytes(s.c_str(), static_cast<uint32_t>(s.length()));
-}
-
-void TBlockWriter::WriteBytes(const void* data, uint32_t count) {
-  const uint8_t* b = static_cast<const uint8_t*>(data);
-  if (count) bytes_.insert(bytes_.end(), b, b + count);
 }
 
 std::vector<uint8_t> EncodeFontBlock(const TFontBlock& font) {

@@ -75,11 +75,6 @@ void Trace(const std::string& fields) {
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-bool CarriesTextBlock(ULONG msg) {
-  return msg == VM_DISPLAY_PANEL_NAME || msg == VM_SEARCH || msg == VM_GLOBAL_SEARCH ||
-         msg == VM_SET_HELP_FILES || msg == VM_SET_TITLE;
-}
-
 // The files of a "+"-joined list, resolved as the launcher resolves them;
 // names that resolve to no file are not shown.
 std::vector<rtl::ShortString> ResolveFiles(const rtl::ShortString& aFileList) {
@@ -116,15 +111,18 @@ void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
                        " mp2=" + Hex(reinterpret_cast<uintptr_t>(mp2)) +
                        " sent=" + (sent ? "1" : "0");
   if (CarriesTextBlock(msg)) {
-    TextBlockView block = ReadTextBlock(*SharedMemory, mp1);
-    if (block.valid) {
-      fields += " len=" + std::to_string(block.lengthWord) + " text=" + Quoted(block.text);
+    const TextBlock block = TextBlock::Find(SharedMemory->FAllocationArea,
+                                            static_cast<char*>(SharedMemory->FPointer) + SharedMemory->FSize, mp1);
+    // Copied before the block goes back to the heap.
+    const std::string text(block.text);
+    if (block.Valid()) {
+      fields += " len=" + std::to_string(block.lengthWord) + " text=" + Quoted(text);
       SharedMemory->Free(mp1);
     } else {
       fields += " len=invalid";
     }
     Trace(fields);
-    if (block.valid) ActOnText(msg, block.text);
+    if (block.Valid()) ActOnText(msg, text);
     return;
   }
   Trace(fields);

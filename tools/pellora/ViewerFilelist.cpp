@@ -88,20 +88,3 @@ void RemoveViewerEntries(TGlobalFilelist& aList, HWND aWindow) {
     return true;
   });
 }
-
-TextBlockView ReadTextBlock(const TSuballocatedSharedMemory& aHeap, const void* aText) {
-  TextBlockView view;
-  const uintptr_t text = reinterpret_cast<uintptr_t>(aText);
-  const uintptr_t heapStart = reinterpret_cast<uintptr_t>(aHeap.FAllocationArea);
-  const uintptr_t heapEnd = reinterpret_cast<uintptr_t>(aHeap.FPointer) + aHeap.FSize;
-  if (text < heapStart + 4 || text >= heapEnd) return view;
-  uint32_t length = 0;
-  std::memcpy(&length, reinterpret_cast<const void*>(text - 4), 4);
-  if (length == 0 || length > heapEnd - text) return view;
-  const char* chars = static_cast<const char*>(aText);
-  view.valid = true;
-  view.lengthWord = length;
-  view.text.assign(chars, strnlen(chars, length));
-  return view;
-}
-

@@ -108,9 +108,10 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
       // (A desktop never changed has no file yet.)
       auto lines = Lines(now->second), mine = Lines(whole->second);
       auto old = was == ref.before.end() ? std::set<std::string>() : Lines(was->second);
-      // The handle counter line moves on with each object made.
+      // The handle counter line moves on with each object made, and the
+      // end line counts and checks what is before it.
       for (const auto& l : lines)
-        EXPECT_TRUE(mine.count(l) || old.count(l) || l.starts_with("next folder="))
+        EXPECT_TRUE(mine.count(l) || old.count(l) || l.starts_with("next folder=") || l.starts_with("end objects="))
             << at << ": torn objects file line " << l;
       EXPECT_TRUE(now->second.ends_with("\n")) << at << ": objects file cut";
       continue;

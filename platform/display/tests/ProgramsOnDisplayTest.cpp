@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -67,10 +68,11 @@ class ProgramOnDisplay : public ::testing::Test {
     }
   }
 
-  // Starts a program on the server with a script that waits for its window
-  // and takes the layer's snapshot of it.
-  pid_t Start(const std::string& exe, const std::string& title, std::vector<std::string> env = {}) {
-    os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n");
+  // Starts a program on the server with a script that waits for its window,
+  // takes the layer's snapshot of it and goes on with `steps`.
+  pid_t Start(const std::string& exe, const std::string& title, std::vector<std::string> env = {},
+              const std::string& steps = "") {
+    os2test::writeFile(root.dir() + "/script.txt", "wait \"" + title + "\"\nsnapshot shown\n" + steps);
     ::mkdir(snapDir.c_str(), 0755);
     env.insert(env.end(), {"DISPLAY=" + server.name(), "OS2_INPUT=" + root.dir() + "/script.txt",
                            "OS2_SNAPSHOT_DIR=" + snapDir});
@@ -81,6 +83,39 @@ class ProgramOnDisplay : public ::testing::Test {
   HWND SnapshotFrame() {
     std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
     return snaps.empty() ? 0 : static_cast<HWND>(std::stoul(snaps[0]["hwnd"], nullptr, 16));
+  }
+
+  // The installer's folder copied to C:\INSTALL, as a person would run it;
+  // answers the installer's host path.
+  std::string CopyInstaller() {
+    os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\n");
+    DIR* d = ::opendir(OS2_DIST_DIR);
+    EXPECT_NE(d, nullptr);
+    while (dirent* e = d ? ::readdir(d) : nullptr) {
+      std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
+      struct stat st {};
+      if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
+    }
+    if (d) ::closedir(d);
+    std::string exe = root.host("C:\\INSTALL\\Fitter.exe");
+    ::chmod(exe.c_str(), 0755);
+    return exe;
+  }
+
+  // The server is killed under the program: it ends with status 1 and one
+  // line naming the display, never Xlib's own handler's words.
+  void ExpectEndsWhenTheServerIsKilled(pid_t pid) {
+    server.Kill();
+    EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 1) << os2test::readFile(errFile);
+    std::string err = os2test::readFile(errFile);
+    std::string line = "lost the connection to display \"" + server.name() + "\"";
+    size_t at = err.find(line);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once: " << err;
+    EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+    ASSERT_EQ(Lines("DisplayLost").size(), 1u) << os2test::readFile(root.tracePath());
+    EXPECT_EQ(Lines("DisplayLost")[0]["display"], server.name());
   }
 
   // A person clicks the visible control with this text.
@@ -176,18 +211,7 @@ TEST_F(ProgramOnDisplay, GalleryIsShownClickedTypedIntoAndClosed) {
 // server shows its pages, real clicks move it on, typing goes into the
 // folder field, and closing it from the window manager ends it cleanly.
 TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
-  os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\n");
-  DIR* d = ::opendir(OS2_DIST_DIR);
-  ASSERT_NE(d, nullptr);
-  while (dirent* e = ::readdir(d)) {
-    std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
-  }
-  ::closedir(d);
-  std::string exe = root.host("C:\\INSTALL\\Fitter.exe");
-  ::chmod(exe.c_str(), 0755);
+  std::string exe = CopyInstaller();
   pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"});
   Window w = server.Await("Pellora Installation");
   ASSERT_NE(w, 0u) << os2test::readFile(errFile);
@@ -223,6 +247,37 @@ TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
   EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Pellora Installation") == 0; }));
   EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+// The server goes away while the wizard waits for a person.
+TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayWhileIdle) {
+  pid_t pid = Start(CopyInstaller(), "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"});
+  ASSERT_NE(server.Await("Pellora Installation"), 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+  ExpectEndsWhenTheServerIsKilled(pid);
+}
+
+// The server goes away in the middle of an install, while the program's
+// thread is busy copying and reads no messages: the viewer's library in the
+// installer's folder is a pipe, so the copy waits inside it until the test
+// lets it go.
+TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
+  std::string exe = CopyInstaller();
+  std::string held = root.host("C:\\INSTALL\\Pellora.dll");
+  ASSERT_EQ(::unlink(held.c_str()), 0);
+  ASSERT_EQ(::mkfifo(held.c_str(), 0644), 0);
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"},
+                    "click \"~Next >\"\nclick \"~Standalone Viewer\"\nuncheck \"As D~efault\"\n"
+                    "click \"~Next >\"\nclick \"~Next >\"\nclick \"~Install >\"\n");
+  ASSERT_NE(server.Await("Pellora Installation"), 0u) << os2test::readFile(errFile);
+  // The installer opens the pipe once the files before it are copied.
+  int writer = -1;
+  ASSERT_TRUE(os2test::waitFor([&] { return (writer = ::open(held.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                               std::chrono::seconds(60)))
+      << os2test::readFile(errFile);
+  EXPECT_TRUE(Traced("ProgressBar", "position=40")) << "the launcher is copied, the library is being copied";
+  ExpectEndsWhenTheServerIsKilled(pid);
+  ::close(writer);
 }
 
 }  // namespace

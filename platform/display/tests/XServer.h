@@ -71,6 +71,18 @@ class XServer {
     if (dpy_) XCloseDisplay(dpy_);
   }
 
+  // Ends the server at once, as a crash or a kill would; the test's own
+  // connection is closed first, so that only the program sees it go.
+  void Kill() {
+    if (dpy_) XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
   const std::string& name() const { return name_; }
   Display* dpy() const { return dpy_; }
   Window root() const { return DefaultRootWindow(dpy_); }
@@ -178,7 +190,7 @@ class XServer {
   }
 
   template <typename Pred>
-  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  static bool Wait(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

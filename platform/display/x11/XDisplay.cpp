@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -56,6 +57,7 @@ struct State {
   const Os2DisplayHost* host = nullptr;
   int wake[2] = {-1, -1};
   std::vector<char> staging;
+  char name[256] = "";  // the display's name, for the line that says it went away
 };
 
 State& S() {
@@ -66,6 +68,19 @@ State& S() {
 // Requests on windows the server already dropped (a destroyed window, focus
 // on one not yet mapped) answer with errors that must not end the program.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The server is gone: the layer says so and ends the program. Whichever
+// thread notices first tells it; another one waits for the end.
+[[noreturn]] void ServerLost(const char* why) {
+  static std::atomic<bool> told{false};
+  State& s = S();
+  if (!told.exchange(true)) s.host->lost(s.name, why);
+  for (;;) ::pause();
+}
+
+// Any Xlib call that finds the connection broken lands here, in place of
+// Xlib's own handler (which prints its own words and exits from any thread).
+int ConnectionBroken(Display*) { ServerLost("the connection was closed"); }
 
 // The server's y of a platform rectangle's top edge.
 long ServerY(const State& s, long y, long cy) { return s.screenCy - (y + cy); }
@@ -317,7 +332,9 @@ void Reader() {
     if (!actions.empty()) continue;
     pollfd p[2] = {{fd, POLLIN, 0}, {s.wake[0], POLLIN, 0}};
     if (::poll(p, 2, -1) < 0) continue;
-    if (p[0].revents & (POLLHUP | POLLERR)) return;  // the server went away: the program stays headless
+    // Xlib reads the end of the connection in XPending above; a hang-up
+    // without data to read ends here.
+    if (p[0].revents & (POLLHUP | POLLERR)) ServerLost("the connection was closed");
     if (p[1].revents & POLLIN) {
       char buf[64];
       while (::read(s.wake[0], buf, sizeof buf) > 0) {
@@ -368,6 +385,8 @@ int Open(const char* name, long screenCx, long screenCy, const Os2DisplayHost* h
   }
   ::fcntl(ConnectionNumber(dpy), F_SETFD, FD_CLOEXEC);
   XSetErrorHandler(IgnoreErrors);
+  XSetIOErrorHandler(ConnectionBroken);
+  std::snprintf(s.name, sizeof s.name, "%s", DisplayString(dpy));
   s.dpy = dpy;
   s.screen = DefaultScreen(dpy);
   s.visual = DefaultVisual(dpy, s.screen);

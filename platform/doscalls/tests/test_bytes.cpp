@@ -1,6 +1,8 @@
 // The bounded little-endian reader: fields inside the bytes are read in the
 // platform's byte order; any field that would reach past the end, also by
 // an offset or length that wraps round, fails and leaves its output alone.
+// The cursor reads in order and keeps its first error; the writer is its
+// counterpart.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include "os2bytes.h"
 
 using os2bytes::ByteReader;
+using os2bytes::ByteWriter;
+using os2bytes::Cursor;
 
 namespace {
 
@@ -81,4 +85,88 @@ TEST(ByteReaderTest, NoBytesAtAllReadNothing) {
   EXPECT_EQ(b, 7);
   EXPECT_TRUE(none.Matches(0, ""));
   EXPECT_FALSE(ByteReader().Has(0, 1));
+}
+
+TEST(CursorTest, ReadsInOrderAndKeepsTheFirstErrorWithItsRange) {
+  Cursor c(kBytes, sizeof kBytes);
+  EXPECT_EQ(c.U16(), 0x584Cu);
+  EXPECT_EQ(c.U32(), 0x04030201u);
+  EXPECT_EQ(c.Left(), 2u);
+  EXPECT_EQ(c.U32(), 0u) << "reaches 2 bytes past the end";
+  ASSERT_FALSE(c.Ok());
+  EXPECT_EQ(c.Error().offset, 6u);
+  EXPECT_EQ(c.Error().wanted, 4u);
+  EXPECT_EQ(c.Error().size, 8u);
+  EXPECT_EQ(c.Error().Describe(), "4 bytes wanted at offset 6 of 8");
+  // Every later read fails without moving, and the first error stays.
+  EXPECT_EQ(c.U8(), 0u);
+  EXPECT_EQ(c.Take(0), nullptr);
+  EXPECT_FALSE(c.Fail("bad name"));
+  EXPECT_EQ(c.Error().offset, 6u);
+  EXPECT_EQ(c.Error().reason, nullptr);
+  EXPECT_EQ(c.Offset(), 6u);
+  EXPECT_FALSE(c.AtEnd());
+
+  // A length that wraps round, a seek past the end, and a fault the decoder
+  // names are first errors too.
+  Cursor wrap(kBytes, sizeof kBytes);
+  wrap.Skip(1);
+  EXPECT_EQ(wrap.Take(kMax), nullptr);
+  EXPECT_EQ(wrap.Error().offset, 1u);
+  EXPECT_EQ(wrap.Error().wanted, kMax);
+  Cursor seek(kBytes, sizeof kBytes);
+  EXPECT_TRUE(seek.Seek(8));
+  EXPECT_TRUE(seek.AtEnd());
+  EXPECT_FALSE(seek.Seek(9));
+  EXPECT_EQ(seek.Error().offset, 9u);
+  Cursor named(kBytes, sizeof kBytes);
+  named.U8();
+  named.Fail("bad name");
+  named.U8();
+  EXPECT_EQ(named.Error().Describe(), "bad name at offset 1");
+  EXPECT_EQ(Cursor(ByteReader(kBytes, 4), 5).Error().offset, 5u) << "a start past the end";
+}
+
+TEST(CursorTest, PartsCharactersAndCopiesStayInside) {
+  Cursor c(kBytes, sizeof kBytes);
+  EXPECT_EQ(c.Chars(2), "LX");
+  Cursor part = c.Sub(4);
+  EXPECT_EQ(c.Offset(), 6u);
+  EXPECT_EQ(part.U16(), 0x0201u);
+  EXPECT_EQ(part.U32(), 0u) << "the part ends where it ends, the whole goes on";
+  EXPECT_EQ(part.Error().offset, 2u);
+  EXPECT_EQ(part.Error().size, 4u);
+  EXPECT_TRUE(c.Ok());
+  uint8_t out[3] = {9, 9, 9};
+  EXPECT_FALSE(c.Read(out, 3));
+  EXPECT_EQ(out[0], 9);
+  EXPECT_FALSE(c.Sub(1).Ok()) << "a part of a failed cursor";
+  Cursor none(nullptr, 100);
+  EXPECT_TRUE(none.AtEnd());
+  EXPECT_EQ(none.Chars(1), "");
+  EXPECT_FALSE(none.Ok());
+}
+
+TEST(ByteWriterTest, WritesWhatTheCursorReadsAndAFixedAreaKeepsItsFirstError) {
+  ByteWriter w;
+  w.U8(0x4C);
+  w.U16(0x0258);
+  w.I32(-2);
+  w.Write("ok");
+  EXPECT_EQ(w.Bytes(), (std::vector<uint8_t>{0x4C, 0x58, 0x02, 0xFE, 0xFF, 0xFF, 0xFF, 'o', 'k'}));
+  Cursor back(w.Bytes().data(), w.Bytes().size());
+  EXPECT_EQ(back.U8(), 0x4Cu);
+  EXPECT_EQ(back.U16(), 0x0258u);
+  EXPECT_EQ(back.I32(), -2);
+  EXPECT_EQ(back.Chars(2), "ok");
+  EXPECT_TRUE(back.AtEnd());
+
+  uint8_t area[6] = {};
+  ByteWriter fixed(area, sizeof area, 1);
+  EXPECT_TRUE(fixed.U32(0x04030201));
+  EXPECT_FALSE(fixed.U16(0xFFFF)) << "one byte would fall outside";
+  EXPECT_EQ(area[5], 0) << "nothing of it was written";
+  EXPECT_FALSE(fixed.U8(1));
+  EXPECT_EQ(fixed.Error().Describe(), "2 bytes wanted at offset 5 of 6");
+  EXPECT_EQ((std::vector<uint8_t>(area, area + 6)), (std::vector<uint8_t>{0, 1, 2, 3, 4, 0}));
 }

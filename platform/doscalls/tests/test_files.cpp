@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "dostest.h"
@@ -252,4 +254,44 @@ TEST_F(FileTest, AttributesAndFullNames) {
   ASSERT_EQ(DosQueryPathInfo("c:\\attr\\New One", FIL_QUERYFULLNAME, full, sizeof full), NO_ERROR);
   EXPECT_STREQ(full, "C:\\Attr\\New One");
   EXPECT_EQ(DosQueryPathInfo("c:\\attr\\file.txt", FIL_QUERYFULLNAME, full, 5), ERROR_BUFFER_OVERFLOW);
+}
+
+// Every host error the file calls name has its own code; a missing entry is
+// what the call says; anything else is a general failure that the trace
+// names with the call, so nothing turns into "access denied" unseen.
+TEST_F(FileTest, HostErrorsHaveNamedCodesAndUnknownOnesAreTraced) {
+  struct Case {
+    int err;
+    APIRET notFound;
+    APIRET rc;
+  };
+  const Case cases[] = {
+      {0, ERROR_FILE_NOT_FOUND, NO_ERROR},
+      {ENOENT, ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+      {ENOENT, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+      {ENOTDIR, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+      {EMFILE, ERROR_FILE_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES},
+      {ENOSPC, ERROR_FILE_NOT_FOUND, ERROR_DISK_FULL},
+      {EDQUOT, ERROR_FILE_NOT_FOUND, ERROR_DISK_FULL},
+      {ENAMETOOLONG, ERROR_FILE_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE},
+      {EXDEV, ERROR_FILE_NOT_FOUND, ERROR_NOT_SAME_DEVICE},
+      {ETXTBSY, ERROR_FILE_NOT_FOUND, ERROR_SHARING_VIOLATION},
+      {EIO, ERROR_FILE_NOT_FOUND, ERROR_WRITE_FAULT},
+      {EACCES, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+      {EPERM, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+      {EROFS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+      {EEXIST, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED},
+      {ENOTEMPTY, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED},
+      {EOVERFLOW, ERROR_FILE_NOT_FOUND, ERROR_GEN_FAILURE},
+      {ENXIO, ERROR_FILE_NOT_FOUND, ERROR_GEN_FAILURE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os2layer::ErrnoToRc(c.err, "DosTest", c.notFound), c.rc) << std::strerror(c.err);
+  }
+  // Only the two unknown ones were traced, each with its call and errno.
+  std::vector<std::string> traced;
+  for (const os2test::TraceLine& line : os2test::readTrace(root.tracePath()))
+    if (line.call == "HostError") traced.push_back(line["call"] + " " + line["errno"] + " " + line["rc"]);
+  EXPECT_EQ(traced, (std::vector<std::string>{"DosTest " + std::to_string(EOVERFLOW) + " 31",
+                                             "DosTest " + std::to_string(ENXIO) + " 31"}));
 }

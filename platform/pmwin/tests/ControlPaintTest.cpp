@@ -1,6 +1,7 @@
 // What the controls paint: owner drawing of a list, and a few pixels that
-// show the platform's look (raised and pressed buttons, the default frame,
-// the field and the highlighted row).
+// show the platform's look (raised and pressed buttons, the default frame
+// and none on a disabled button, the radio mark's outline, the sunken field
+// and the highlighted row).
 #include "ControlTest.h"
 
 #include <cstring>
@@ -104,9 +105,55 @@ TEST_F(ControlPaint, APushButtonIsRaisedPressedWhenHilitedAndFramedWhenDefault) 
   EXPECT_EQ(pel(b, 1, 28), sys(SYSCLR_BUTTONLIGHT));
 }
 
+// A disabled button shows neither the default frame nor the focus, even
+// while it is the default and holds the focus.
+TEST_F(ControlPaint, ADisabledButtonHasNeitherDefaultFrameNorFocus) {
+  HWND b = make(WC_BUTTON, BS_PUSHBUTTON | BS_DEFAULT, 80, 30, 1, "OK");
+  WinSetFocus(HWND_DESKTOP, b);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), b);
+  // The rows between the bevel and the text, where the focus frame runs.
+  const RECTL belowText{2, 2, 78, 7};
+  EXPECT_EQ(pel(b, 0, 29), sys(SYSCLR_BUTTONDEFAULT));
+  EXPECT_GT(count(b, belowText, sys(SYSCLR_WINDOWTEXT)), 10) << "enabled: the focus frame";
+  WinEnableWindow(b, FALSE);
+  EXPECT_EQ(pel(b, 0, 29), sys(SYSCLR_BUTTONLIGHT)) << "no default frame: the bevel starts at the edge";
+  EXPECT_EQ(pel(b, 79, 0), sys(SYSCLR_BUTTONDARK));
+  EXPECT_EQ(count(b, belowText, sys(SYSCLR_MENUDISABLEDTEXT)), 0) << "no focus frame";
+  EXPECT_EQ(count(b, belowText, sys(SYSCLR_WINDOWTEXT)), 0);
+  EXPECT_GT(count(b, RECTL{2, 7, 78, 28}, sys(SYSCLR_MENUDISABLEDTEXT)), 4) << "its text, greyed";
+}
+
+// A radio button's round mark has a dark outline all round: from its
+// centre, every way out meets the outline before anything else.
+TEST_F(ControlPaint, ARadioButtonsMarkHasAClosedDarkOutline) {
+  HWND r = make(WC_BUTTON, BS_AUTORADIOBUTTON, 100, 21, 1, "One");
+  const LONG cx = 6, cy = (21 - 13) / 2 + 6;  // the 13-pel mark at the left, centred
+  ASSERT_EQ(pel(r, cx, cy), sys(SYSCLR_ENTRYFIELD));
+  for (LONG dx = -1; dx <= 1; ++dx)
+    for (LONG dy = -1; dy <= 1; ++dy) {
+      if (!dx && !dy) continue;
+      LONG x = cx, y = cy;
+      while (pel(r, x, y) == sys(SYSCLR_ENTRYFIELD) && x >= 0 && y >= 0) x += dx, y += dy;
+      EXPECT_EQ(pel(r, x, y), sys(SYSCLR_BUTTONDARK)) << "towards " << dx << "," << dy << " at " << x << "," << y;
+    }
+  EXPECT_EQ(pel(r, cx, cy + 6), sys(SYSCLR_BUTTONDARK)) << "the top of the outline";
+  EXPECT_EQ(pel(r, cx, cy - 6), sys(SYSCLR_BUTTONDARK)) << "its bottom";
+}
+
 TEST_F(ControlPaint, FieldsListsAndTheHighlightedRow) {
   HWND e = make(WC_ENTRYFIELD, ES_MARGIN, 100, 24, 1, "");
   EXPECT_EQ(pel(e, 50, 12), sys(SYSCLR_ENTRYFIELD));
+  // Sunken on all four sides: dark above and left, light below and right
+  // outside, and an inner edge that shows against the white on every side.
+  EXPECT_EQ(pel(e, 0, 12), sys(SYSCLR_BUTTONDARK));
+  EXPECT_EQ(pel(e, 50, 23), sys(SYSCLR_BUTTONDARK));
+  EXPECT_EQ(pel(e, 99, 12), sys(SYSCLR_BUTTONLIGHT));
+  EXPECT_EQ(pel(e, 50, 0), sys(SYSCLR_BUTTONLIGHT));
+  EXPECT_EQ(pel(e, 1, 12), sys(SYSCLR_WINDOWFRAME)) << "left";
+  EXPECT_EQ(pel(e, 50, 22), sys(SYSCLR_WINDOWFRAME)) << "top";
+  EXPECT_EQ(pel(e, 98, 12), sys(SYSCLR_BUTTONMIDDLE)) << "right";
+  EXPECT_EQ(pel(e, 50, 1), sys(SYSCLR_BUTTONMIDDLE)) << "bottom";
+  EXPECT_EQ(pel(e, 2, 2), sys(SYSCLR_ENTRYFIELD)) << "the field inside";
   HWND l = make(WC_LISTBOX, 0, 100, 44, 2);
   WinSendMsg(l, LM_SETITEMHEIGHT, MPFROMSHORT(20), nullptr);
   WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("one")));

@@ -182,6 +182,72 @@ TEST_F(Objects, ATestCanWriteTheDesktopItWantsAndADamagedFileIsAnError) {
   }
 }
 
+// The file as written now tells a whole one from a cut or altered one: no
+// cut point, lost line or flipped bit is taken for a desktop, and a damaged
+// file is never written over.
+TEST_F(Objects, ACutOrAlteredFileIsDamagedAndNeverWrittenOver) {
+  ASSERT_NE(WinCreateObject("WPProgram", "Help \"Viewer\"", (std::string(kProgramSetup) + ";ASSOCFILTER=*.INF").c_str(),
+                            "<WP_TOOLS>", CO_UPDATEIFEXISTS),
+            0u);
+  ASSERT_NE(WinCreateObject("WPShadow", "Help Viewer", "SHADOWID=<PELLORA>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS), 0u);
+  const std::string good = os2test::readFile(pmwplayer::ObjectsFile());
+  ASSERT_TRUE(good.starts_with("version 2\n")) << good;
+  const size_t lastLine = good.rfind('\n', good.size() - 2) + 1;
+  ASSERT_TRUE(good.compare(lastLine, 12, "end objects=") == 0) << good;
+
+  std::vector<std::pair<std::string, std::string>> damaged;  // what was done, the bytes
+  for (size_t n = 0; n < good.size(); ++n) damaged.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
+  for (size_t i = 0; i < good.size(); ++i)
+    for (unsigned char bit : {0x01, 0x20, 0x80}) {
+      std::string bad = good;
+      bad[i] = static_cast<char>(bad[i] ^ bit);
+      damaged.emplace_back("bit " + std::to_string(bit) + " of byte " + std::to_string(i), bad);
+    }
+  damaged.emplace_back("a line too many", good + "next folder=1 abstract=1\n");
+  damaged.emplace_back("a newline too many", good + "\n");
+  size_t shadowLine = good.rfind("\nobject ", lastLine) + 1;
+  damaged.emplace_back("a whole line lost", good.substr(0, shadowLine) + good.substr(good.find('\n', shadowLine) + 1));
+  damaged.emplace_back("a later version", "version 3" + good.substr(good.find('\n')));
+
+  for (const auto& [what, bytes] : damaged) {
+    os2test::writeFile(pmwplayer::ObjectsFile(), bytes);
+    EXPECT_EQ(WinQueryObject("<WP_DESKTOP>"), 0u) << what;
+    EXPECT_EQ(LastError(), Err(WPERR_INI_FILE_WRITE)) << what;
+    EXPECT_EQ(WinCreateObject("WPFolder", "F", "OBJECTID=<F>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS), 0u) << what;
+    EXPECT_EQ(LastError(), Err(WPERR_INI_FILE_WRITE)) << what;
+    EXPECT_FALSE(WinDestroyObject(WinQueryObject("<PELLORA>"))) << what;
+    ASSERT_EQ(os2test::readFile(pmwplayer::ObjectsFile()), bytes) << what << ": written over";
+  }
+  os2test::writeFile(pmwplayer::ObjectsFile(), good);
+  EXPECT_EQ(Get(WinQueryObject("<PELLORA>")).title, "Help \"Viewer\"") << "the whole file reads again";
+}
+
+// A file of the first form (no version, no end line) is still read, and the
+// next change writes it in the checked form with every object kept; cut
+// inside a line it is damaged too.
+TEST_F(Objects, AFileOfTheFirstFormIsReadAndRewrittenChecked) {
+  const std::string first =
+      "# Desktop objects of the running system\n"
+      "next folder=196611 abstract=131074\n"
+      "object handle=196609 class=\"WPFolder\" title=\"Desktop\" folder=0 setup=\"OBJECTID=<WP_DESKTOP>\"\n"
+      "object handle=196610 class=\"WPFolder\" title=\"Productivity\" folder=196609 setup=\"OBJECTID=<WP_TOOLS>\"\n"
+      "object handle=131073 class=\"WPProgram\" title=\"Pellora\" folder=196610 setup=\"OBJECTID=<PELLORA>\"\n";
+  for (size_t n : {size_t{0}, first.size() - 1, first.size() - 20}) {
+    root->writeFile("C:\\OS2\\WPOBJECTS.DAT", first.substr(0, n));
+    EXPECT_EQ(WinQueryObject("<WP_DESKTOP>"), 0u) << n;
+    EXPECT_EQ(LastError(), Err(WPERR_INI_FILE_WRITE)) << n;
+  }
+  root->writeFile("C:\\OS2\\WPOBJECTS.DAT", first);
+  EXPECT_EQ(WinQueryObject("<PELLORA>"), 131073u);
+  HOBJECT f = WinCreateObject("WPFolder", "F", "OBJECTID=<F>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
+  EXPECT_EQ(f, 196611u);
+  const std::string now = os2test::readFile(pmwplayer::ObjectsFile());
+  EXPECT_TRUE(now.starts_with("version 2\n")) << now;
+  EXPECT_NE(now.find("\nend objects=4 crc32="), std::string::npos) << now;
+  EXPECT_EQ(Count(), 4u);
+  EXPECT_EQ(Get(131073).title, "Pellora");
+}
+
 TEST_F(Objects, EveryProcessSeesOneDesktopAndNoCreationIsLost) {
   std::vector<pid_t> children;
   for (const char* name : {"A", "B", "C"})

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os2bytes.h"
 #include "spcc/Classes.h"
 
 namespace spcc {
@@ -116,7 +117,7 @@ struct TFormResourceRegistrar {
 // Integers are little-endian.
 class TBlockReader {
  public:
-  TBlockReader(const void* data, uint32_t size) : p_(static_cast<const uint8_t*>(data)), n_(data ? size : 0) {}
+  TBlockReader(const void* data, uint32_t size) : c_(data, size) {}
   uint8_t ReadByte();
   uint32_t ReadLong();
   int32_t ReadInt() { return static_cast<int32_t>(ReadLong()); }
@@ -124,33 +125,32 @@ class TBlockReader {
   // A length byte and that many characters.
   ShortString ReadShortString();
   void ReadBytes(void* out, uint32_t count);
-  uint32_t Left() const { return n_ - pos_; }
-  bool AtEnd() const { return pos_ == n_; }
+  uint32_t Left() const { return static_cast<uint32_t>(c_.Left()); }
+  bool AtEnd() const { return c_.AtEnd(); }
 
  private:
   const uint8_t* Take(uint32_t count);
-  const uint8_t* p_;
-  uint32_t n_;
-  uint32_t pos_ = 0;
+  void Check() const;  // raises for the cursor's first error
+  os2bytes::Cursor c_;
 };
 
 // Writing a named block: the counterpart of TBlockReader.
 class TBlockWriter {
  public:
-  void WriteByte(uint8_t v) { bytes_.push_back(v); }
-  void WriteLong(uint32_t v);
-  void WriteInt(int32_t v) { WriteLong(static_cast<uint32_t>(v)); }
+  void WriteByte(uint8_t v) { w_.U8(v); }
+  void WriteLong(uint32_t v) { w_.U32(v); }
+  void WriteInt(int32_t v) { w_.I32(v); }
   void WriteBool(bool v) { WriteByte(v ? 1 : 0); }
   void WriteShortString(const ShortString& s);
-  void WriteBytes(const void* data, uint32_t count);
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  void WriteBytes(const void* data, uint32_t count) { w_.Write(data, count); }
+  const std::vector<uint8_t>& Bytes() const { return w_.Bytes(); }
   // Hands the bytes to the form writer as the block Name.
   bool WriteTo(TResourceStream& Stream, const ShortString& Name) const {
-    return Stream.NewResourceEntry(Name, bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+    return Stream.NewResourceEntry(Name, Bytes().data(), static_cast<uint32_t>(Bytes().size()));
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  os2bytes::ByteWriter w_;
 };
 
 // The "rnFont" block of a control: point size (32-bit), attributes
