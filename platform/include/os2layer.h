@@ -98,7 +98,8 @@ OS2_API std::vector<PlatformFile> PlatformHelpFiles(char bootDrive);
  * and BOOKSHELF. A boot drive that has a CONFIG.SYS is laid out already
  * and is left as it is; otherwise only what is missing is made (folders and
  * the root included) and no file is ever replaced, so processes laying out
- * one root at once end with one layout. Failed sets `error`. */
+ * one root at once end with one layout (Made for the one that finished
+ * it, Existed for the others). Failed sets `error`. */
 enum class Layout { Made, Existed, Failed };
 OS2_API Layout LayOutPlatform(const std::string& root, char bootDrive, std::string& error);
 inline constexpr char kPlatformViewerId[] = "<WP_VIEW>";

@@ -68,7 +68,8 @@ bool MakeDir(const std::string& path, std::string& error) {
 // Writes a file that is not there yet: whole, under a temporary name, then
 // linked into place, so a reader never sees half of it and a file that
 // another process made meanwhile is kept.
-bool MakeFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool MakeFile(const std::string& path, const std::string& bytes, std::string& error, bool* made = nullptr) {
+  if (made) *made = false;
   if (::access(path.c_str(), F_OK) == 0) return true;
   std::string tmp = path + ".new-" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -76,7 +77,9 @@ bool MakeFile(const std::string& path, const std::string& bytes, std::string& er
   if (ok) {
     ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = ::close(fd) == 0 && ok;
-    ok = ok && (::link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    bool linked = ok && ::link(tmp.c_str(), path.c_str()) == 0;
+    if (made) *made = linked;
+    ok = linked || (ok && errno == EEXIST);
   }
   int err = errno;
   if (fd >= 0) ::unlink(tmp.c_str());
@@ -171,8 +174,10 @@ Layout LayOutPlatform(const std::string& root, char bootDrive, std::string& erro
   // Last: CONFIG.SYS says the layout is whole.
   std::string text = "LIBPATH=" + b + ":\\OS2\\DLL\r\n" + "SET PATH=" + b + ":\\OS2;" + b + ":\\OS2\\APPS\r\n" +
                      "SET HELP=" + b + ":\\OS2\\HELP\r\n" + "SET BOOKSHELF=" + b + ":\\OS2\\BOOK\r\n";
-  if (!MakeFile(config, text, error)) return Layout::Failed;
-  return Layout::Made;
+  bool made = false;
+  if (!MakeFile(config, text, error, &made)) return Layout::Failed;
+  // Of processes laying out one root at once, the one that finished it says so.
+  return made ? Layout::Made : Layout::Existed;
 }
 
 }  // namespace os2layer

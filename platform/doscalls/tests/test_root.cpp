@@ -115,23 +115,34 @@ TEST_F(TerminalTest, ADefaultRootMadeByHandIsLaidOutOnceAndThenLeftAlone) {
 }
 
 TEST_F(TerminalTest, ProgramsStartingTogetherShareOneDefaultRoot) {
-  std::vector<pid_t> pids;
-  for (int i = 0; i < 4; ++i)
-    pids.push_back(os2test::spawn({kLauncher, "guide"}, {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE"},
-                                  home_ + "/" + std::to_string(i) + ".err"));
-  int created = 0;
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(os2test::waitExit(pids[static_cast<size_t>(i)]), 0);
-    std::string errors = os2test::readFile(home_ + "/" + std::to_string(i) + ".err");
-    if (!errors.empty()) {
-      EXPECT_TRUE(Contains(errors, "created the default running system")) << errors;
-      ++created;
+  // A missing root, then one made by hand: one layout, said once.
+  for (const char* said : {"created the default running system", "laid out the default running system"}) {
+    SCOPED_TRACE(said);
+    if (std::string(said).rfind("laid", 0) == 0) {
+      fs::remove_all(root());
+      fs::create_directories(root() + "/drives/c/INSTALL");
     }
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i)
+      pids.push_back(os2test::spawn({kLauncher, "guide"}, {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE"},
+                                    home_ + "/" + std::to_string(i) + ".err"));
+    int saying = 0;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(os2test::waitExit(pids[static_cast<size_t>(i)]), 0);
+      std::string errors = os2test::readFile(home_ + "/" + std::to_string(i) + ".err");
+      if (!errors.empty()) {
+        EXPECT_TRUE(Contains(errors, said)) << errors;
+        ++saying;
+      }
+    }
+    EXPECT_EQ(saying, 1);
+    EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/CONFIG.SYS"));
+    size_t entries = 0;
+    for (auto& e : fs::directory_iterator(home_)) entries += e.path().extension() != ".err";
+    EXPECT_EQ(entries, 1u) << "only .os2 besides the error files";
+    for (auto& e : fs::recursive_directory_iterator(root()))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
   }
-  EXPECT_EQ(created, 1);
-  size_t entries = 0;
-  for (auto& e : fs::directory_iterator(home_)) entries += e.path().extension() != ".err";
-  EXPECT_EQ(entries, 1u) << "only .os2 besides the error files";
 }
 
 TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
