@@ -1,9 +1,12 @@
 #include "MessageDialogs.h"
 
 #include <string>
+#include <vector>
 
 #include "CharArrayHelpers.h"
+#include "KelMessageForm.h"
 #include "os2layer.h"
+#include "pmwinlayer.h"
 
 using namespace spcc;
 
@@ -55,6 +58,19 @@ void TraceMessageDialog(const rtl::ShortString& Title, const rtl::ShortString& T
   os2layer::Trace("MessageDialog", fields + " answer=" + AnswerName(Result));
 }
 
+std::string WithoutTilde(const rtl::ShortString& Caption) {
+  std::string out;
+  for (char c : Caption.view())
+    if (c != '~') out += c;
+  return out;
+}
+
+std::vector<std::string> Items(const rtl::TStringList* List) {
+  std::vector<std::string> out;
+  for (int i = 0; List && i < List->Count(); ++i) out.push_back(List->Get(i).str());
+  return out;
+}
+
 }  // namespace
 
 TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::ShortString& Text,
@@ -64,6 +80,7 @@ TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::Shor
   TMessageForm* form = Create<TMessageForm>(nullptr);
   char* text = nullptr;
   TModalResult result = mrNone;
+  const bool onDisplay = pmwinlayer::OnDisplay();
   try {
     form->SetCaption(Title);
     text = StrToNewPChar(Text);
@@ -75,6 +92,14 @@ TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::Shor
     form->HelpCallback = std::move(HelpCallback);
     form->ShowList = List != nullptr;
     if (List) form->ListBox->AssignItems(*List);
+    // Without a display a person at the terminal reads it there while it
+    // waits for its answer, as the layer's message boxes are read.
+    if (!onDisplay) {
+      std::vector<std::string> buttons = {WithoutTilde(YesNo ? YesButtonCaption : OKButtonCaption)};
+      if (ShowCancel) buttons.push_back(WithoutTilde(YesNo ? NoButtonCaption : CancelButtonCaption));
+      if (ShowHelp) buttons.push_back(WithoutTilde(HelpButtonCaption));
+      pmwinlayer::BoxOnTerminal("message dialog", Title.str(), Text.str(), Items(List), buttons);
+    }
     result = form->ShowModal();
   } catch (...) {
     form->Free();
@@ -83,6 +108,7 @@ TModalResult ShowMessageFormModal(const rtl::ShortString& Title, const rtl::Shor
   }
   form->Free();
   delete[] text;
+  if (!onDisplay) pmwinlayer::AnswerOnTerminal("message dialog", Title.str(), AnswerName(result), "given");
   TraceMessageDialog(Title, Text, List, result);
   return result;
 }

@@ -33,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 c=$root/drives/c
-mkdir -p "$c/OS2/DLL" "$c/OS2/HELP" "$c/OS2/BOOK" "$c/LOGS" "$c/DEMO" "$root/drives/d/INSTALL" "$root/run"
+mkdir -p "$c/LOGS" "$c/DEMO" "$root/drives/d/INSTALL"
 
 trace=$root/trace.log
 log=$c/LOGS/helpmgr.log
@@ -56,8 +56,9 @@ wait_trace() {
 field() { sed -nE "s/.* $1=(\"([^\"\\\\]|\\\\.)*\"|[^ ]*).*/\1/p" | sed -E 's/^"(.*)"$/\1/; s/\\(.)/\1/g'; }
 
 echo "Running system in $root"
-# The platform's own view.exe and viewdoc.exe (both importing HELPMGR) and
-# HELPMGR.DLL, as LX files; the installer with everything it installs.
+# Drive C: as an installed platform, its own view.exe and viewdoc.exe (both
+# importing HELPMGR) and HELPMGR.DLL as LX files; the installer with
+# everything it installs.
 "$build/tools/PlatformFiles.exe" >/dev/null
 cp "$build"/dist/* "$root/drives/d/INSTALL/"
 mkdir -p "$root/before"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the installer Fitter.exe on the person's desktop: builds it, lays out a
-# fresh running system in a temporary folder (or the one OS2_ROOT names) with
-# the installer's files in C:\INSTALL, and starts it there on $DISPLAY. The
+# fresh running system in a temporary folder (or the one OS2_ROOT names, when
+# it is not laid out yet) as an installed platform, with the installer's
+# files in C:\INSTALL, and starts it there on $DISPLAY. The
 # running system is kept afterwards, to look at what was installed.
 #
 #   scripts/install-gui.sh                 # on the desktop's display
@@ -25,12 +26,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-scripts/build.sh install-gui fitter
+scripts/build.sh install-gui fitter platformfiles
 build=$PWD/build
 
 root=${OS2_ROOT:-$(mktemp -d "${TMPDIR:-/tmp}/install-XXXXXX")}
 c=$root/drives/c
-mkdir -p "$c/OS2/DLL" "$c/INSTALL" "$root/run"
+mkdir -p "$c/INSTALL"
+OS2_ROOT=$root "$build/tools/PlatformFiles.exe"
 # The installer's source folder: everything build/dist holds.
 find "$build/dist" -maxdepth 1 -type f -exec cp {} "$c/INSTALL/" \;
 chmod +x "$c/INSTALL/Fitter.exe"

@@ -41,7 +41,8 @@ class FitterProgram : public ::testing::Test {
   int Run(const std::string& script, std::vector<std::string> env = {}) {
     std::string path = root.dir() + "/script.txt";
     os2test::writeFile(path, script);
-    env.insert(env.end(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=60000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
+    // The test's own entries come last, so they win.
+    env.insert(env.begin(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=60000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
     pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")}, env, errFile);
     return os2test::waitExit(pid, std::chrono::seconds(120));
   }
@@ -136,7 +137,7 @@ TEST_F(FitterProgram, FolderChooserGivesBackANewFolderAndFollowsTheDrive) {
 // An install through the wizard, each in a running system of its own.
 struct InstallCase {
   const char* name;
-  bool platformFiles;   // the platform's viewer and help manager on C:
+  bool platformFiles;   // C: laid out as an installed platform
   bool viewerRunning;   // C:\Pellora\Pellora.exe installed before and running
   const char* missing;  // a file taken out of the source folder
   std::string steps;    // once the Welcome page is up
@@ -172,10 +173,7 @@ class FitterInstall : public FitterProgram, public ::testing::WithParamInterface
 
 TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
   const InstallCase& c = GetParam();
-  if (c.platformFiles) {
-    os2test::WritePlatformHelpFiles(root);
-    root.mkdirs("C:\\OS2\\HELP");
-  }
+  if (c.platformFiles) os2test::LayOutPlatform(root);
   if (c.missing) {
     ASSERT_EQ(::unlink(root.host(std::string("C:\\INSTALL\\") + c.missing).c_str()), 0);
   }
@@ -219,5 +217,59 @@ TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Wizard, FitterInstall, ::testing::ValuesIn(kInstallCases),
                          [](const ::testing::TestParamInfo<InstallCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Without a display a message dialog is read on standard error while it
+// waits (title, text, buttons), and its answer once given; and a script
+// step that times out names the dialog that is open.
+TEST_F(FitterProgram, ADialogWithoutADisplayIsReadOnTheTerminalAndNamedByAStepThatTimesOut) {
+  ASSERT_EQ(::unlink(root.host("C:\\INSTALL\\Pellora.dll").c_str()), 0);
+  ASSERT_EQ(Run("wait \"Pellora Installation\"\n" + kToStandaloneReady +
+                "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n"),
+            0)
+      << os2test::readFile(errFile);
+  std::string errors = os2test::readFile(errFile);
+  size_t shown = errors.find("Fitter.exe: message dialog \"Internal Error\"\n");
+  ASSERT_NE(shown, std::string::npos) << errors;
+  EXPECT_TRUE(Has(errors.substr(shown), "Fitter.exe:   buttons: OK\n")) << errors;
+  EXPECT_TRUE(Has(errors.substr(shown), "Fitter.exe: message dialog \"Internal Error\": answer: OK (given)\n"))
+      << errors;
+
+  // The same dialog, with a step that waits for a button it does not have.
+  os2test::writeFile(root.tracePath(), "");
+  ASSERT_EQ(Run("wait \"Pellora Installation\"\n" + kToStandaloneReady +
+                    "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~Close\"\n",
+                {"OS2_INPUT_TIMEOUT=1000"}),
+            124);
+  errors = os2test::readFile(errFile);
+  std::string line = errors.substr(errors.find("input script line"));
+  EXPECT_TRUE(Has(line, "click \"~Close\": ")) << line;
+  EXPECT_TRUE(Has(line, "; the open dialog is \"Internal Error\": ")) << line;
+}
+
+// A program with windows, started with neither a display nor an input
+// script, says once how to see them instead of waiting in silence.
+TEST_F(FitterProgram, WithoutADisplayOrAScriptItSaysOnceHowToSeeItsWindows) {
+  pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")},
+                             {"DISPLAY", "OS2_INPUT", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"}, errFile);
+  const std::string notice = "Fitter.exe: no display: its windows are drawn in memory only; to see them, set "
+                             "DISPLAY to an X server (Xvfb will do), or run the installer with "
+                             "scripts/install-gui.sh; to drive them without one, give an input script in OS2_INPUT\n";
+  bool said = os2test::waitFor([&] { return Has(os2test::readFile(errFile), notice); }, std::chrono::seconds(30));
+  ::kill(pid, SIGTERM);
+  os2test::waitExit(pid);
+  EXPECT_TRUE(said) << os2test::readFile(errFile);
+  std::string errors = os2test::readFile(errFile);
+  EXPECT_EQ(errors.find(notice), errors.rfind(notice)) << "said once";
+
+  // Driven by a script, it says nothing of the kind.
+  ASSERT_EQ(Run("wait \"Pellora Installation\"\nclick \"Cancel\"\n"), 0) << os2test::readFile(errFile);
+  EXPECT_FALSE(Has(os2test::readFile(errFile), "no display")) << os2test::readFile(errFile);
+}
 
 }  // namespace

@@ -316,6 +316,7 @@ TEST_F(FileControlsFixture, DriveThatCannotBeReadAsksRetryOrCancel) {
   } cases[] = {
       {"Retry then Cancel returns to the previous drive", 'D', 'E', "4\n2\n", 2, 'D'},
       {"Cancel at once", 'C', 'A', "2\n", 1, 'C'},
+      {"nobody to answer: one box, Esc's Cancel, never Retry for ever", 'C', 'A', "", 1, 'C'},
       {"a readable drive asks nothing", 'C', 'D', "", 0, 'D'},
       {"the letter in either case", 'D', 'c', "", 0, 'C'},
       {"a drive not in use changes nothing", 'C', 'Q', "", 0, 'C'},

@@ -55,14 +55,20 @@ TEST(PlatformFiles, TheViewersAndHelpManagerAreLxFilesTheRenamerReadsAndChanges)
   EXPECT_EQ(changed, 4u) << "HELPMGR and IBMHMGR differ in four letters";
 }
 
-TEST(PlatformFiles, TheToolLaysThemOntoTheBootDriveOfARunningSystem) {
+TEST(PlatformFiles, TheToolLaysOutTheBootDriveOfARunningSystemOnce) {
   os2test::TempRoot root;
   os2test::writeFile(root.dir() + "/system.ini", "BootDrive=D\n");
-  root.mkdirs("D:\\");  // the drive; the tool makes the folders on it
   std::string out = root.dir() + "/out.txt";
   pid_t tool = os2test::spawn({OS2_TOOLS_DIR "/PlatformFiles.exe"}, {}, out + ".err");
   ASSERT_EQ(os2test::waitExit(tool), 0) << os2test::readFile(out + ".err");
   for (const auto& f : os2test::PlatformHelpFiles('D'))
     EXPECT_EQ(os2test::readFile(root.host(f.path)), f.bytes) << f.path;
+  EXPECT_NE(os2test::readFile(root.host("D:\\CONFIG.SYS")).find("LIBPATH=D:\\OS2\\DLL"), std::string::npos);
   EXPECT_FALSE(os2test::fileExists(root.host("C:\\OS2\\VIEW.EXE")));
+
+  // Run again on a system an install has changed: it is left as it is.
+  root.writeFile("D:\\OS2\\VIEW.EXE", "the launcher");
+  tool = os2test::spawn({OS2_TOOLS_DIR "/PlatformFiles.exe"}, {}, out + ".err");
+  ASSERT_EQ(os2test::waitExit(tool), 0) << os2test::readFile(out + ".err");
+  EXPECT_EQ(os2test::readFile(root.host("D:\\OS2\\VIEW.EXE")), "the launcher");
 }

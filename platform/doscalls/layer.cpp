@@ -48,11 +48,12 @@ void CheckUsable(const std::string& root, const char* namedBy) {
     NoRunningSystem(named + " cannot be used (" + std::strerror(errno) + ")");
 }
 
-bool WriteAll(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && ok;
+void Say(const std::string& what) {
+  std::string line = std::string(program_invocation_short_name) + ": OS2_ROOT is not set: " + what +
+                     " (drive C: as an installed platform: C:\\OS2 with HELP, BOOK, DLL and APPS, the "
+                     "platform's viewer and help manager, the desktop, C:\\CONFIG.SYS)\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
 }
 
 // Lays out the default running system beside its final place and renames
@@ -62,19 +63,11 @@ void CreateDefaultRoot(const std::string& root) {
   std::string tmp = root + ".new-XXXXXX";
   if (!::mkdtemp(tmp.data()))
     NoRunningSystem("the default root \"" + root + "\" cannot be created (" + std::strerror(errno) + ")");
-  bool ok = ::mkdir((tmp + "/drives").c_str(), 0777) == 0 &&
-            ::mkdir((tmp + "/drives/c").c_str(), 0777) == 0 &&
-            ::mkdir((tmp + "/drives/c/OS2").c_str(), 0777) == 0 &&
-            ::mkdir((tmp + "/drives/c/OS2/DLL").c_str(), 0777) == 0 &&
-            ::mkdir((tmp + "/run").c_str(), 0777) == 0 &&
-            WriteAll(tmp + "/drives/c/CONFIG.SYS", "LIBPATH=C:\\OS2\\DLL\r\n");
+  std::string why;
+  bool ok = LayOutPlatform(tmp, 'C', why) != Layout::Failed;
   int err = errno;
   if (ok && ::rename(tmp.c_str(), root.c_str()) == 0) {
-    std::string line = std::string(program_invocation_short_name) +
-                       ": OS2_ROOT is not set: created the default running system in " + root +
-                       " (drive C: with C:\\OS2, C:\\OS2\\DLL and C:\\CONFIG.SYS)\n";
-    ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)n;
+    Say("created the default running system in " + root);
     return;
   }
   if (ok) err = errno;
@@ -82,7 +75,8 @@ void CreateDefaultRoot(const std::string& root) {
   std::filesystem::remove_all(tmp, ec);
   // Another process made it first: use theirs.
   if (ok && (err == EEXIST || err == ENOTEMPTY)) return;
-  NoRunningSystem("the default root \"" + root + "\" cannot be created (" + std::strerror(err) + ")");
+  NoRunningSystem("the default root \"" + root + "\" cannot be created (" +
+                  (ok ? std::string(std::strerror(err)) : why) + ")");
 }
 
 }  // namespace
@@ -113,6 +107,14 @@ const std::string& RootDir() {
     struct stat st {};
     if (::lstat(s.c_str(), &st) != 0 && errno == ENOENT) CreateDefaultRoot(s);
     CheckUsable(s, "the default root");
+    // A folder made by hand (a drive for the installer's files, say) gets
+    // what is missing of the platform; a system laid out stays as it is.
+    std::string why;
+    switch (LayOutPlatform(s, 'C', why)) {
+      case Layout::Made: Say("laid out the default running system in " + s); break;
+      case Layout::Failed: NoRunningSystem("the default root \"" + s + "\" cannot be laid out (" + why + ")");
+      case Layout::Existed: break;
+    }
     // Programs this one starts, even with an environment of their own, join
     // the same running system.
     ::setenv("OS2_ROOT", s.c_str(), 1);

@@ -5,6 +5,7 @@
 #define OS2LAYER_H
 
 #include <string>
+#include <vector>
 
 #include "os2def.h"
 
@@ -70,6 +71,38 @@ const Table* LoadBackendTable(const char* fileName, const char* entryName, unsig
                               std::string& path, std::string& error) {
   return static_cast<const Table*>(LoadBackend(fileName, entryName, version, sizeof(Table), path, error));
 }
+
+/* ---- The platform as installed (platform/pmwp/Layout.cpp) ----
+ *
+ * A small but real LX executable (an MZ stub, the LX header, the resident
+ * name table with the module name, an empty entry table and the import
+ * module name table), which the loader recognises and the module renamer
+ * reads and changes. */
+OS2_API std::string LxExecutable(const std::string& moduleName, const std::vector<std::string>& imports,
+                                 bool library);
+/* The platform's help viewer and help manager on a boot drive:
+ * X:\OS2\VIEW.EXE and X:\OS2\VIEWDOC.EXE (programs importing DOSCALLS,
+ * PMWIN and HELPMGR) and X:\OS2\DLL\HELPMGR.DLL (module name HELPMGR). */
+struct PlatformFile {
+  std::string path;  /* platform path */
+  std::string bytes;
+};
+OS2_API std::vector<PlatformFile> PlatformHelpFiles(char bootDrive);
+
+/* Lays out a running system's root folder (host path) as an installed
+ * platform on its boot drive: \OS2 with HELP, BOOK, DLL and APPS, the
+ * platform's help files (PlatformHelpFiles), the desktop's folders with a
+ * program object for the viewer (kPlatformViewerId) in the tools folder,
+ * the user profile \OS2\OS2.INI whose association lists for "*.INF" and
+ * "*.HLP" name that object, and last \CONFIG.SYS with LIBPATH, PATH, HELP
+ * and BOOKSHELF. A boot drive that has a CONFIG.SYS is laid out already
+ * and is left as it is; otherwise only what is missing is made (folders and
+ * the root included) and no file is ever replaced, so processes laying out
+ * one root at once end with one layout (Made for the one that finished
+ * it, Existed for the others). Failed sets `error`. */
+enum class Layout { Made, Existed, Failed };
+OS2_API Layout LayOutPlatform(const std::string& root, char bootDrive, std::string& error);
+inline constexpr char kPlatformViewerId[] = "<WP_VIEW>";
 
 /* What a file holds, from its first bytes: a host program or script, a
  * program or module of the platform's formats (which cannot run here), or

@@ -158,6 +158,8 @@ BOOL Write(HINI hini, PCSZ app, PCSZ key, const std::string* data) {
 
 }  // namespace
 
+std::string pmshapilayer::ProfileBytes(const Profile& apps) { return Encode(apps); }
+
 BOOL APIENTRY PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
   if (!pulReqLen) return Fail(PMERR_INVALID_PARAMETER);
   std::string value;

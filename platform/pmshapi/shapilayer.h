@@ -5,6 +5,7 @@
 #define SHAPILAYER_H
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "os2def.h"
@@ -30,6 +31,11 @@ OS2_API bool ReadWholeFile(const std::string& host, std::string& bytes, bool& mi
  * or when `update` answered false. */
 OS2_API bool UpdateFile(const std::string& host,
                         const std::function<bool(std::string& bytes, bool missing)>& update);
+
+/* The bytes of a profile file holding these applications and their keys
+ * (each application with at least one key), for laying out a running
+ * system. */
+OS2_API std::string ProfileBytes(const std::map<std::string, std::map<std::string, std::string>>& apps);
 
 /* The one program start behind WinStartApp and DosStartSession: `call`
  * names the trace line; on failure 0 with the reason in `error` (the

@@ -8,6 +8,10 @@
 // window's own thread at its next idle point.
 //
 // Without DISPLAY nothing here loads or costs more than one flag test.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +23,23 @@
 namespace pmwin {
 
 namespace {
+
+std::atomic<bool> topShown{false}, saidMemoryOnly{false};
+
+// A person who started a program with windows from a terminal and sees
+// nothing learns why, and how to see them; an input script or a test that
+// drives the windows needs no word.
+void SayMemoryOnly() {
+  if (!topShown.load(std::memory_order_relaxed) || saidMemoryOnly.exchange(true)) return;
+  const char* input = std::getenv("OS2_INPUT");
+  if (input && *input) return;
+  std::string line = std::string(program_invocation_short_name) +
+                     ": no display: its windows are drawn in memory only; to see them, set DISPLAY to an X "
+                     "server (Xvfb will do), or run the installer with scripts/install-gui.sh; to drive them "
+                     "without one, give an input script in OS2_INPUT\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
+}
 
 // What the server was last told of a window.
 struct Told {
@@ -174,6 +195,8 @@ const Os2DisplayBackend* LoadDisplay(SyncState& sync) {
 
 }  // namespace
 
+void TopLevelShown() { topShown.store(true, std::memory_order_relaxed); }
+
 bool DisplayPresent() {
   if (!os2display::Wanted()) return false;
   std::lock_guard<std::mutex> g(Sync().told_mutex);
@@ -181,7 +204,10 @@ bool DisplayPresent() {
 }
 
 void SyncDisplay(Queue& q) {
-  if (!os2display::Wanted()) return;
+  if (!os2display::Wanted()) {
+    SayMemoryOnly();
+    return;
+  }
   std::vector<reg::Window> tops = QueueTops(q);
   SyncState& sync = Sync();
   {
@@ -190,7 +216,11 @@ void SyncDisplay(Queue& q) {
       // Loaded by the first process that shows a window, never by one that only sends messages.
       bool shows = false;
       for (const reg::Window& w : tops) shows = shows || WinIsWindowVisible(w.hwnd);
-      if (!shows || !LoadDisplay(sync)) return;
+      if (!shows) return;
+      if (!LoadDisplay(sync)) {
+        SayMemoryOnly();
+        return;
+      }
     }
   }
   // Window procedures may run here (WM_SIZE ...): no lock of ours is held.

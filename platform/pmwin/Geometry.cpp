@@ -159,6 +159,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
   if ((after.style ^ before.style) & WS_VISIBLE) {
     Notify(hwnd, WM_SHOW, MPFROMLONG((after.style & WS_VISIBLE) ? TRUE : FALSE), nullptr);
     TraceVisibleChange("WinShowWindow", hwnd, os2layer::TraceNum("visible", (after.style & WS_VISIBLE) != 0), true);
+    if ((after.style & WS_VISIBLE) && after.parent == reg::Desktop() && reg::IsOwnPid(after.pid)) TopLevelShown();
   }
   if ((fl & SWP_ACTIVATE) && isVisible) Activate(hwnd);
   if ((fl & (SWP_HIDE | SWP_MINIMIZE | SWP_DEACTIVATE)) && reg::Active() == hwnd) {

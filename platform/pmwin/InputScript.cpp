@@ -375,6 +375,36 @@ bool Resolve(const Target& t, HWND& hwnd, POINTL& pt, std::string& why) {
   return false;
 }
 
+// The process's open modal dialog, as a person would name it: the window
+// that holds the input while another of the process's windows waits
+// disabled for it. "" when there is none.
+std::string OpenModalDialog() {
+  std::vector<HWND> tops;
+  bool waiting = false;
+  for (HWND h : OurTops()) {
+    if (!WinIsWindowVisible(h)) continue;
+    tops.push_back(h);
+    waiting = waiting || !WinIsWindowEnabled(h);
+  }
+  if (!waiting) return "";
+  for (HWND h : tops) {
+    if (!WinIsWindowEnabled(h)) continue;
+    // The first line of its text: a static text or a multi-line text.
+    std::string first;
+    bool stop = false;
+    Walk(h, [&](HWND c) {
+      char cls[16] = "";
+      WinQueryClassName(c, sizeof cls, cls);
+      if (!WinIsWindowVisible(c) || (std::strcmp(cls, "#5") != 0 && std::strcmp(cls, "#10") != 0)) return false;
+      std::string text = TextOf(c);
+      first = text.substr(0, text.find_first_of("\r\n"));
+      return !first.empty();
+    }, stop);
+    return "\"" + TextOf(h) + "\"" + (first.empty() ? std::string() : ": " + first);
+  }
+  return "";
+}
+
 // ---- Acting -------------------------------------------------------------------
 
 void Press(POINTL pt, int clicks, int button = 1) {
@@ -676,8 +706,13 @@ bool PlayScript(Queue&) {
   p.playing = false;
   if (o == Outcome::NotYet) {
     long limit = st.verb == "sleep" ? st.ms + p.timeoutMs : p.timeoutMs;
-    if (Clock::now() - p.since > std::chrono::milliseconds(limit))
-      Fail(&st, p.why + " within " + std::to_string(p.timeoutMs) + " ms", pmwinlayer::kInputTimeoutExit);
+    if (Clock::now() - p.since > std::chrono::milliseconds(limit)) {
+      std::string dialog = OpenModalDialog();
+      Fail(&st,
+           p.why + " within " + std::to_string(p.timeoutMs) + " ms" +
+               (dialog.empty() ? std::string() : "; the open dialog is " + dialog),
+           pmwinlayer::kInputTimeoutExit);
+    }
     return false;
   }
   p.busy = true;

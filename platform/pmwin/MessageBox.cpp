@@ -2,8 +2,8 @@
 // error, and answered from the running system's scripted answers
 // (root/msgbox-answers, one MBID number per line, taken in order by every
 // process under a file lock); else, on a display, by the person through a
-// dialog of the layer's own windows, and without one with the box's default
-// button.
+// dialog of the layer's own windows; without one nobody can answer, and the
+// box takes what Esc gives (Cancel, else its default button).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -89,36 +89,29 @@ const char* ButtonName(ULONG id) {
   }
 }
 
-// The layer has no display: a person who started the program from a
-// terminal reads the box there, as one at the platform's screen would see
-// it. One write, so that boxes of processes sharing the terminal do not mix.
-void ShowOnTerminal(PCSZ caption, PCSZ text, ULONG style, ULONG answer, const char* how) {
-  std::string me = std::string(program_invocation_short_name) + ": ";
-  std::string out = me + "message box \"" + (caption ? caption : "") + "\"\n";
-  std::string body = text ? text : "";
-  for (size_t start = 0; !body.empty() && start <= body.size();) {
-    size_t end = body.find('\n', start);
-    if (end == std::string::npos) end = body.size();
-    std::string line = body.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out += me + "  " + line + "\n";
-    start = end + 1;
-  }
-  out += me + "  buttons:";
+// The buttons of a box, left to right, by name.
+std::vector<std::string> ButtonNames(ULONG style) {
+  std::vector<std::string> out;
   ULONG set = style & 0x000F;
   if (set <= 7) {
     for (ULONG id : kButtons[set])
-      if (id) out += std::string(" ") + ButtonName(id);
+      if (id) out.push_back(ButtonName(id));
   } else {
-    out += " (unknown set)";
+    out.push_back("(unknown set)");
   }
-  if (style & MB_HELP) out += " Help";
-  const char* name = ButtonName(answer);
-  out += "; answer: " + (name ? std::string(name) : std::to_string(answer)) +
-         " (" + how + ")\n";
-  ssize_t n = ::write(STDERR_FILENO, out.data(), out.size());
-  (void)n;
+  if (style & MB_HELP) out.push_back("Help");
+  return out;
 }
+
+bool HasCancel(ULONG style) {
+  ULONG set = style & 0x000F;
+  return set <= 7 && (kButtons[set][0] == MBID_CANCEL || kButtons[set][1] == MBID_CANCEL ||
+                      kButtons[set][2] == MBID_CANCEL);
+}
+
+// What Esc (or closing the box) answers: Cancel where the box has one,
+// else its default button.
+ULONG EscAnswer(ULONG style) { return HasCancel(style) ? MBID_CANCEL : DefaultAnswer(style); }
 
 // ---- The box as a dialog on a display ------------------------------------------
 
@@ -141,14 +134,9 @@ MRESULT EXPENTRY BoxClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       WinDismissDlg(frame, SHORT1FROMMP(mp1));
       return nullptr;
-    case WM_CLOSE: {
-      ULONG style = WinQueryWindowULong(hwnd, 0);
-      ULONG set = style & 0x000F;
-      bool cancel = set <= 7 && (kButtons[set][0] == MBID_CANCEL || kButtons[set][1] == MBID_CANCEL ||
-                                 kButtons[set][2] == MBID_CANCEL);
-      WinDismissDlg(frame, cancel ? MBID_CANCEL : DefaultAnswer(style));
+    case WM_CLOSE:
+      WinDismissDlg(frame, EscAnswer(WinQueryWindowULong(hwnd, 0)));
       return nullptr;
-    }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
@@ -239,13 +227,14 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
   ULONG answer = 0;
   const char* how = "scripted";
   if (!NextScriptedAnswer(answer)) {
-    // A person at a display answers; without one the default button does.
+    // A person at a display answers. Without one nobody can: the box takes
+    // what Esc gives, so a caller that asks again on Retry is not asked for ever.
     if (Thread().queue && (flStyle & 0x000F) <= 7 && DisplayPresent()) {
       answer = AskOnDisplay(hwndOwner, pszText, pszCaption, flStyle);
       how = "chosen";
     } else {
-      answer = DefaultAnswer(flStyle);
-      how = "default button";
+      answer = (flStyle & 0x000F) <= 7 ? EscAnswer(flStyle) : DefaultAnswer(flStyle);
+      how = "nobody to answer: Esc";
     }
   }
   if (os2layer::TraceOn())
@@ -255,6 +244,44 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
                                          HexField("style", flStyle) + " " +
                                          os2layer::TraceNum("id", idWindow) + " " +
                                          os2layer::TraceNum("answer", answer));
-  ShowOnTerminal(pszCaption, pszText, flStyle, answer, how);
+  const char* name = ButtonName(answer);
+  pmwinlayer::BoxOnTerminal("message box", pszCaption ? pszCaption : "", pszText ? pszText : "", {},
+                            ButtonNames(flStyle), name ? name : std::to_string(answer), how);
   return answer;
 }
+
+namespace pmwinlayer {
+
+bool OnDisplay() { return pmwin::DisplayPresent(); }
+
+void BoxOnTerminal(const char* kind, const std::string& title, const std::string& text,
+                   const std::vector<std::string>& list, const std::vector<std::string>& buttons,
+                   const std::string& answer, const std::string& how) {
+  std::string me = std::string(program_invocation_short_name) + ": ";
+  std::string out = me + kind + " \"" + title + "\"\n";
+  for (size_t start = 0; !text.empty() && start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += me + "  " + line + "\n";
+    start = end + 1;
+  }
+  for (const std::string& item : list) out += me + "  - " + item + "\n";
+  out += me + "  buttons:";
+  for (const std::string& b : buttons) out += " " + b;
+  if (!answer.empty()) out += "; answer: " + answer + " (" + how + ")";
+  out += "\n";
+  ssize_t n = ::write(STDERR_FILENO, out.data(), out.size());
+  (void)n;
+}
+
+void AnswerOnTerminal(const char* kind, const std::string& title, const std::string& answer,
+                      const std::string& how) {
+  std::string out = std::string(program_invocation_short_name) + ": " + kind + " \"" + title +
+                    "\": answer: " + answer + " (" + how + ")\n";
+  ssize_t n = ::write(STDERR_FILENO, out.data(), out.size());
+  (void)n;
+}
+
+}  // namespace pmwinlayer

@@ -185,6 +185,9 @@ void SyncDisplay(Queue& q);
 // Whether windows of this process show on a display (loading it when
 // DISPLAY is set): message boxes then ask the person.
 bool DisplayPresent();
+// A top-level window of this process was shown: without a display, the
+// next idle point says once that windows are drawn in memory only.
+void TopLevelShown();
 
 // The frame class (Frame.cpp) and its controls.
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -4,6 +4,7 @@
 #ifndef PMWINLAYER_H
 #define PMWINLAYER_H
 
+#include <string>
 #include <vector>
 
 #include "gpilayer.h"
@@ -54,6 +55,24 @@ OS2_API BOOL QueryWindowSurface(HWND hwnd, GPISURFACE* surface);
  * window of the process composed on the screen (SV_CXSCREEN x SV_CYSCREEN,
  * the desktop's colour behind) in z-order. Traced as `Snapshot`. */
 OS2_API BOOL WriteSnapshot(HWND hwnd, const char* hostPath);
+
+/* Whether this process shows its windows on a display (DISPLAY set and
+ * its server reached); without one they are drawn in memory only. */
+OS2_API bool OnDisplay();
+
+/* A box or dialog that a person at a terminal reads on standard error, in
+ * one write so that boxes of processes sharing the terminal do not mix:
+ *   <program>: <kind> "<title>"
+ *   <program>:   <each line of the text>
+ *   <program>:   - <each item of the list>
+ *   <program>:   buttons: OK Cancel[; answer: <answer> (<how>)]
+ * The answer part only when `answer` is given; AnswerOnTerminal writes it
+ * on a line of its own for a dialog that was shown before it was answered. */
+OS2_API void BoxOnTerminal(const char* kind, const std::string& title, const std::string& text,
+                           const std::vector<std::string>& list, const std::vector<std::string>& buttons,
+                           const std::string& answer = "", const std::string& how = "");
+OS2_API void AnswerOnTerminal(const char* kind, const std::string& title, const std::string& answer,
+                              const std::string& how);
 
 /* Exit codes of a program whose input script (OS2_INPUT) fails: a step
  * whose target did not appear within its time-out, and a script that

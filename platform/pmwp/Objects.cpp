@@ -326,6 +326,17 @@ std::string SetupValue(const std::string& setup, const std::string& key) {
   return Value(ParseSetup(setup), Upper(key));
 }
 
+std::string DesktopFile(const std::vector<DesktopObject>& objects) {
+  Desktop d = Fresh();
+  for (DesktopObject o : objects) {
+    o.id = Value(ParseSetup(o.setup), "OBJECTID");
+    HOBJECT& next = o.handle >= kDesktop ? d.nextFolder : d.nextAbstract;
+    next = std::max(next, o.handle + 1);
+    d.objects.push_back(std::move(o));
+  }
+  return Encode(d);
+}
+
 }  // namespace pmwplayer
 
 HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,

@@ -26,6 +26,10 @@ OS2_API std::string ObjectsFile();
 OS2_API bool QueryObjects(std::vector<DesktopObject>& out);
 /* The value of one key of a setup string ("" when missing). */
 OS2_API std::string SetupValue(const std::string& setup, const std::string& key);
+/* The bytes of an objects file holding a fresh desktop's two folders and
+ * these objects (handles, folders and setup strings as given), for laying
+ * out a running system. */
+OS2_API std::string DesktopFile(const std::vector<DesktopObject>& objects);
 
 }  // namespace pmwplayer
 

@@ -31,6 +31,10 @@ struct PlatformFile {
 };
 std::vector<PlatformFile> PlatformHelpFiles(char bootDrive = 'C');
 
+// Lays out a test's running system as an installed platform, as the
+// layer lays out a person's default system (os2layer::LayOutPlatform).
+void LayOutPlatform(const TempRoot& root, char bootDrive = 'C');
+
 // Writes them into a test's running system; answers the platform paths.
 // (Test support only; tools/platformfiles writes them from a shell.)
 std::vector<std::string> WritePlatformHelpFiles(const TempRoot& root, char bootDrive = 'C');

@@ -723,3 +723,35 @@ TEST(InstalledSystem, F1InAnApplicationReachesTheInstalledViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a running system laid out as a person's default system is (the
+// layer's layout: folders, CONFIG.SYS, desktop folders, the association
+// lists), every install type runs to its Done page without a message: no
+// folder, association list or desktop folder that it needs is missing.
+TEST(LaidOutPlatform, EveryInstallTypeCompletesWithoutAMessage) {
+  struct Case {
+    const char* type;
+    std::vector<std::string> toReady;
+  } cases[] = {
+      {kComplete, {"click \"~Next >\""}},
+      {kIconsOnly, {"click \"~Next >\""}},
+      {kStandalone, {"click \"~Next >\"", "click \"~Next >\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    System sys;
+    os2test::LayOutPlatform(sys.root());
+    std::vector<std::string> steps =
+        kToInstallType + Type(c.type) + c.toReady + std::vector<std::string>{"click \"~Install >\""} + kCloseWithoutRun;
+    ASSERT_EQ(e2e::RunFitter(sys, e2e::WriteScript(sys, "install", steps)), 0)
+        << os2test::readFile(sys.dir() + "/fitter.err");
+    Seen seen = ReadSeen(sys);
+    EXPECT_EQ(Join(seen.dialogs), "");
+    ASSERT_FALSE(seen.pages.empty());
+    EXPECT_EQ(seen.pages.back(), 5) << "the Done page";
+  }
+}
+
+}  // namespace

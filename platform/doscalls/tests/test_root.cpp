@@ -62,10 +62,12 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
   std::string errors;
   ASSERT_EQ(RunLauncher({}, errors), 0) << errors;
   EXPECT_EQ(errors, "Trampo.exe: OS2_ROOT is not set: created the default running system in " + root() +
-                        " (drive C: with C:\\OS2, C:\\OS2\\DLL and C:\\CONFIG.SYS)\n");
-  EXPECT_TRUE(fs::is_directory(root() + "/drives/c/OS2/DLL"));
+                        " (drive C: as an installed platform: C:\\OS2 with HELP, BOOK, DLL and APPS, the "
+                        "platform's viewer and help manager, the desktop, C:\\CONFIG.SYS)\n");
+  for (const char* file : {"OS2/VIEW.EXE", "OS2/VIEWDOC.EXE", "OS2/DLL/HELPMGR.DLL", "OS2/OS2.INI", "OS2/WPOBJECTS.DAT"})
+    EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/" + file)) << file;
   EXPECT_TRUE(fs::is_directory(root() + "/run"));
-  EXPECT_EQ(os2test::readFile(root() + "/drives/c/CONFIG.SYS"), "LIBPATH=C:\\OS2\\DLL\r\n");
+  EXPECT_TRUE(Contains(os2test::readFile(root() + "/drives/c/CONFIG.SYS"), "LIBPATH=C:\\OS2\\DLL\r\n"));
   // Nothing is left of the folder it was laid out in.
   for (auto& e : fs::directory_iterator(home_))
     EXPECT_FALSE(Contains(e.path().filename().string(), ".os2.new")) << e.path();
@@ -74,7 +76,9 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
   // PATH on drive C: of the default root and starts it there.
   fs::copy_file(std::string(OS2_TOOLS_DIR) + "/Pellora.exe", root() + "/drives/c/OS2/PELLORA.EXE");
   ASSERT_EQ(RunLauncher({}, errors, "second"), 0) << errors;
-  EXPECT_EQ(errors, "");
+  // (The viewer it started shares its standard error and may say that it
+  // has no display.)
+  EXPECT_FALSE(Contains(errors, "OS2_ROOT")) << errors;
   std::vector<os2test::TraceLine> started;
   ASSERT_TRUE(os2test::waitFor([&] {
     started.clear();
@@ -90,24 +94,55 @@ TEST_F(TerminalTest, WithoutOs2RootTheDefaultRootIsLaidOutOnceAndUsed) {
   EXPECT_EQ((*start)["exe"], "C:\\OS2\\PELLORA.EXE");
 }
 
+// The default root made by hand (a drive for the installer's files, as a
+// person copies them in first) gets the platform laid out beside what is
+// there; a laid-out system is then left alone, whatever happens to it.
+TEST_F(TerminalTest, ADefaultRootMadeByHandIsLaidOutOnceAndThenLeftAlone) {
+  fs::create_directories(root() + "/drives/c/INSTALL");
+  os2test::writeFile(root() + "/drives/c/INSTALL/Fitter.exe", "the installer");
+  std::string errors;
+  ASSERT_EQ(RunLauncher({}, errors), 0) << errors;
+  EXPECT_TRUE(Contains(errors, "Trampo.exe: OS2_ROOT is not set: laid out the default running system in " + root()))
+      << errors;
+  EXPECT_EQ(os2test::readFile(root() + "/drives/c/INSTALL/Fitter.exe"), "the installer");
+  EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/OS2/DLL/HELPMGR.DLL"));
+  EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/CONFIG.SYS"));
+
+  fs::remove(root() + "/drives/c/OS2/VIEWDOC.EXE");
+  ASSERT_EQ(RunLauncher({}, errors, "again"), 0) << errors;
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(fs::exists(root() + "/drives/c/OS2/VIEWDOC.EXE")) << "a laid-out system is not changed";
+}
+
 TEST_F(TerminalTest, ProgramsStartingTogetherShareOneDefaultRoot) {
-  std::vector<pid_t> pids;
-  for (int i = 0; i < 4; ++i)
-    pids.push_back(os2test::spawn({kLauncher, "guide"}, {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE"},
-                                  home_ + "/" + std::to_string(i) + ".err"));
-  int created = 0;
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(os2test::waitExit(pids[static_cast<size_t>(i)]), 0);
-    std::string errors = os2test::readFile(home_ + "/" + std::to_string(i) + ".err");
-    if (!errors.empty()) {
-      EXPECT_TRUE(Contains(errors, "created the default running system")) << errors;
-      ++created;
+  // A missing root, then one made by hand: one layout, said once.
+  for (const char* said : {"created the default running system", "laid out the default running system"}) {
+    SCOPED_TRACE(said);
+    if (std::string(said).rfind("laid", 0) == 0) {
+      fs::remove_all(root());
+      fs::create_directories(root() + "/drives/c/INSTALL");
     }
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i)
+      pids.push_back(os2test::spawn({kLauncher, "guide"}, {"OS2_ROOT", "HOME=" + home_, "OS2_TRACE"},
+                                    home_ + "/" + std::to_string(i) + ".err"));
+    int saying = 0;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(os2test::waitExit(pids[static_cast<size_t>(i)]), 0);
+      std::string errors = os2test::readFile(home_ + "/" + std::to_string(i) + ".err");
+      if (!errors.empty()) {
+        EXPECT_TRUE(Contains(errors, said)) << errors;
+        ++saying;
+      }
+    }
+    EXPECT_EQ(saying, 1);
+    EXPECT_TRUE(fs::is_regular_file(root() + "/drives/c/CONFIG.SYS"));
+    size_t entries = 0;
+    for (auto& e : fs::directory_iterator(home_)) entries += e.path().extension() != ".err";
+    EXPECT_EQ(entries, 1u) << "only .os2 besides the error files";
+    for (auto& e : fs::recursive_directory_iterator(root()))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
   }
-  EXPECT_EQ(created, 1);
-  size_t entries = 0;
-  for (auto& e : fs::directory_iterator(home_)) entries += e.path().extension() != ".err";
-  EXPECT_EQ(entries, 1u) << "only .os2 besides the error files";
 }
 
 TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {

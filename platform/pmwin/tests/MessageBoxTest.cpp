@@ -29,18 +29,23 @@ class MessageBoxes : public PmFixture {};
 
 }  // namespace
 
-TEST_F(MessageBoxes, WithoutAScriptTheDefaultButtonAnswers) {
+// Without a script and a display nobody can answer: the box takes what Esc
+// gives, Cancel where it has one (never Retry, which a caller asks again
+// on), else its default button.
+TEST_F(MessageBoxes, WithoutAScriptNobodyAnswersAndTheBoxTakesWhatEscGives) {
   struct {
     ULONG style;
     ULONG answer;
   } cases[] = {
       {MB_OK, MBID_OK},
+      {MB_OKCANCEL, MBID_CANCEL},
       {MB_OKCANCEL | MB_DEFBUTTON2, MBID_CANCEL},
-      {MB_RETRYCANCEL, MBID_RETRY},
+      {MB_RETRYCANCEL, MBID_CANCEL},
       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, MBID_IGNORE},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, MBID_RETRY},
       {MB_YESNO | MB_ICONQUESTION, MBID_YES},
       {MB_YESNO | MB_DEFBUTTON2, MBID_NO},
-      {MB_YESNOCANCEL | MB_DEFBUTTON3, MBID_CANCEL},
+      {MB_YESNOCANCEL, MBID_CANCEL},
       {MB_OK | MB_DEFBUTTON3, MBID_OK},  // a default the box lacks: the first button
       {MB_CANCEL, MBID_CANCEL},
       {MB_ENTER | MB_MOVEABLE, MBID_ENTER},
@@ -74,15 +79,15 @@ TEST_F(MessageBoxes, ScriptedAnswersAreTakenInOrderByEveryProcess) {
   os2test::writeFile(file("msgbox-answers"), "7\n\n2\n");
   EXPECT_EQ(waitExit(spawnChild("boxer")), 7);
   EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "parent", "Parent", 0, MB_OKCANCEL), static_cast<ULONG>(MBID_CANCEL));
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "parent", "Parent", 0, MB_OKCANCEL), static_cast<ULONG>(MBID_OK))
-      << "a spent script leaves the default button";
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "parent", "Parent", 0, MB_OKCANCEL), static_cast<ULONG>(MBID_CANCEL))
+      << "a spent script leaves nobody to answer: Esc's Cancel";
 
   auto lines = trace("WinMessageBox");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["title"], "Child");
   EXPECT_EQ(lines[0]["answer"], "7");
   EXPECT_EQ(lines[1]["answer"], "2");
-  EXPECT_EQ(lines[2]["answer"], "1");
+  EXPECT_EQ(lines[2]["answer"], "2");
 }
 
 TEST_F(MessageBoxes, WithoutADisplayABoxIsAlsoWrittenToStandardError) {
@@ -99,7 +104,7 @@ TEST_F(MessageBoxes, WithoutADisplayABoxIsAlsoWrittenToStandardError) {
             me + "  the file \"a.hlp\"\n" +
             me + "  buttons: OK Cancel Help; answer: 42 (scripted)\n" +
             me + "message box \"Odd\"\n" +
-            me + "  buttons: Yes No; answer: Yes (default button)\n");
+            me + "  buttons: Yes No; answer: Yes (nobody to answer: Esc)\n");
   // The trace keeps its one line per box.
   auto lines = trace("WinMessageBox");
   ASSERT_EQ(lines.size(), 3u);
