@@ -216,7 +216,7 @@ ULONG APIENTRY QHB16CreateHelpInstance(const BYTE* args) {
   }
   WriteLogLine("  32 bit returned, copying result code");
   // A failed create leaves the caller's code as it was.
-  if (handle) std::memcpy(init16 + HelpInit16::ulReturnCode, &init.ulReturnCode, 4);
+  if (handle) os2bytes::ByteWriter(init16, fields.size(), HelpInit16::ulReturnCode).U32(init.ulReturnCode);
   ULONG rc = 0;
   fields.U32(HelpInit16::ulReturnCode, rc);
   WriteLogLine("  rc: %u", rc);

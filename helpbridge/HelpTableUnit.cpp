@@ -18,14 +18,15 @@ constexpr size_t CopyHeaderSize = 16;
 void* AllocateCopy(size_t bytes, ULONG sizeOrCount) {
   auto* block = static_cast<BYTE*>(std::calloc(1, CopyHeaderSize + bytes));
   if (!block) return nullptr;
-  std::memcpy(block, &sizeOrCount, 4);
-  std::memcpy(block + 4, "HTCP", 4);
+  os2bytes::ByteWriter header(block, CopyHeaderSize);
+  header.U32(sizeOrCount);
+  header.Write("HTCP");
   return block + CopyHeaderSize;
 }
 
 ULONG CopyHeaderValue(const void* copy) {
   ULONG value = 0;
-  std::memcpy(&value, static_cast<const BYTE*>(copy) - CopyHeaderSize, 4);
+  os2bytes::ByteReader(static_cast<const BYTE*>(copy) - CopyHeaderSize, CopyHeaderSize).U32(0, value);
   return value;
 }
 

@@ -9,6 +9,7 @@
 #include "BitmapMaskHelpers.h"
 #include "StringUtilsUnit.h"
 #include "doscalls.h"
+#include "os2bytes.h"
 #include "pmwin.h"
 #include "spcc/Controls.h"
 #include "spcc/SysUtils.h"
@@ -85,16 +86,16 @@ std::vector<uint8_t> EncodeBitmap(const std::vector<const char*>& rows, int bits
   const uint32_t rowBytes = ((static_cast<uint32_t>(cx) * bits + 31) / 32) * 4;
   const uint32_t offBits = 14 + 12 + 3 * static_cast<uint32_t>(colours);
   std::vector<uint8_t> out(offBits + rowBytes * static_cast<uint32_t>(cy), 0);
-  auto put16 = [&](size_t at, uint32_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  put16(0, 0x4D42);  // "BM"
-  put32(2, static_cast<uint32_t>(out.size()));
-  put32(10, offBits);
-  put32(14, 12);
-  put16(18, static_cast<uint32_t>(cx));
-  put16(20, static_cast<uint32_t>(cy));
-  put16(22, 1);
-  put16(24, static_cast<uint32_t>(bits));
+  os2bytes::ByteWriter header(out.data(), out.size());
+  header.U16(0x4D42);  // "BM"
+  header.U32(static_cast<uint32_t>(out.size()));
+  header.U32(0);  // hot spot
+  header.U32(offBits);
+  header.U32(12);
+  header.U16(static_cast<uint16_t>(cx));
+  header.U16(static_cast<uint16_t>(cy));
+  header.U16(1);
+  header.U16(static_cast<uint16_t>(bits));
   for (int i = 0; i < 16; ++i) {  // blue, green, red
     out[26 + 3 * i] = kPalette[i][2];
     out[27 + 3 * i] = kPalette[i][1];

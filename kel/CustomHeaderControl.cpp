@@ -2,6 +2,7 @@
 
 #include "HeaderSectionsEditor.h"
 
+#include "os2bytes.h"
 #include "rtl.h"
 
 using namespace spcc;
@@ -62,35 +63,27 @@ std::vector<uint8_t> PaletteBitmap(uint8_t (*Pel)(int X, int Y)) {
       {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
       {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
       {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};  // RGB
-  std::vector<uint8_t> out;
-  auto u16 = [&out](uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
+  os2bytes::ByteWriter out;
   const uint32_t offBits = 14 + 12 + 16 * 3;
   const uint32_t size = offBits + kSide * kRow;
-  u16(BFT_BMAP);
-  u32(size);
-  u16(0);
-  u16(0);
-  u32(offBits);
-  u32(12);  // info header: width, height, planes, bits per pel
-  u16(kSide);
-  u16(kSide);
-  u16(1);
-  u16(4);
+  out.U16(BFT_BMAP);
+  out.U32(size);
+  out.U16(0);
+  out.U16(0);
+  out.U32(offBits);
+  out.U32(12);  // info header: width, height, planes, bits per pel
+  out.U16(kSide);
+  out.U16(kSide);
+  out.U16(1);
+  out.U16(4);
   for (const auto& c : kColours) {
-    out.push_back(c[2]);  // blue, green, red
-    out.push_back(c[1]);
-    out.push_back(c[0]);
+    out.U8(c[2]);  // blue, green, red
+    out.U8(c[1]);
+    out.U8(c[0]);
   }
   for (int y = 0; y < kSide; ++y)  // bottom row first
-    for (int x = 0; x < kSide; x += 2) out.push_back(static_cast<uint8_t>(Pel(x, y) << 4 | Pel(x + 1, y)));
-  return out;
+    for (int x = 0; x < kSide; x += 2) out.U8(static_cast<uint8_t>(Pel(x, y) << 4 | Pel(x + 1, y)));
+  return out.Release();
 }
 
 std::vector<uint8_t> HeaderPaletteBitmap() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "os2bytes.h"
 #include "pmgpi.h"
 
 using namespace spcc;
@@ -56,19 +57,18 @@ std::vector<uint8_t> MakeLinkPointer() {
   const uint32_t hdr1 = 14 + 12 + 2 * 3, hdr2 = 14 + 12 + 16 * 3;
   const uint32_t maskBits = maskRow * cy * 2, colorBits = colorRow * cy;
   std::vector<uint8_t> out(hdr1 + hdr2 + maskBits + colorBits, 0);
-  auto put16 = [&](size_t at, uint32_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  auto header = [&](size_t at, uint32_t height, uint32_t bits, uint32_t offBits) {
-    put16(at, BFT_COLORPOINTER);
-    put32(at + 2, 14 + 12);
-    put16(at + 6, 4);   // hot spot x
-    put16(at + 8, 30);  // hot spot y
-    put32(at + 10, offBits);
-    put32(at + 14, 12);
-    put16(at + 18, cx);
-    put16(at + 20, height);
-    put16(at + 22, 1);
-    put16(at + 24, bits);
+  auto header = [&](size_t at, uint16_t height, uint16_t bits, uint32_t offBits) {
+    os2bytes::ByteWriter h(out.data(), out.size(), at);
+    h.U16(BFT_COLORPOINTER);
+    h.U32(14 + 12);
+    h.U16(4);   // hot spot x
+    h.U16(30);  // hot spot y
+    h.U32(offBits);
+    h.U32(12);
+    h.U16(cx);
+    h.U16(height);
+    h.U16(1);
+    h.U16(bits);
   };
   header(0, cy * 2, 1, hdr1 + hdr2);
   std::memset(&out[14 + 12 + 3], 0xFF, 3);  // mask colours: black, white

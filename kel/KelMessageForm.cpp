@@ -1,7 +1,8 @@
 #include "KelMessageForm.h"
 
-#include <cstring>
 #include <vector>
+
+#include "os2bytes.h"
 
 using namespace spcc;
 
@@ -138,19 +139,19 @@ std::vector<uint8_t> MakeSignBitmap(uint8_t r, uint8_t g, uint8_t b, const char*
   const uint32_t cx = 32, cy = 32, row = 16;  // 4 bits per pel, rows of 4-byte multiples
   const uint32_t header = 14 + 12, table = 16 * 3, bits = row * cy;
   std::vector<uint8_t> out(header + table + bits, 0);
-  auto put16 = [&](size_t at, uint32_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  put16(0, 0x4D42);  // "BM"
-  put32(2, static_cast<uint32_t>(out.size()));
-  put32(10, header + table);
-  put32(14, 12);
-  put16(18, cx);
-  put16(20, cy);
-  put16(22, 1);
-  put16(24, 4);
+  os2bytes::ByteWriter head(out.data(), out.size());
+  head.U16(0x4D42);  // "BM"
+  head.U32(static_cast<uint32_t>(out.size()));
+  head.U32(0);  // hot spot
+  head.U32(header + table);
+  head.U32(12);
+  head.U16(cx);
+  head.U16(cy);
+  head.U16(1);
+  head.U16(4);
   // Colour table (blue, green, red): 0 grey, 1 the disc, 2 white, 3 black.
   const uint8_t colours[4][3] = {{0xC0, 0xC0, 0xC0}, {b, g, r}, {0xFF, 0xFF, 0xFF}, {0, 0, 0}};
-  for (int i = 0; i < 4; ++i) std::memcpy(&out[header + i * 3], colours[i], 3);
+  for (const auto& c : colours) head.Write(c, 3);
   uint8_t* px = &out[header + table];
   for (uint32_t y = 0; y < cy; ++y) {
     for (uint32_t x = 0; x < cx; ++x) {

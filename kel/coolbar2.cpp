@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "os2bytes.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 #include "rtl.h"
@@ -88,43 +89,35 @@ TCoolBar2* TCoolSections2::CoolBar() const { return dynamic_cast<TCoolBar2*>(Own
 
 // ---- The "rnCoolHeaders" block --------------------------------------------------
 
-namespace {
-constexpr uint32_t kCoolRecordSize = 13;
-int32_t GetInt(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-}  // namespace
-
 std::vector<TCoolRecord> DecodeCoolHeadersBlock(const void* Data, uint32_t DataLen) {
   std::vector<TCoolRecord> out;
-  if (!Data || DataLen < 4) return out;
-  const auto* p = static_cast<const uint8_t*>(Data);
-  auto count = static_cast<uint32_t>(GetInt(p));
-  // The count is not trusted: only records that the length holds are read.
-  uint32_t n = std::min(count, (DataLen - 4) / kCoolRecordSize);
-  out.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* r = p + 4 + kCoolRecordSize * i;
-    out.push_back(TCoolRecord{GetInt(r), GetInt(r + 4), GetInt(r + 8), r[12] != 0});
+  os2bytes::Cursor c(Data, DataLen);
+  auto count = c.U32();
+  // The count is not trusted: only records that the length wholly holds are
+  // read.
+  for (uint32_t i = 0; i < count && c.Left() > 0; ++i) {
+    TCoolRecord r;
+    r.Image = c.I32();
+    r.HotImage = c.I32();
+    r.DisabledImage = c.I32();
+    r.Disabled = c.U8() != 0;
+    if (!c) break;
+    out.push_back(r);
   }
   return out;
 }
 
 std::vector<uint8_t> EncodeCoolHeadersBlock(const TCoolSections2& Sections) {
-  std::vector<uint8_t> out;
-  PutInt(out, Sections.Count());
+  os2bytes::ByteWriter out;
+  out.I32(Sections.Count());
   for (int i = 0; i < Sections.Count(); ++i) {
     const TCoolSection2* s = Sections.Items(i);
-    PutInt(out, s->Image());
-    PutInt(out, s->HotImage());
-    PutInt(out, s->DisabledImage());
-    out.push_back(s->Disabled() ? 1 : 0);
+    out.I32(s->Image());
+    out.I32(s->HotImage());
+    out.I32(s->DisabledImage());
+    out.U8(s->Disabled() ? 1 : 0);
   }
-  return out;
+  return out.Release();
 }
 
 void ApplyCoolRecords(TCoolSections2& Sections, const std::vector<TCoolRecord>& Records) {

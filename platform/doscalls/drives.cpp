@@ -9,6 +9,7 @@
 
 #include "doscalls.h"
 #include "dosinternal.h"
+#include "os2bytes.h"
 #include "os2layer.h"
 
 namespace os2layer::dos {
@@ -270,18 +271,18 @@ APIRET DiskParameters(const BYTE* params, ULONG cbParams, BYTE* data, ULONG cbDa
   if (d.kind == DriveKind::Network) return ERROR_NOT_SUPPORTED;
   if (!data || cbData < 36) return ERROR_BUFFER_OVERFLOW;
   std::memset(data, 0, 36);
-  auto put16 = [&](size_t off, USHORT v) { data[off] = static_cast<BYTE>(v); data[off + 1] = static_cast<BYTE>(v >> 8); };
+  auto at = [data](size_t off) { return os2bytes::ByteWriter(data, 36, off); };
   bool fixed = d.kind == DriveKind::Hard;
-  put16(0, d.kind == DriveKind::CD ? 2048 : 512);  // bytes per sector
-  data[2] = fixed ? 8 : 1;                         // sectors per cluster
-  put16(3, 1);                                     // reserved sectors
-  data[5] = 2;                                     // FATs
-  put16(6, 224);                                   // root entries
-  put16(8, fixed ? 0 : 2880);                      // sectors
-  data[10] = fixed ? 0xF8 : 0xF0;                  // media descriptor
-  put16(31, fixed ? 1024 : 80);                    // cylinders
-  data[33] = fixed ? 5 : 7;                        // device type: fixed disk / other
-  put16(34, static_cast<USHORT>(fixed ? 0x0001 : 0x0002));  // non-removable / changeline
+  at(0).U16(d.kind == DriveKind::CD ? 2048 : 512);  // bytes per sector
+  at(2).U8(fixed ? 8 : 1);                          // sectors per cluster
+  at(3).U16(1);                                     // reserved sectors
+  at(5).U8(2);                                      // FATs
+  at(6).U16(224);                                   // root entries
+  at(8).U16(fixed ? 0 : 2880);                      // sectors
+  at(10).U8(fixed ? 0xF8 : 0xF0);                   // media descriptor
+  at(31).U16(fixed ? 1024 : 80);                    // cylinders
+  at(33).U8(fixed ? 5 : 7);                         // device type: fixed disk / other
+  at(34).U16(fixed ? 0x0001 : 0x0002);              // non-removable / changeline
   return NO_ERROR;
 }
 

@@ -24,6 +24,7 @@
 
 #include "doscalls.h"
 #include "namedobjects.h"
+#include "os2bytes.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ struct FreeRange {
   uint32_t size;
   uint32_t next;
 };
+
+void WriteFreeRange(void* heap, uint32_t heapSize, uint32_t off, const FreeRange& r) {
+  os2bytes::ByteWriter range(heap, heapSize, off);
+  range.U32(r.size);
+  range.U32(r.next);
+}
 
 // What this process was told about each heap: its size bounds every
 // operation (the header's own size is checked against it).
@@ -188,17 +195,19 @@ class Heap {
  private:
   // Reads the free range at off, which must lie at or above `lowest`.
   bool Read(uint32_t off, uint32_t lowest, FreeRange& r) const {
-    if (off < lowest || off % kUnit != 0 || off > size_ - sizeof(FreeRange)) return false;
-    std::memcpy(&r, base_ + off, sizeof r);
-    return r.size >= kUnit && r.size % kUnit == 0 && r.size <= size_ - off &&
+    if (off < lowest || off % kUnit != 0) return false;
+    os2bytes::Cursor range(os2bytes::ByteReader(base_, size_), off);
+    r.size = range.U32();
+    r.next = range.U32();
+    return range && r.size >= kUnit && r.size % kUnit == 0 && r.size <= size_ - off &&
            (r.next == 0 || r.next >= off + r.size);
   }
-  void Write(uint32_t off, const FreeRange& r) { std::memcpy(base_ + off, &r, sizeof r); }
+  void Write(uint32_t off, const FreeRange& r) { WriteFreeRange(base_, size_, off, r); }
   void Link(uint32_t prev, uint32_t to) {
     if (prev == 0) {
       header()->freeHead = to;
     } else {
-      std::memcpy(base_ + prev + offsetof(FreeRange, next), &to, sizeof to);
+      os2bytes::ByteWriter(base_, size_, prev + offsetof(FreeRange, next)).U32(to);
     }
   }
 
@@ -230,8 +239,7 @@ OS2_API APIRET APIENTRY DosSubSetMem(PVOID pbBase, ULONG flag, ULONG cb) {
     h->size = cb;
     h->flags = flag & ~DOSSUB_INIT;
     h->freeHead = kHeader;
-    FreeRange all{cb - kHeader, 0};
-    std::memcpy(static_cast<uint8_t*>(pbBase) + kHeader, &all, sizeof all);
+    WriteFreeRange(pbBase, cb, kHeader, FreeRange{cb - kHeader, 0});
     if (os2layer::named::InitSharedMutex(&h->mutex, false) != 0) return ERROR_NOT_ENOUGH_MEMORY;
     h->magic = kMagic;
     Remember(pbBase, cb, serialized);

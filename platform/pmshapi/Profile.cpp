@@ -66,7 +66,9 @@ bool Decode(const std::string& bytes, Profile& out) {
 }
 
 void Put32(std::string& out, size_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  os2bytes::ByteWriter word;
+  word.U32(static_cast<uint32_t>(v));
+  out.append(word.Bytes().begin(), word.Bytes().end());
 }
 
 std::string Encode(const Profile& p) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "os2bytes.h"
 #include "os2layer.h"
 #include "pmwplayer.h"
 #include "shapilayer.h"
@@ -30,13 +31,12 @@ constexpr HOBJECT kViewerObject = 0x20001;
 
 void Put16(std::string& b, size_t at, uint32_t v) {
   if (b.size() < at + 2) b.resize(at + 2, '\0');
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  os2bytes::ByteWriter(b.data(), b.size(), at).U16(static_cast<uint16_t>(v));
 }
 
 void Put32(std::string& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
+  if (b.size() < at + 4) b.resize(at + 4, '\0');
+  os2bytes::ByteWriter(b.data(), b.size(), at).U32(v);
 }
 
 void AppendName(std::string& b, const std::string& name) {

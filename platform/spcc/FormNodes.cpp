@@ -156,21 +156,17 @@ TFormNode ReadObject(Reader& r, const std::vector<std::vector<uint8_t>>& content
 
 class Writer {
  public:
-  std::vector<uint8_t> out;
-  void U8(uint8_t v) { out.push_back(v); }
+  os2bytes::ByteWriter out;
+  void U8(uint8_t v) { out.U8(v); }
   void U16(size_t v) {
     if (v > 0xFFFF) throw EResourceError("Form resource: too many entries");
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.U16(static_cast<uint16_t>(v));
   }
   void U32(uint64_t v) {
     if (v > 0xFFFFFFFFull) throw EResourceError("Form resource: data too long");
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.U32(static_cast<uint32_t>(v));
   }
-  void Raw(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  }
+  void Raw(const void* p, size_t n) { out.Write(p, n); }
   void Bytes32(const std::string& s) {
     U32(s.size());
     Raw(s.data(), s.size());
@@ -276,7 +272,7 @@ std::vector<uint8_t> SerializeFormResource(const TFormNode& root) {
     w.Raw(c.data(), c.size());
   }
   WriteObject(w, root, index);
-  return std::move(w.out);
+  return w.out.Release();
 }
 
 // ---- Text -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "os2bytes.h"
 #include "pmwin.h"
 
 namespace spcc {
@@ -379,19 +380,18 @@ std::vector<uint8_t> TBitmap::SaveToBytes() const {
   bi.cPlanes = 1;
   bi.cBitCount = 24;
   GpiQueryBitmapBits(hps_, 0, cy_, pixels.data(), &bi);
-  std::vector<uint8_t> out(26);
-  auto put16 = [&](size_t at, uint32_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
-  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  put16(0, BFT_BMAP);
-  put32(2, static_cast<uint32_t>(26 + pixels.size()));
-  put32(10, 26);
-  put32(14, 12);
-  put16(18, static_cast<uint32_t>(cx_));
-  put16(20, static_cast<uint32_t>(cy_));
-  put16(22, 1);
-  put16(24, 24);
-  out.insert(out.end(), pixels.begin(), pixels.end());
-  return out;
+  os2bytes::ByteWriter out;
+  out.U16(BFT_BMAP);
+  out.U32(static_cast<uint32_t>(26 + pixels.size()));
+  out.U32(0);  // hot spot
+  out.U32(26);
+  out.U32(12);
+  out.U16(static_cast<uint16_t>(cx_));
+  out.U16(static_cast<uint16_t>(cy_));
+  out.U16(1);
+  out.U16(24);
+  out.Write(pixels.data(), pixels.size());
+  return out.Release();
 }
 
 void TBitmap::Draw(TCanvas* Target, int32_t x, int32_t y, int32_t Rop) {

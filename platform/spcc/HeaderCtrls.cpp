@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "os2bytes.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 
@@ -137,77 +138,46 @@ void TBaseHeaderSections::Update(TCollectionItem* Item) {
 
 // ---- The "rnHeaders" block -----------------------------------------------------
 
-namespace {
-// Reads little-endian fields; the caller checks Has before every read.
-class TBlockCursor {
- public:
-  TBlockCursor(const void* d, uint32_t n) : p_(static_cast<const uint8_t*>(d)), n_(d ? n : 0) {}
-  bool Has(uint32_t k) const { return n_ - pos_ >= k; }
-  uint8_t Byte() { return p_[pos_++]; }
-  int32_t Int() {
-    uint32_t v = uint32_t(p_[pos_]) | uint32_t(p_[pos_ + 1]) << 8 | uint32_t(p_[pos_ + 2]) << 16 |
-                 uint32_t(p_[pos_ + 3]) << 24;
-    pos_ += 4;
-    return static_cast<int32_t>(v);
-  }
-  std::string Bytes(uint32_t k) {
-    std::string s(reinterpret_cast<const char*>(p_ + pos_), k);
-    pos_ += k;
-    return s;
-  }
-
- private:
-  const uint8_t* p_;
-  uint32_t n_;
-  uint32_t pos_ = 0;
-};
-
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-}  // namespace
-
 std::vector<THeaderRecord> DecodeHeadersBlock(const void* Data, uint32_t DataLen) {
   std::vector<THeaderRecord> out;
-  TBlockCursor c(Data, DataLen);
-  if (!c.Has(4)) return out;
-  auto count = static_cast<uint32_t>(c.Int());
-  // The count is not trusted: every record is checked against the length.
-  for (uint32_t i = 0; i < count && c.Has(1); ++i) {
-    uint8_t len = c.Byte();
-    if (!c.Has(uint32_t(len) + 22)) break;
+  os2bytes::Cursor c(Data, DataLen);
+  auto count = c.U32();
+  // The count is not trusted: a record that the length does not wholly hold
+  // ends the block.
+  for (uint32_t i = 0; i < count && c.Left() > 0; ++i) {
+    uint8_t len = c.U8();
     THeaderRecord r;
-    r.Text = c.Bytes(len);
-    r.Style = c.Int();
-    r.Width = c.Int();
-    r.MinWidth = c.Int();
-    r.MaxWidth = c.Int();
-    r.AllowClick = c.Byte() != 0;
-    r.AllowSize = c.Byte() != 0;
-    r.Alignment = c.Int();
+    r.Text = std::string(c.Chars(len));
+    r.Style = c.I32();
+    r.Width = c.I32();
+    r.MinWidth = c.I32();
+    r.MaxWidth = c.I32();
+    r.AllowClick = c.U8() != 0;
+    r.AllowSize = c.U8() != 0;
+    r.Alignment = c.I32();
+    if (!c) break;
     out.push_back(std::move(r));
   }
   return out;
 }
 
 std::vector<uint8_t> EncodeHeadersBlock(const TBaseHeaderSections& Sections) {
-  std::vector<uint8_t> out;
-  PutInt(out, Sections.Count());
+  os2bytes::ByteWriter out;
+  out.I32(Sections.Count());
   for (int i = 0; i < Sections.Count(); ++i) {
     const TBaseHeaderSection* s = Sections.Items(i);
     const std::string& t = s->Text().str();
-    out.push_back(static_cast<uint8_t>(t.size()));
-    out.insert(out.end(), t.begin(), t.end());
-    PutInt(out, s->Style());
-    PutInt(out, s->Width());
-    PutInt(out, s->MinWidth());
-    PutInt(out, s->MaxWidth());
-    out.push_back(s->AllowClick() ? 1 : 0);
-    out.push_back(s->AllowSize() ? 1 : 0);
-    PutInt(out, s->Alignment());
+    out.U8(static_cast<uint8_t>(t.size()));
+    out.Write(t);
+    out.I32(s->Style());
+    out.I32(s->Width());
+    out.I32(s->MinWidth());
+    out.I32(s->MaxWidth());
+    out.U8(s->AllowClick() ? 1 : 0);
+    out.U8(s->AllowSize() ? 1 : 0);
+    out.I32(s->Alignment());
   }
-  return out;
+  return out.Release();
 }
 
 void AddHeaderRecords(TBaseHeaderSections& Sections, const std::vector<THeaderRecord>& Records) {
