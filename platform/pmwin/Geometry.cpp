@@ -51,16 +51,29 @@ bool Contains(const reg::Window& w, POINTL p) {
 
 }  // namespace
 
-RECTL CoverOf(const reg::Window& w) {
+namespace {
+bool IsDropDown(const reg::Window& w) {
+  return std::strcmp(w.cls, "#2") == 0 && (w.style & (CBS_DROPDOWN | CBS_DROPDOWNLIST));
+}
+RECTL Cover(const reg::Window& w, bool listShown) {
   RECTL r{w.x, w.y, w.x + w.cx, w.y + w.cy};
-  if (std::strcmp(w.cls, "#2") != 0 || !(w.style & (CBS_DROPDOWN | CBS_DROPDOWNLIST))) return r;
-  for (HWND k : reg::Children(w.hwnd)) {
-    reg::Window c;
-    if (reg::Get(k, c) && c.id == CBID_LIST && (c.style & WS_VISIBLE)) return r;
-  }
-  r.yBottom = std::max(r.yBottom, r.yTop - controls::ComboFieldHeight());
+  if (IsDropDown(w) && !listShown) r.yBottom = std::max(r.yBottom, r.yTop - controls::ComboFieldHeight());
   return r;
 }
+}  // namespace
+
+RECTL CoverOf(const reg::Window& w) {
+  bool listShown = false;
+  if (IsDropDown(w)) {
+    for (HWND k : reg::Children(w.hwnd)) {
+      reg::Window c;
+      if (reg::Get(k, c) && c.id == CBID_LIST && (c.style & WS_VISIBLE)) listShown = true;
+    }
+  }
+  return Cover(w, listShown);
+}
+
+RECTL CoverOf(const reg::Stacked& s) { return Cover(s.w, s.listShown); }
 
 void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!hwnd) return;

@@ -25,33 +25,27 @@ bool UpdateOff(HWND hwnd) {
 RECTL RectOf(const reg::Window& w) { return RECTL{w.x, w.y, w.x + w.cx, w.y + w.cy}; }
 
 // The visible part of a window in its own coordinates; empty when it is
-// hidden or not on the desktop.
+// hidden or not on the desktop. The windows that decide it are read in one
+// registry operation, so the region matches one state of the tree.
 Region VisibleRegion(HWND hwnd, bool clipChildren) {
-  std::vector<reg::Window> chain;
-  if (!reg::Ancestors(hwnd, chain) || chain.empty() || chain.back().parent != reg::Desktop()) return {};
-  for (auto& w : chain)
-    if (!(w.style & WS_VISIBLE) || UpdateOff(w.hwnd)) return {};
-  const reg::Window& self = chain.front();
-  Region vis(RectOffset(CoverOf(self), -self.x, -self.y));
+  reg::VisibleStack stack;
+  if (!reg::Stack(hwnd, clipChildren, stack) || stack.chain.empty() || !stack.onDesktop) return {};
+  for (const reg::Stacked& s : stack.chain)
+    if (!(s.w.style & WS_VISIBLE) || UpdateOff(s.w.hwnd)) return {};
+  const reg::Window& self = stack.chain.front().w;
+  Region vis(RectOffset(CoverOf(stack.chain.front()), -self.x, -self.y));
   if (clipChildren && (self.style & WS_CLIPCHILDREN)) {
-    for (HWND k : reg::Children(self.hwnd)) {
-      reg::Window c;
-      if (reg::Get(k, c) && (c.style & WS_VISIBLE)) vis.Subtract(CoverOf(c));
-    }
+    for (const reg::Stacked& c : stack.children) vis.Subtract(CoverOf(c));
   }
   // Walk up: in each step the region is in the coordinates of chain[i].
   LONG dx = 0, dy = 0;  // chain[i]'s origin in the window's coordinates
-  for (size_t i = 0; i + 1 < chain.size() && !vis.empty(); ++i) {
-    const reg::Window& cur = chain[i];
-    const reg::Window& parent = chain[i + 1];
+  for (size_t i = 0; i + 1 < stack.chain.size() && !vis.empty(); ++i) {
+    const reg::Window& cur = stack.chain[i].w;
+    const reg::Window& parent = stack.chain[i + 1].w;
     // The parent's rectangle and the siblings above cur, in the window's coordinates.
     LONG px = dx - cur.x, py = dy - cur.y;  // parent's origin
     vis.Intersect(RECTL{px, py, px + parent.cx, py + parent.cy});
-    for (HWND k : reg::Children(parent.hwnd)) {
-      if (k == cur.hwnd) break;
-      reg::Window s;
-      if (reg::Get(k, s) && (s.style & WS_VISIBLE)) vis.Subtract(RectOffset(CoverOf(s), px, py));
-    }
+    for (const reg::Stacked& s : stack.above[i]) vis.Subtract(RectOffset(CoverOf(s), px, py));
     dx = px;
     dy = py;
   }

@@ -162,6 +162,8 @@ Region VisibleRegionOf(HWND hwnd, bool clipChildren);
 // for a drop-down combo box whose list is closed only the field at its top,
 // so that the controls in its list's area show and take clicks.
 RECTL CoverOf(const reg::Window& w);
+// The same from what the registry read with the window (reg::Stack).
+RECTL CoverOf(const reg::Stacked& s);
 
 // Frame metrics (also answered by WinQuerySysValue).
 constexpr LONG kSizeBorder = 4;

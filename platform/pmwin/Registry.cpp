@@ -561,6 +561,52 @@ bool Ancestors(HWND hwnd, std::vector<Window>& out) {
 
 namespace {
 
+Stacked StackedOf(Record* r) {
+  Stacked s{Copy(*r), false};
+  if (std::strcmp(s.w.cls, "#2") == 0) {
+    ForChildren(r, [&](Record* c) {
+      if (c->id == CBID_LIST && (c->style & WS_VISIBLE)) s.listShown = true;
+      return !s.listShown;
+    });
+  }
+  return s;
+}
+
+// The visible children of p above `stop` (all of them when stop is null),
+// top first.
+std::vector<Stacked> VisibleChildren(Record* p, Record* stop) {
+  std::vector<Stacked> out;
+  ForChildren(p, [&](Record* c) {
+    if (c == stop) return false;
+    if (c->style & WS_VISIBLE) out.push_back(StackedOf(c));
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+bool Stack(HWND hwnd, bool withChildren, VisibleStack& out) {
+  out = VisibleStack{};
+  Lock lock;
+  Record* r = Live(hwnd);
+  if (!r) return false;
+  if (withChildren) out.children = VisibleChildren(r, nullptr);
+  File& g = Reg();
+  for (int guard = 0; r && r->hwnd != g.desktop && r->hwnd != g.object && guard < kSlots; ++guard) {
+    out.chain.push_back(StackedOf(r));
+    Record* parent = Live(r->parent);
+    if (parent && parent->hwnd != g.desktop && parent->hwnd != g.object)
+      out.above.push_back(VisibleChildren(parent, r));
+    else
+      out.onDesktop = parent && parent->hwnd == g.desktop;
+    r = parent;
+  }
+  return true;
+}
+
+namespace {
+
 // The focus and the active window are one window each for the whole
 // running system; a window that has gone holds neither.
 HWND QuerySystemWindow(uint32_t File::*field) {

@@ -97,6 +97,22 @@ std::vector<TreeEntry> Subtree(HWND root);
 // window: the window first, its top-level ancestor last.
 bool Ancestors(HWND hwnd, std::vector<Window>& out);
 
+// What decides the visible part of a window, read under one hold of the
+// lock, so that no other process restacks, moves or hides a window between
+// the reads. `listShown` tells, for a drop-down combination box, whether its
+// list child is shown (it then covers the list's area too).
+struct Stacked {
+  Window w;
+  bool listShown = false;
+};
+struct VisibleStack {
+  std::vector<Stacked> chain;               // the window first, its top-level ancestor last
+  std::vector<std::vector<Stacked>> above;  // above[i]: chain[i]'s visible siblings above it, top first
+  std::vector<Stacked> children;            // the window's visible children (when asked for)
+  bool onDesktop = false;                   // the top-level ancestor is the desktop's child
+};
+bool Stack(HWND hwnd, bool withChildren, VisibleStack& out);
+
 // The system-wide focus and active window (0: none).
 HWND Focus();
 // Sets the focus (0 for none); false when the window is gone. *old gets the
