@@ -5,7 +5,6 @@
 // ranges before the first one that fits.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "SharedMemoryUnit.h"
@@ -14,15 +13,16 @@
 
 namespace {
 
-// One running system and one shared text heap for the whole run.
+// One running system and one shared text heap for the whole run; the heap
+// goes before its running system, and the running system's folder with it.
+struct Run {
+  os2test::TempRoot root;
+  TSuballocatedSharedMemory heap{SHARED_TEXT_HEAP_NAME, SHARED_TEXT_HEAP_SIZE, SHARED_TEXT_HEAP_RESERVE};
+};
+
 TSuballocatedSharedMemory& TextHeap() {
-  static os2test::TempRoot* root = new os2test::TempRoot;
-  static TSuballocatedSharedMemory* heap = [] {
-    (void)root;
-    return new TSuballocatedSharedMemory(SHARED_TEXT_HEAP_NAME, SHARED_TEXT_HEAP_SIZE,
-                                         SHARED_TEXT_HEAP_RESERVE);
-  }();
-  return *heap;
+  static Run run;
+  return run.heap;
 }
 
 // Text length + 1, as posted: an empty text and the longest one.
