@@ -8,8 +8,9 @@
 // HandOffAgainstMinimalProgram starts the launcher and the minimal program
 // in turn within one iteration, so both see the same machine load, and
 // reports the medians and their ratio as counters (goal: the hand-off costs
-// at most 1.5 times the minimal program). The other benchmarks time each
-// program alone.
+// at most 1.5 times the minimal program); MinimalLayerAgainstMinimalProgram
+// does the same with the minimal layer program (goal: 1.15). The other
+// benchmarks time each program alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -96,28 +97,42 @@ void BM_StartAndEnd(benchmark::State& state, const std::string& program) {
   }
 }
 
-// The launcher's hand-off and the minimal C program, started in turn.
-void BM_HandOffAgainstMinimalProgram(benchmark::State& state) {
-  std::vector<double> handOff, minimal;
+// A program and the minimal C program, started in turn with the same
+// argument string; the medians, their ratio and its goal are the counters.
+void BM_AgainstMinimalProgram(benchmark::State& state, const std::string& program,
+                              const char* counter, double goal) {
+  const std::string path = program.empty() ? Launcher() : program;
+  std::vector<double> runs, minimal;
   for (auto _ : state) {
-    double l = TimedRun(Launcher());
+    double l = TimedRun(path);
     double m = TimedRun(MINIMAL_PROGRAM);
     if (l < 0 || m < 0) {
       state.SkipWithError("program failed");
       return;
     }
-    handOff.push_back(l);
+    runs.push_back(l);
     minimal.push_back(m);
   }
-  double l = Median(handOff), m = Median(minimal);
-  state.counters["handoff_ms"] = l;
+  double l = Median(runs), m = Median(minimal);
+  state.counters[counter] = l;
   state.counters["minimal_c_ms"] = m;
   state.counters["ratio"] = m > 0 ? l / m : 0;
-  state.counters["goal"] = 1.5;
+  state.counters["goal"] = goal;
+}
+
+void BM_HandOffAgainstMinimalProgram(benchmark::State& state) {
+  BM_AgainstMinimalProgram(state, std::string(), "handoff_ms", 1.5);
+}
+
+// The layer's own share of every start: a program of the layer that does
+// nothing (goal: at most 1.15 times the minimal C program).
+void BM_MinimalLayerAgainstMinimalProgram(benchmark::State& state) {
+  BM_AgainstMinimalProgram(state, MINIMAL_LAYER_PROGRAM, "minimal_layer_ms", 1.15);
 }
 
 // Repetitions within the run, not many runs: CI runs each benchmark once.
 BENCHMARK(BM_HandOffAgainstMinimalProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_MinimalLayerAgainstMinimalProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 // The launcher hands the request to the running viewer.
 BENCHMARK_CAPTURE(BM_StartAndEnd, LauncherHandsRequestToRunningViewer, std::string())
     ->Unit(benchmark::kMillisecond)

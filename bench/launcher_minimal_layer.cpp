@@ -1,5 +1,5 @@
-// A program of the running system that does nothing: it loads the layer's
-// modules and the C++ runtime as the launcher does, asks the layer one
+// A program of the running system that does nothing: linked as the launcher
+// is (the layer and the C++ runtime inside), it asks the layer's modules one
 // question each, and ends. Its start is what any program here costs.
 #include "doscalls.h"
 #include "pmshapi.h"

@@ -1,5 +1,27 @@
 # Helpers that give Linux targets the platform's file names and places.
 
+# What the layer's interfaces (doscalls, pmwin ...) link: the archive for a
+# program marked with os2_static_layer, else the shared library.
+set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_static,os2layer>")
+
+# os2_static_layer(<target>): the program takes the layer into its own
+# executable. Only for a program that loads no module of the project linked
+# to the layer (the help bridge, the class library ...): such a module
+# would have a copy of the layer's state of its own.
+#
+# Outside the sanitizer and fuzz builds the program is also linked at a fixed
+# address and without the sections nothing refers to: a position-independent
+# program has thousands of relative relocations to apply at every start, each
+# page they touch copied, which cost more than the loading itself (measured:
+# a minimal layer program 0.83 ms of processor time against 0.53 ms).
+function(os2_static_layer target)
+  set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)
+  if(NOT OS2_SANITIZE AND NOT OS2_FUZZ)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_options(${target} PRIVATE -no-pie -Wl,--gc-sections)
+  endif()
+endfunction()
+
 # os2_fast_start(<target>): link options for what the system starts for every
 # help request (programs, modules and the layer library). The C++ runtime is
 # linked in, each copy private to its object (--exclude-libs), because loading
@@ -32,13 +54,16 @@ endfunction()
 function(_os2_needs_run_path item result)
   string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
   set(${result} FALSE PARENT_SCOPE)
+  if(item STREQUAL OS2_LAYER_LINK)
+    return()
+  endif()
   if(TARGET ${item})
     get_target_property(aliased ${item} ALIASED_TARGET)
     if(aliased)
       set(item ${aliased})
     endif()
     get_target_property(type ${item} TYPE)
-    if(item STREQUAL "os2layer")
+    if(item STREQUAL "os2layer" OR item STREQUAL "os2layer_static")
       return()
     endif()
     if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY")
@@ -129,8 +154,8 @@ function(os2_module target filename where)
 endfunction()
 
 # os2_layer_module(<name> [PRIVATE <libs...>] [TEST_LIBS <libs...>]): a module
-# of the platform layer: the calling folder's *.cpp compiled into the one layer
-# library os2layer (made by platform/doscalls), <name> an interface target for
+# of the platform layer: the calling folder's *.cpp compiled into the layer
+# (os2layerobj, made by platform/doscalls), <name> an interface target for
 # it, and, when the folder has tests/*.cpp, its test program <name>_tests,
 # which sees the folder's own headers (what the layer's modules share).
 function(os2_layer_module name)
@@ -138,13 +163,15 @@ function(os2_layer_module name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "fuzz_[^/]*\\.cpp$")
   if(sources)
-    target_sources(os2layer PRIVATE ${sources})
+    target_sources(os2layerobj PRIVATE ${sources})
   endif()
   if(M_PRIVATE)
+    target_link_libraries(os2layerobj PRIVATE ${M_PRIVATE})
     target_link_libraries(os2layer PRIVATE ${M_PRIVATE})
+    target_link_libraries(os2layer_static PRIVATE ${M_PRIVATE})
   endif()
   add_library(${name} INTERFACE)
-  target_link_libraries(${name} INTERFACE os2layer)
+  target_link_libraries(${name} INTERFACE ${OS2_LAYER_LINK})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     os2_test(${name}_tests ${tests})

@@ -32,8 +32,12 @@ struct Search {
   size_t next = 0;
 };
 
+// Made at first use: no program pays for it at its start.
 std::mutex searchMutex;
-std::map<HDIR, Search> searches;
+std::map<HDIR, Search>& Searches() {
+  static auto* searches = new std::map<HDIR, Search>;
+  return *searches;
+}
 
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -161,17 +165,17 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
   HDIR h = *phdir;
   if (h == HDIR_CREATE) {
     h = 2;
-    while (searches.count(h)) ++h;
-  } else if (h != HDIR_SYSTEM && !searches.count(h)) {
+    while (Searches().count(h)) ++h;
+  } else if (h != HDIR_SYSTEM && !Searches().count(h)) {
     return ERROR_INVALID_HANDLE;
   }
-  searches.erase(h);  // a handle given again starts a new search
+  Searches().erase(h);  // a handle given again starts a new search
   if (rc) {
     *pcFileNames = 0;
     return rc;
   }
   if (!Fill(s, pfindbuf, cbBuf, pcFileNames)) return ERROR_BUFFER_OVERFLOW;
-  searches[h] = std::move(s);
+  Searches()[h] = std::move(s);
   *phdir = h;
   return NO_ERROR;
 }
@@ -179,8 +183,8 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames) {
   if (!pfindbuf || !pcFilenames || *pcFilenames == 0) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(searchMutex);
-  auto it = searches.find(hDir);
-  if (it == searches.end()) return ERROR_INVALID_HANDLE;
+  auto it = Searches().find(hDir);
+  if (it == Searches().end()) return ERROR_INVALID_HANDLE;
   if (it->second.next >= it->second.entries.size()) {
     *pcFilenames = 0;
     return ERROR_NO_MORE_FILES;
@@ -191,5 +195,5 @@ APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG p
 
 APIRET APIENTRY DosFindClose(HDIR hDir) {
   std::lock_guard<std::mutex> lock(searchMutex);
-  return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+  return Searches().erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }

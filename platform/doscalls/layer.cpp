@@ -232,6 +232,14 @@ const void* LoadBackend(const char* fileName, const char* entryName, unsigned ve
   }
   path += fileName;
   void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#ifdef OS2_LIB_DIR
+  // A program that has the layer inside finds the back ends where the
+  // layer library lives, not beside itself.
+  if (!dl) {
+    path = std::string(OS2_LIB_DIR) + fileName;
+    dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+#endif
   if (!dl) {
     const char* e = ::dlerror();
     error = e ? e : "cannot be loaded";

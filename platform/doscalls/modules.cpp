@@ -82,10 +82,21 @@ struct Module {
   std::map<std::string, HMODULE> forwards;  // modules loaded for forwarders
 };
 
-std::recursive_mutex modMutex;
-std::map<HMODULE, std::unique_ptr<Module>> modules;
-std::vector<HMODULE> loadOrder;  // modules whose end routine is still due
-HMODULE nextHandle = kProgramModule + 1;
+struct LoadedModules {
+  std::recursive_mutex mutex;
+  std::map<HMODULE, std::unique_ptr<Module>> byHandle;
+  std::vector<HMODULE> loadOrder;  // modules whose end routine is still due
+  HMODULE nextHandle = kProgramModule + 1;
+  std::mutex resMutex;
+  std::set<void*> resourceCopies;
+};
+
+// Made at first use, not at every program's start, and never destroyed:
+// the modules' end routines run at exit, after static destructors.
+LoadedModules& Loaded() {
+  static auto* loaded = new LoadedModules;
+  return *loaded;
+}
 
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -130,17 +141,17 @@ Module& Program() {
     m->dl = ::dlopen(nullptr, RTLD_NOW);
     if (m->dl) ReadTables(*m);
     Module* p = m.get();
-    modules[kProgramModule] = std::move(m);
+    Loaded().byHandle[kProgramModule] = std::move(m);
     return p;
   }();
   return *program;
 }
 
 Module* Find(HMODULE h) {
-  std::lock_guard<std::recursive_mutex> lock(modMutex);
+  std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
   if (h == kProgramModule) return &Program();
-  auto it = modules.find(h);
-  return it == modules.end() ? nullptr : it->second.get();
+  auto it = Loaded().byHandle.find(h);
+  return it == Loaded().byHandle.end() ? nullptr : it->second.get();
 }
 
 // LIBPATH of the boot drive's CONFIG.SYS, read once per process (at its first
@@ -172,12 +183,12 @@ void TermNext() {
   HMODULE h = 0;
   PFNOS2INITTERM term = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> lock(modMutex);
-    if (loadOrder.empty()) return;
-    h = loadOrder.back();
-    loadOrder.pop_back();
-    auto it = modules.find(h);
-    if (it != modules.end()) term = it->second->initTerm;
+    std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
+    if (Loaded().loadOrder.empty()) return;
+    h = Loaded().loadOrder.back();
+    Loaded().loadOrder.pop_back();
+    auto it = Loaded().byHandle.find(h);
+    if (it != Loaded().byHandle.end()) term = it->second->initTerm;
   }
   if (term) term(h, 1);
 }
@@ -191,10 +202,10 @@ void CopyName(PSZ buf, ULONG cb, const std::string& name) {
 
 APIRET Load(const std::string& request, HMODULE& out) {
   bool byPath = request.find_first_of("\\/:") != std::string::npos;
-  std::lock_guard<std::recursive_mutex> lock(modMutex);
+  std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
   if (!byPath) {
     std::string wanted = Upper(Stem(request));
-    for (auto& [h, m] : modules) {
+    for (auto& [h, m] : Loaded().byHandle) {
       if (h != kProgramModule && m->name == wanted) {
         ++m->uses;
         out = h;
@@ -218,7 +229,7 @@ APIRET Load(const std::string& request, HMODULE& out) {
   }
   char real[PATH_MAX];
   if (::realpath(host.c_str(), real)) host = real;
-  for (auto& [h, m] : modules) {
+  for (auto& [h, m] : Loaded().byHandle) {
     if (h != kProgramModule && m->host == host) {
       ++m->uses;
       out = h;
@@ -243,21 +254,21 @@ APIRET Load(const std::string& request, HMODULE& out) {
     case ExeFormat::Unreadable: return ERROR_ACCESS_DENIED;
     default: return ERROR_BAD_EXE_FORMAT;
   }
-  HMODULE h = nextHandle++;
+  HMODULE h = Loaded().nextHandle++;
   m->handle = h;
   m->uses = 1;
   PFNOS2INITTERM init = m->initTerm;
-  modules[h] = std::move(m);
+  Loaded().byHandle[h] = std::move(m);
   MarkInUse(host);
   if (init && init(h, 0) == 0) {
-    modules.erase(h);
+    Loaded().byHandle.erase(h);
     UnmarkInUse(host);
     return ERROR_INIT_ROUTINE_FAILED;
   }
   // One exit handler per loaded module, registered after the module's own
   // start, so that its end routine runs before its static objects go and in
   // the reverse order of loading.
-  loadOrder.push_back(h);
+  Loaded().loadOrder.push_back(h);
   std::atexit(TermNext);
   out = h;
   return NO_ERROR;
@@ -293,7 +304,7 @@ APIRET ProcAddr(HMODULE hmod, ULONG ordinal, const char* name, PFN* ppfn, int de
   std::string target = fwd.substr(0, dot), entry = fwd.substr(dot + 1);
   HMODULE th = 0;
   {
-    std::lock_guard<std::recursive_mutex> lock(modMutex);
+    std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
     auto it = m->forwards.find(Upper(target));
     if (it != m->forwards.end()) {
       th = it->second;
@@ -323,9 +334,6 @@ APIRET FindResource(HMODULE hmod, ULONG type, ULONG id, PVOID out, const OS2RESO
   }
   return ERROR_RESOURCE_NOT_FOUND;
 }
-
-std::mutex resMutex;
-std::set<void*> resourceCopies;
 
 }  // namespace
 
@@ -358,14 +366,14 @@ APIRET APIENTRY DosFreeModule(HMODULE hmod) {
   PFNOS2INITTERM term = nullptr;
   std::string host;
   {
-    std::lock_guard<std::recursive_mutex> lock(modMutex);
-    auto it = modules.find(hmod);
-    if (hmod == kProgramModule || it == modules.end()) return ERROR_INVALID_HANDLE;
+    std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
+    auto it = Loaded().byHandle.find(hmod);
+    if (hmod == kProgramModule || it == Loaded().byHandle.end()) return ERROR_INVALID_HANDLE;
     if (--it->second->uses > 0) return NO_ERROR;
     term = it->second->initTerm;
     host = it->second->host;
-    modules.erase(it);
-    std::erase(loadOrder, hmod);
+    Loaded().byHandle.erase(it);
+    std::erase(Loaded().loadOrder, hmod);
   }
   if (term) term(hmod, 1);
   os2layer::UnmarkInUse(host);
@@ -401,8 +409,8 @@ APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
   }
   std::string wanted = Upper(request);
   Program();
-  std::lock_guard<std::recursive_mutex> lock(modMutex);
-  for (auto& [h, m] : modules) {
+  std::lock_guard<std::recursive_mutex> lock(Loaded().mutex);
+  for (auto& [h, m] : Loaded().byHandle) {
     if (byPath ? m->host == host : m->name == wanted) {
       *phmod = h;
       return NO_ERROR;
@@ -426,16 +434,16 @@ APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID 
   if (!copy) return ERROR_NOT_ENOUGH_MEMORY;
   if (r->cb) std::memcpy(copy, r->data, r->cb);
   {
-    std::lock_guard<std::mutex> lock(resMutex);
-    resourceCopies.insert(copy);
+    std::lock_guard<std::mutex> lock(Loaded().resMutex);
+    Loaded().resourceCopies.insert(copy);
   }
   *ppb = copy;
   return NO_ERROR;
 }
 
 APIRET APIENTRY DosFreeResource(PVOID pb) {
-  std::lock_guard<std::mutex> lock(resMutex);
-  if (!resourceCopies.erase(pb)) return ERROR_INVALID_ADDRESS;
+  std::lock_guard<std::mutex> lock(Loaded().resMutex);
+  if (!Loaded().resourceCopies.erase(pb)) return ERROR_INVALID_ADDRESS;
   std::free(pb);
   return NO_ERROR;
 }

@@ -31,8 +31,13 @@ struct FaceEntry {
 };
 
 // The platform's faces. A face that is not here does not exist: no best
-// match stands in for it.
-const std::vector<FaceEntry> kBuiltInFaces = {
+// match stands in for it. Plain text, so that no program pays for the
+// table at its start.
+struct BuiltInFace {
+  const char* name;
+  const char* family;
+};
+constexpr BuiltInFace kBuiltInFaces[] = {
     {"System Proportional", "DejaVu Sans"},
     {"System VIO", "DejaVu Sans Mono"},
     {"System Monospaced", "DejaVu Sans Mono"},
@@ -57,7 +62,8 @@ bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.
 // "Face = Family" adds or remaps a face, "Face =" removes it.
 const std::vector<FaceEntry>& FaceTable() {
   static const std::vector<FaceEntry> table = [] {
-    std::vector<FaceEntry> t = kBuiltInFaces;
+    std::vector<FaceEntry> t;
+    for (const BuiltInFace& f : kBuiltInFaces) t.push_back({f.name, f.family});
     const char* root = std::getenv("OS2_ROOT");
     if (!root || !*root) return t;
     std::ifstream in(os2layer::RootDir() + "/fonts.ini");

@@ -23,8 +23,12 @@ struct ModalState {
 
 // The dialogs of this process whose modal loop runs (nested loops each have
 // their own entry).
+// Made at first use: no program pays for it at its start.
 std::mutex modalMutex;
-std::map<HWND, ModalState*> modal;
+std::map<HWND, ModalState*>& Modal() {
+  static auto* modal = new std::map<HWND, ModalState*>;
+  return *modal;
+}
 
 void TraceAnswer(HWND dlg, ULONG result) {
   if (!os2layer::TraceOn()) return;
@@ -54,11 +58,11 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   ModalState state;
   {
     std::lock_guard<std::mutex> g(modalMutex);
-    if (modal.count(hwndDlg)) {  // already in its loop
+    if (Modal().count(hwndDlg)) {  // already in its loop
       SetError(PMERR_INVALID_PARAMETER);
       return DID_ERROR;
     }
-    modal[hwndDlg] = &state;
+    Modal()[hwndDlg] = &state;
   }
   HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
   bool ownerWasEnabled = owner && WinIsWindowEnabled(owner);
@@ -82,7 +86,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   }
   {
     std::lock_guard<std::mutex> g(modalMutex);
-    modal.erase(hwndDlg);
+    Modal().erase(hwndDlg);
   }
   if (ownerWasEnabled && WinIsWindow(t.hab, owner)) {
     WinEnableWindow(owner, TRUE);
@@ -106,8 +110,8 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   bool inLoop = false;
   {
     std::lock_guard<std::mutex> g(modalMutex);
-    auto it = modal.find(hwndDlg);
-    if (it != modal.end()) {
+    auto it = Modal().find(hwndDlg);
+    if (it != Modal().end()) {
       it->second->done = true;
       it->second->result = usResult & 0xFFFF;
       inLoop = true;
