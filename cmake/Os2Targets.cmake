@@ -14,11 +14,14 @@ set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_st
 # program has thousands of relative relocations to apply at every start, each
 # page they touch copied, which cost more than the loading itself (measured:
 # a minimal layer program 0.83 ms of processor time against 0.53 ms).
+# Such a program leaves the layer's debugging data out: it is installed and
+# copied as a file, and with that data it was seven times the size of the
+# program with the shared layer.
 function(os2_static_layer target)
   set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)
   if(NOT OS2_SANITIZE AND NOT OS2_FUZZ)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_link_options(${target} PRIVATE -no-pie -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE -no-pie -Wl,--gc-sections -Wl,--strip-debug)
   endif()
 endfunction()
 
