@@ -285,15 +285,6 @@ struct Row {
   bool dialogsChecked = false;  // the check reads the dialogs itself
 };
 
-struct Scenario {
-  System sys;
-  Tree before;  // before the (last) run
-  Tree after;
-  Tree firstRun;  // after the first of two runs
-  std::vector<pid_t> helpers;
-  std::vector<std::string> frozen;  // host folders that take no new file during the run
-};
-
 // A folder that refuses new files, also to root (the immutable flag);
 // false where the file system or the user cannot set it.
 bool Freeze(const std::string& hostFolder, bool on) {
@@ -306,6 +297,29 @@ bool Freeze(const std::string& hostFolder, bool on) {
   ::close(fd);
   return ok;
 }
+
+struct Scenario {
+  System sys;
+  Tree before;  // before the (last) run
+  Tree after;
+  Tree firstRun;  // after the first of two runs
+  std::vector<pid_t> helpers;
+  std::vector<std::string> frozen;  // host folders that take no new file during the run
+
+  // Thaws the frozen folders and ends the helpers: once the run is read, and
+  // also when a failed assertion leaves the test early, so that neither a
+  // process nor a folder nobody can remove outlives it.
+  void Release() {
+    for (const auto& f : frozen) Freeze(f, false);
+    frozen.clear();
+    for (pid_t p : helpers) {
+      ::kill(p, SIGKILL);
+      os2test::waitExit(p);
+    }
+    helpers.clear();
+  }
+  ~Scenario() { Release(); }
+};
 
 // The dialogs seen begin with these texts (the system error text that ends
 // them is the platform's).
@@ -650,11 +664,7 @@ TEST_P(Install, Scenario) {
                      << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
-  for (const auto& f : s.frozen) Freeze(f, false);
-  for (pid_t p : s.helpers) {
-    ::kill(p, SIGKILL);
-    os2test::waitExit(p);
-  }
+  s.Release();
 
   Seen seen = ReadSeen(s.sys);
   EXPECT_EQ(seen.pages, row.pages);
