@@ -2,6 +2,5 @@
 # face and the drawing, into the frame's backing surface.
 if(TARGET gallerywindow)
   add_executable(bench_gallery ${CMAKE_CURRENT_LIST_DIR}/bench_gallery.cpp)
-  target_include_directories(bench_gallery PRIVATE ${CMAKE_SOURCE_DIR}/platform/pmwin)
   target_link_libraries(bench_gallery PRIVATE gallerywindow benchmark::benchmark)
 endif()

@@ -1,5 +1,4 @@
 # Renaming an import in LX files of very different sizes: the module renamer
 # reads only headers and name tables, so the time must not follow the size.
 add_executable(bench_modrename ${CMAKE_CURRENT_SOURCE_DIR}/bench_modrename.cpp)
-target_include_directories(bench_modrename PRIVATE ${CMAKE_SOURCE_DIR}/modrename/tests)
 target_link_libraries(bench_modrename PRIVATE labelfix os2testing benchmark::benchmark_main)

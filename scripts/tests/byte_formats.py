@@ -4,8 +4,9 @@
 Every byte format is read and written through platform/include/os2bytes.h.
 A hand-made reader or writer shows itself by word copies (`memcpy(&v, p, 4)`,
 `memcpy(p, &v, 4)`) or by byte shifts (`p[1] << 8`, `v >> 16`). This walks
-every C and C++ source under the root (tests and benchmarks excepted: they
-build their bytes apart from the code they check, on purpose) and prints each
+every C and C++ source under the root (tests, the fixtures they share in
+platform/testing and benchmarks excepted: they build their bytes apart from
+the code they check, on purpose) and prints each
 such line that is not one of the known uses below, which are not byte formats.
 It exits 1 when it finds any, or when a known use no longer exists.
 
@@ -18,7 +19,7 @@ import sys
 PATTERN = re.compile(r"memcpy\(&|memcpy\([^,]*, *&|<< (8|16|24)\b|>> (8|16|24)\b|>> \(8")
 SOURCES = (".c", ".cc", ".cpp", ".h")
 # Folders whose bytes are built by hand on purpose, or not the project's.
-SKIPPED_DIRS = {"tests", "bench", "fuzz-corpus", ".git"}
+SKIPPED_DIRS = {"tests", "testing", "bench", "fuzz-corpus", ".git"}
 OWNER = "platform/include/os2bytes.h"
 
 # (file, text of the line, why it is no byte format). The text is the whole
@@ -60,7 +61,6 @@ KNOWN = [
     ("platform/pmwin/Pointer.cpp", "p[2] = static_cast<BYTE>(c >> 16);", "pixel row"),
     ("platform/display/x11/XDisplay.cpp", "xc.red = static_cast<unsigned short>(((p >> 16) & 0xFF) * 257);", "colour"),
     ("platform/display/x11/XDisplay.cpp", "xc.green = static_cast<unsigned short>(((p >> 8) & 0xFF) * 257);", "colour"),
-    ("platform/testing/PngImage.h", "return (static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2];", "colour"),
     ("tools/gallery/GalleryWindow.cpp", "p[1] = static_cast<BYTE>(c >> 8);", "pixel row"),
     ("tools/gallery/GalleryWindow.cpp", "p[2] = static_cast<BYTE>(c >> 16);", "pixel row"),
     # The platform's structures handed to a caller in its own memory, as the

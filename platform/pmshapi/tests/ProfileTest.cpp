@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "pmshapi.h"
 
 using namespace pmtest;

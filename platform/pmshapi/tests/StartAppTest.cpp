@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "doscalls.h"
 #include "pmshapi.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "lxfiles.h"
 #include "pmshapi.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "doscalls.h"
 #include "os2layer.h"
 #include "pmshapi.h"

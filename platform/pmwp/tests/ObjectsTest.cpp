@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "pmwp.h"
 #include "pmwplayer.h"
 

@@ -3,7 +3,7 @@
 // the caller's own windows stay; the trace records it.
 #include <unistd.h>
 
-#include "../../pmwin/tests/PmTest.h"
+#include "PmTest.h"
 #include "pmwp.h"
 
 using namespace pmtest;
