@@ -1,8 +1,7 @@
 # F1 in an application to VM_DISPLAY_PANEL at the viewer: with the viewer
 # known (one post) and from cold (launcher and viewer started).
 add_executable(bench_helpbridge ${CMAKE_CURRENT_LIST_DIR}/bench_helpbridge.cpp)
-target_include_directories(bench_helpbridge PRIVATE ${CMAKE_SOURCE_DIR}/helpbridge ${CMAKE_SOURCE_DIR}/kel)
-target_link_libraries(bench_helpbridge PRIVATE os2testing doscalls pmwin os2headers benchmark::benchmark)
+target_link_libraries(bench_helpbridge PRIVATE helpbridgeheaders os2testing doscalls pmwin benchmark::benchmark)
 target_compile_definitions(bench_helpbridge PRIVATE OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
   MINIMAL_LAYER_PROGRAM="$<TARGET_FILE:bench_minimal_layer_program>")
 # Defined by launcher.cmake, which may come later.

@@ -85,7 +85,7 @@ KNOWN = [
     ("installer/Fitter.cpp", "out[at + 1] = uint8_t(v >> 8);", "compile-time icon"),
     ("installer/Fitter.cpp", "put16(at + 2, v >> 16);", "compile-time icon"),
     # Fuzz targets split their input into choices.
-    ("kel/fuzz/HeadersBlockFuzz.cpp", "size_t split = size >= 2 ? std::min<size_t>(size_t(data[0]) | size_t(data[1]) << 8, size - 2) : 0;", "fuzz input"),
+    ("kel/controls/fuzz/HeadersBlockFuzz.cpp", "size_t split = size >= 2 ? std::min<size_t>(size_t(data[0]) | size_t(data[1]) << 8, size - 2) : 0;", "fuzz input"),
     ("modrename/fuzz_modrename.cpp", "const ULONG mode = ULONG(data[0]) | ULONG(data[1]) << 8 | ULONG(data[2]) << 16 | ULONG(data[3]) << 24;", "fuzz input"),
 ]
 
