@@ -5,7 +5,7 @@
 // the same tree.
 #include <cstring>
 
-#include "Controls.h"
+#include "controls/ControlClasses.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Controls.h"
+#include "controls/ControlClasses.h"
 #include "PmWinInternal.h"
 #include "os2layer.h"
 

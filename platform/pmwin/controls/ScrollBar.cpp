@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 
 namespace pmwin::controls {
 

@@ -1,5 +1,5 @@
-// What the standard control classes share (see Controls.h).
-#include "Controls.h"
+// What the standard control classes share (see ControlClasses.h).
+#include "ControlClasses.h"
 
 #include <algorithm>
 #include <cctype>

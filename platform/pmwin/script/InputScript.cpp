@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "PmWinInternal.h"
+#include "../controls/ControlClasses.h"
+#include "../PmWinInternal.h"
 #include "os2layer.h"
 #include "pmwin_controls.h"
 #include "pmwin_input.h"

@@ -5,7 +5,7 @@
 // manager's mnemonics).
 #include <cstdlib>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 #include "pmgpi.h"
 
 namespace pmwin::controls {

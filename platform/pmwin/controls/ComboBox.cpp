@@ -9,7 +9,7 @@
 // list's window) asks the combo box's owner, through the combo box.
 #include <algorithm>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 
 namespace pmwin::controls {
 

@@ -4,7 +4,7 @@
 // is told to the owner as EN_CHANGE.
 #include <algorithm>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 
 namespace pmwin::controls {
 

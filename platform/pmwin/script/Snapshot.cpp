@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "PmWinInternal.h"
+#include "../PmWinInternal.h"
 #include "os2layer.h"
 #include "pmgpi.h"
 #include "pmwin_paint.h"

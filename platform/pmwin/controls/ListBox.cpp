@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 #include "os2layer.h"
 
 namespace pmwin::controls {

@@ -4,7 +4,7 @@
 // button also unchecks the other radio buttons of its group.
 #include <memory>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 #include "os2layer.h"
 
 namespace pmwin::controls {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Controls.h"
+#include "ControlClasses.h"
 
 namespace pmwin::controls {
 
