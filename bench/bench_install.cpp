@@ -18,7 +18,7 @@
 
 #include "MainFormUnit.h"
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "os2test.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "CustomFileControls.h"
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
 class TChooseFolderForm : public spcc::TForm {

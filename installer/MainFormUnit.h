@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
 class TMainForm : public spcc::TForm {

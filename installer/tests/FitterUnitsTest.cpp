@@ -11,7 +11,7 @@
 #include "os2test.h"
 #include "rtl.h"
 #include "spcc/Classes.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "os2test.h"
 #include "pmwplayer.h"
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
 struct Dialog {

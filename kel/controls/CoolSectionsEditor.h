@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "coolbar2.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/PropEdit.h"
 #include "spcc/StdCtrls.h"
 

@@ -11,7 +11,7 @@
 #include "doscalls.h"
 #include "os2bytes.h"
 #include "pmwin.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/SysUtils.h"
 
 using namespace spcc;

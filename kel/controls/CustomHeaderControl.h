@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "spcc/Classes.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/HeaderCtrls.h"
 
 class TCustomHeaderControl;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 // The first the screen has of: the font named by KEL_OVERRIDE_FONT_NAME at
 // KEL_OVERRIDE_FONT_SIZE points, "WarpSans Combined" 9 (double-byte

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "CustomHeaderControl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/PropEdit.h"
 #include "spcc/StdCtrls.h"
 

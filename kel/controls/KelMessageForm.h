@@ -10,7 +10,7 @@
 #include "CustomMemo.h"
 #include "KelLanguageUnit.h"
 #include "SystemIconUnit.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
 // Called by the Help button with the object of the selected list item (nil

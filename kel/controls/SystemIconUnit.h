@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 enum TSystemIconID : uint32_t {
   siArrow, siText, siWait, siSize, siMove, siSizeNWSE, siSizeNESW, siSizeWE, siSizeNS, siAppIcon,

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/Graphics.h"
 #include "spcc/HeaderCtrls.h"
 

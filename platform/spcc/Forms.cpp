@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "doscalls.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 namespace spcc {
 

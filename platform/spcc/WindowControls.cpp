@@ -2,7 +2,7 @@
 // message entry points (the class library's own window class and an input
 // hook for the standard control classes), geometry and alignment, colours
 // and fonts inherited from the parent, painting, mouse, keys and focus.
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -12,7 +12,7 @@
 #include "MultiColumnListBox.h"
 #include "os2layer.h"
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/FormResource.h"
 #include "spcc/PropEdit.h"
 #include "spcc/StdCtrls.h"

@@ -1,4 +1,4 @@
-// Controls.exe: one form with the drive list, the folder tree that follows
+// ControlTour.exe: one form with the drive list, the folder tree that follows
 // it and a label with the folder shown, a custom list box whose selection
 // survives a refill ("~Refill" puts the items in reverse order), a memo,
 // the system icons, and "~Message", which asks about a list of folders in
@@ -14,7 +14,7 @@
 #include "MessageDialogs.h"
 #include "SystemIconUnit.h"
 #include "os2layer.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
 using namespace spcc;

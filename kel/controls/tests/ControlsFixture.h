@@ -11,7 +11,7 @@
 #include "pmgpi.h"
 #include "pmwinlayer.h"
 #include "rtl.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 // A pixel of a shown form's surface at a point of one of its controls
 // (control coordinates), as the window system painted it; -1 outside.

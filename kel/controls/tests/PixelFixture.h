@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 // Control, painted on a bitmap so that its pixels can be read.
 template <class Control>

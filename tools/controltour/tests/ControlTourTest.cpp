@@ -1,4 +1,4 @@
-// Controls.exe driven as a separate process by an input script over a fresh
+// ControlTour.exe driven as a separate process by an input script over a fresh
 // system's drives: into a folder, onto a drive that cannot be read (Retry,
 // then Cancel), a refill of the custom list; a snapshot of each state.
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ class ControlsProgram : public ::testing::Test {
     std::string path = root.dir() + "/script.txt";
     os2test::writeFile(path, script);
     ::mkdir(snapDir.c_str(), 0755);
-    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Controls.exe"},
+    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/ControlTour.exe"},
                                {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=60000"},
                                errFile);
     return os2test::waitExit(pid, std::chrono::seconds(60));

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "spcc/Classes.h"
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 namespace spcc {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spcc/Controls.h"
+#include "spcc/WindowControls.h"
 
 namespace spcc {
 
