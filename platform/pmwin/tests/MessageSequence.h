@@ -183,6 +183,7 @@ inline bool& WatchAll() {
   static bool all = false;
   return all;
 }
+// By window; the one of window 0 serves every window without its own.
 inline std::map<HWND, Behaviour>& Behaviours() {
   static std::map<HWND, Behaviour> b;
   return b;
@@ -202,6 +203,7 @@ inline void Record(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::string dat
 inline MRESULT EXPENTRY Recorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (WatchAll() || Watched().count(msg)) Record(hwnd, msg, mp1, mp2);
   auto it = Behaviours().find(hwnd);
+  if (it == Behaviours().end()) it = Behaviours().find(0);
   MRESULT r = nullptr;
   if (it != Behaviours().end() && it->second(hwnd, msg, mp1, mp2, r)) return r;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
