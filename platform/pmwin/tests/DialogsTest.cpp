@@ -266,18 +266,12 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
   HWND ok = control(d, kDefault, "~OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP, DID_OK);
   HWND cancel = control(d, kPush, "Cancel", WS_VISIBLE | WS_TABSTOP, DID_CANCEL);
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, mainControl));
-  struct Seen {
-    bool ownerDisabled, dialogShown;
-    HWND focus;
+  // A click recorded with the owner's state, the dialog's and the focus.
+  Describe() = [main = main, d](HWND, ULONG msg, MPARAM, MPARAM) {
+    if (msg != BM_CLICK) return std::string();
+    return std::string(Disabled(main) ? "owner disabled" : "owner enabled") + (Shown(d) ? ", shown" : ", hidden") +
+           ", focus " + pmtest::Hex(WinQueryFocus(HWND_DESKTOP));
   };
-  std::vector<Seen> seen;
-  auto inner = Behaviours()[ok];
-  for (HWND b : {ok, cancel}) {
-    Behaviours()[b] = [&seen, main = main, d, inner](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
-      if (msg == BM_CLICK) seen.push_back({Disabled(main), Shown(d), WinQueryFocus(HWND_DESKTOP)});
-      return inner(h, msg, mp1, mp2, r);
-    };
-  }
   InjectKey(VK_NEWLINE, 0);
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_OK));
   EXPECT_FALSE(Disabled(main));
@@ -287,15 +281,13 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
 
   InjectKey(VK_ESC, 0);
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_CANCEL)) << "the same dialog again, Esc this time";
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_TRUE(seen[0].ownerDisabled);
-  EXPECT_TRUE(seen[0].dialogShown);
-  EXPECT_EQ(seen[0].focus, entry) << "the loop gives the focus to the dialog's first tab stop";
-  EXPECT_TRUE(seen[1].ownerDisabled);
   EXPECT_FALSE(Disabled(main));
-  EXPECT_SEQ(Log(), {E(main, WM_ENABLE, FALSE), E(ok, BM_CLICK),
+  // Each run: the owner disabled while the dialog shows, the focus given to
+  // the dialog's first tab stop.
+  std::string during = "owner disabled, shown, focus " + pmtest::Hex(entry);
+  EXPECT_SEQ(Log(), {E(main, WM_ENABLE, FALSE), E(ok, BM_CLICK).with(during),
                      E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE),
-                     E(main, WM_ENABLE, FALSE), E(cancel, BM_CLICK),
+                     E(main, WM_ENABLE, FALSE), E(cancel, BM_CLICK).with(during),
                      E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE)});
   auto lines = trace("WinProcessDlg");
   ASSERT_EQ(lines.size(), 2u);

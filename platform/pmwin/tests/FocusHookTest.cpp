@@ -129,7 +129,8 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   auto both = Take();
   std::stable_sort(both.begin(), both.end(),
                    [](const Entry& x, const Entry& y) { return (x.flags & kPostedMsg) > (y.flags & kPostedMsg); });
-  EXPECT_SEQ(both, {P(w, WM_HELP, MPFROM2SHORT(1001, 0xFFFF), HLPM_WINDOW), S(w, WM_HELP, MPFROM2SHORT(20, 3), HLPM_MENU)});
+  EXPECT_SEQ(both, {P(w, WM_HELP, MPFROM2SHORT(1001, 0xFFFF), HLPM_WINDOW),
+                    S(w, WM_HELP, MPFROM2SHORT(20, 3), HLPM_MENU)});
 
   ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
   EXPECT_FALSE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
@@ -170,7 +171,8 @@ PFN AnyPfn(F f) {
 // The hooks write what they see into the message log, beside what the
 // window procedure gets.
 BOOL EXPENTRY SwallowOdd(HAB, PQMSG q, ULONG fs) {
-  Log().push_back(E(q->hwnd, q->msg, q->mp1, q->mp2).with(fs == PM_REMOVE ? "input hook, removed" : "input hook, peek"));
+  const char* what = fs == PM_REMOVE ? "input hook, removed" : "input hook, peek";
+  Log().push_back(E(q->hwnd, q->msg, q->mp1, q->mp2).with(what));
   return (LONGFROMMP(q->mp1) & 1) ? TRUE : FALSE;
 }
 VOID EXPENTRY SeeSend(HAB, PSMHSTRUCT s, BOOL interTask) {
