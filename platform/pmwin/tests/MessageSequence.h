@@ -9,6 +9,7 @@
 #ifndef MESSAGESEQUENCE_H
 #define MESSAGESEQUENCE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -123,6 +124,15 @@ inline bool Matches(const Entry& want, const Entry& got) {
 // single checks; whole logs are compared with EXPECT_SEQ).
 inline bool operator==(const Entry& a, const Entry& b) { return Matches(a, b) || Matches(b, a); }
 
+// A list with its place marked; a long one only near the place.
+inline void PrintAround(std::ostream& os, const std::vector<Entry>& list, size_t at) {
+  constexpr size_t kNear = 10;
+  size_t from = at > kNear ? at - kNear : 0, to = std::min(list.size(), at + kNear + 1);
+  if (from > 0) os << "\n   ... " << from << " before";
+  for (size_t i = from; i < to; ++i) os << "\n " << (i == at ? "> " : "  ") << i << " " << list[i];
+  if (to < list.size()) os << "\n   ... " << list.size() - to << " after";
+}
+
 // Walks both lists: an entry matches the next recorded one, or is skipped
 // when optional. The first difference fails with both lists printed, the
 // place marked in each.
@@ -147,9 +157,9 @@ inline ::testing::AssertionResult SameSequence(const std::vector<Entry>& got, co
     else
       os << "expected " << w << " " << want[w] << "\n  but recorded " << g << " is " << got[g];
     os << "\nexpected:";
-    for (size_t i = 0; i < want.size(); ++i) os << "\n " << (i == w ? "> " : "  ") << i << " " << want[i];
+    PrintAround(os, want, w);
     os << "\nrecorded:";
-    for (size_t i = 0; i < got.size(); ++i) os << "\n " << (i == g ? "> " : "  ") << i << " " << got[i];
+    PrintAround(os, got, g);
     return ::testing::AssertionFailure() << os.str();
   }
 }
