@@ -103,6 +103,10 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   EXPECT_SEQ(Take(), {S(w, WM_HELP, MPFROM2SHORT(5, 6), HLPM_FRAME)}) << "the window procedure gets WM_HELP too";
 
   // From another process, posted and sent: both run on this thread.
+  Describe() = [](HWND, ULONG, MPARAM, MPARAM) {
+    bool other = pmwinlayer::CurrentDelivery() == pmwinlayer::Delivery::kSentFromOther;
+    return std::string(other ? "from another process" : "");
+  };
   secondAnswers = FALSE;
   calls.clear();
   pid_t child = spawnChild("helper", {std::to_string(w)});
@@ -130,7 +134,7 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   std::stable_sort(both.begin(), both.end(),
                    [](const Entry& x, const Entry& y) { return (x.flags & kPostedMsg) > (y.flags & kPostedMsg); });
   EXPECT_SEQ(both, {P(w, WM_HELP, MPFROM2SHORT(1001, 0xFFFF), HLPM_WINDOW),
-                    S(w, WM_HELP, MPFROM2SHORT(20, 3), HLPM_MENU)});
+                    S(w, WM_HELP, MPFROM2SHORT(20, 3), HLPM_MENU).with("from another process")});
 
   ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
   EXPECT_FALSE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
