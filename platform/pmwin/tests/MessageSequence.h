@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "PmTest.h"
@@ -53,12 +54,13 @@ struct Entry {
   }
 };
 
-// A parameter of an expectation: a message parameter, a window or a number.
+// A parameter of an expectation: a message parameter, a window or a number,
+// converted implicitly so that tables write parameters as the calls do.
 struct Param {
   ULONG v;
-  Param(MPARAM mp) : v(LONGFROMMP(mp)) {}  // NOLINT: written as the calls write them
+  Param(MPARAM mp) : v(LONGFROMMP(mp)) {}
   template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
-  Param(T n) : v(static_cast<ULONG>(n)) {}  // NOLINT
+  Param(T n) : v(static_cast<ULONG>(n)) {}
 };
 
 inline Entry Make(HWND hwnd, ULONG msg, unsigned how, std::optional<ULONG> mp1, std::optional<ULONG> mp2) {
