@@ -44,6 +44,15 @@ OS2_API void InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags = 0,
  * (Shift+Tab arrives as VK_BACKTAB). It goes to the focus window as WM_CHAR. */
 OS2_API void InjectKey(USHORT vk, USHORT ch, ULONG flags = 0, ULONG time = 0);
 
+/* How the message the calling thread's innermost window procedure is
+ * handling reached it: sent by this thread (also the messages the layer
+ * itself sends, such as WM_CREATE), sent by another thread or process, or
+ * taken from the queue and handed over by WinDispatchMsg (posted, and what
+ * the loop makes when the queue is empty: WM_PAINT, WM_TIMER). kNone
+ * outside any window procedure. For tests that check message sequences. */
+enum class Delivery { kNone, kSent, kSentFromOther, kPosted };
+OS2_API Delivery CurrentDelivery();
+
 /* The backing surface of a top-level window of the calling process, its
  * pending painting done first: the window as it looks, every child drawn
  * into it (for snapshots and, later, the display). The surface stays valid

@@ -130,7 +130,7 @@ void DeliverSend(Queue& q, const Frame& f, const std::string& data) {
       std::memcpy(copy.data(), data.data(), data.size());
       (md->param == 1 ? m.mp1 : m.mp2) = copy.data();
     }
-    r = CallWindowProc(f.hwnd, f.msg, m.mp1, m.mp2);
+    r = CallWindowProc(f.hwnd, f.msg, m.mp1, m.mp2, pmwinlayer::Delivery::kSentFromOther);
     if (md && md->inOut) back.assign(reinterpret_cast<const char*>(copy.data()), data.size());
   }
   Frame rep{};
@@ -522,7 +522,7 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULO
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
   if (!pqmsg || !pqmsg->hwnd) return nullptr;
-  return CallWindowProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+  return CallWindowProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pmwinlayer::Delivery::kPosted);
 }
 
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

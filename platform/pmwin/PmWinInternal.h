@@ -113,8 +113,9 @@ LocalWindow* OwnWindow(HWND hwnd);
 // The window procedure of a window of this process (nullptr when it is not one).
 PFNWP LocalProc(HWND hwnd, HMQ* hmq = nullptr);
 // Calls a window procedure of this process; WM_HELP first raises the help
-// hooks of the window's queue.
-MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// hooks of the window's queue. `how` is what CurrentDelivery reports meanwhile.
+MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2,
+                       pmwinlayer::Delivery how = pmwinlayer::Delivery::kSent);
 
 // Hooks, raised by the message loop and the calls of the layer:
 // help hooks of the window's queue (WM_HELP), newest first until one answers TRUE;

@@ -179,12 +179,21 @@ PFNWP LocalProc(HWND hwnd, HMQ* hmq) {
   return it->second.proc;
 }
 
-MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+namespace {
+// How the innermost window procedure call of this thread got its message.
+thread_local pmwinlayer::Delivery delivery = pmwinlayer::Delivery::kNone;
+}  // namespace
+
+MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, pmwinlayer::Delivery how) {
   HMQ hmq = 0;
   PFNWP proc = LocalProc(hwnd, &hmq);
   if (!proc) return nullptr;
   if (msg == WM_HELP) RaiseHelpHooks(hwnd, hmq, mp1, mp2);
-  return proc(hwnd, msg, mp1, mp2);
+  pmwinlayer::Delivery outer = delivery;
+  delivery = how;
+  MRESULT r = proc(hwnd, msg, mp1, mp2);
+  delivery = outer;
+  return r;
 }
 
 void DropLocalWindow(HWND hwnd) {
@@ -196,6 +205,8 @@ void DropLocalWindow(HWND hwnd) {
 }  // namespace pmwin
 
 using namespace pmwin;
+
+pmwinlayer::Delivery pmwinlayer::CurrentDelivery() { return delivery; }
 
 BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                                ULONG cbWindowData) {

@@ -33,7 +33,7 @@ TEST_F(Button, EachKindTellsItsOwnerAndChecksItselfWhenAutomatic) {
     HWND b = make(WC_BUTTON, c.style | WS_GROUP, 80, 30);
     for (USHORT want : c.checks) {
       WinSendMsg(b, BM_CLICK, MPFROMSHORT(FALSE), nullptr);
-      EXPECT_EQ(take(), c.told);
+      EXPECT_SEQ(take(), (c.told));
       EXPECT_EQ(check(b), want);
       EXPECT_FALSE(hilite(b));
     }
@@ -51,7 +51,7 @@ TEST_F(Button, PressAndReleaseOnAPushButtonPostsOneCommandAfterTheRelease) {
   up(b, 40, 15);
   EXPECT_FALSE(hilite(b));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
-  EXPECT_EQ(take(), std::vector<Msg>{Posted(WM_COMMAND, 301, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE))});
+  EXPECT_SEQ(take(), {Posted(WM_COMMAND, 301, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE))});
 }
 
 TEST_F(Button, ReleasingOutsideIsNoClickAndLeavingLetsTheButtonUp) {
@@ -75,7 +75,7 @@ TEST_F(Button, SpaceClicksOnItsReleaseAndOtherKeysGoToTheOwner) {
   EXPECT_EQ(check(b), 0) << "not before the release";
   release(b, VK_SPACE, 0, ' ');
   EXPECT_EQ(check(b), 1);
-  EXPECT_EQ(take(), std::vector<Msg>{Control(7, BN_CLICKED)});
+  EXPECT_SEQ(take(), {Control(7, BN_CLICKED)});
   release(b, VK_SPACE, 0, ' ');
   EXPECT_EQ(check(b), 1) << "a release without its press is no click";
   press(b, VK_TAB);
@@ -100,7 +100,7 @@ TEST_F(Button, AnAutomaticRadioButtonUnchecksTheOthersOfItsGroupOnly) {
   EXPECT_EQ(check(b2), 0);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(a1, BM_QUERYCHECKINDEX, nullptr, nullptr)), 2u);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(b2, BM_QUERYCHECKINDEX, nullptr, nullptr)), 0u);
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(4, BN_CLICKED), Control(1, BN_CLICKED), Control(3, BN_CLICKED)}));
+  EXPECT_SEQ(take(), {Control(4, BN_CLICKED), Control(1, BN_CLICKED), Control(3, BN_CLICKED)});
 }
 
 TEST_F(Button, CheckHiliteAndDefaultStateAnswerTheirOldValue) {

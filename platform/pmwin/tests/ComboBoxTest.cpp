@@ -31,7 +31,7 @@ TEST_F(ComboBox, ChoosingAnItemFillsTheFieldAndTellsTheOwner) {
   WinSendMsg(c, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
   EXPECT_EQ(text(c), "C: system");
   EXPECT_EQ(text(entry), "C: system");
-  EXPECT_EQ(take(), std::vector<Msg>{Control(70, CBN_LBSELECT, c)});
+  EXPECT_SEQ(take(), {Control(70, CBN_LBSELECT, c)});
   EXPECT_EQ(LONGFROMMR(WinSendMsg(c, EM_QUERYSEL, nullptr, nullptr)), MAKEULONG(0, 9)) << "EM_* reach the field";
   type(entry, "x");
   EXPECT_EQ(text(c), "C: system") << "a drop-down list's field is read-only";
@@ -47,13 +47,13 @@ TEST_F(ComboBox, TheArrowsChooseInAClosedListAndAltDownOpensIt) {
   WinSendMsg(c, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_DOWN));
   EXPECT_EQ(selection(c), 1);
   EXPECT_FALSE(showing(c));
-  EXPECT_EQ(take(), std::vector<Msg>(2, Control(70, CBN_LBSELECT, c)));
+  EXPECT_SEQ(take(), (std::vector<Msg>(2, Control(70, CBN_LBSELECT, c))));
   WinSendMsg(c, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_ALT, 1, 0), MPFROM2SHORT(0, VK_DOWN));
   EXPECT_TRUE(showing(c));
   EXPECT_TRUE(WinIsWindowVisible(WinWindowFromID(c, CBID_LIST)));
   WinSendMsg(c, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ENTER));
   EXPECT_FALSE(showing(c));
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(70, CBN_SHOWLIST, c), Control(70, CBN_ENTER, c)}));
+  EXPECT_SEQ(take(), {Control(70, CBN_SHOWLIST, c), Control(70, CBN_ENTER, c)});
   EXPECT_EQ(text(entry), "C: system");
 }
 
@@ -72,7 +72,7 @@ TEST_F(ComboBox, AClickInTheOpenListChoosesAndClosesIt) {
   EXPECT_EQ(selection(c), 2);
   EXPECT_FALSE(showing(c));
   EXPECT_EQ(text(c), "D: data");
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(70, CBN_LBSELECT, c)}));
+  EXPECT_SEQ(take(), {Control(70, CBN_LBSELECT, c)});
   EXPECT_EQ(WinQueryWindow(c, QW_PREV), above) << "closed, it is back in its place";
   EXPECT_EQ(WinQueryWindow(c, QW_NEXT), below);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
@@ -127,7 +127,7 @@ TEST_F(ComboBox, TypingInADropDownTellsTheOwnerOfEachChange) {
   HWND c = combo(CBS_DROPDOWN);
   HWND entry = WinWindowFromID(c, CBID_EDIT);
   type(entry, "*.h");
-  EXPECT_EQ(take(), std::vector<Msg>(3, Control(70, CBN_EFCHANGE, c)));
+  EXPECT_SEQ(take(), (std::vector<Msg>(3, Control(70, CBN_EFCHANGE, c))));
   EXPECT_EQ(text(c), "*.h");
   WinSetWindowText(c, "*.*");
   EXPECT_EQ(text(entry), "*.*");
@@ -142,7 +142,7 @@ TEST_F(ComboBox, AnOwnerDrawnListAsksTheComboBoxOwner) {
   WinSetWindowULong(list, QWL_STYLE, WinQueryWindowULong(list, QWL_STYLE) | LS_OWNERDRAW);
   take();
   WinSendMsg(c, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("C:")));
-  EXPECT_EQ(take(), std::vector<Msg>{Sent(WM_MEASUREITEM, 72, 0)}) << "with the combo box's id";
+  EXPECT_SEQ(take(), {Sent(WM_MEASUREITEM, 72, 0)}) << "with the combo box's id";
 }
 
 class Static : public ControlFixture {};

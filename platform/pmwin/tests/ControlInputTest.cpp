@@ -35,7 +35,7 @@ TEST_F(ControlInput, AClickOnAButtonPressesItAndTheReleaseCommandsTheOwner) {
   EXPECT_TRUE(take().empty());
   mouse(b, 40, 15, false);
   EXPECT_FALSE(WinSendMsg(b, BM_QUERYHILITE, nullptr, nullptr));
-  EXPECT_EQ(take(), std::vector<Msg>{Posted(WM_COMMAND, 301, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE))});
+  EXPECT_SEQ(take(), {Posted(WM_COMMAND, 301, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE))});
 }
 
 TEST_F(ControlInput, ADisabledButtonGetsNoClick) {
@@ -54,7 +54,7 @@ TEST_F(ControlInput, TypingIntoAnEntryFieldChangesItOncePerKey) {
   for (char c : std::string("C:\\P")) key(0, static_cast<unsigned char>(c));
   key(VK_BACKSPACE);
   const Msg change = Control(201, EN_CHANGE, e);
-  EXPECT_EQ(take(), std::vector<Msg>(5, change));
+  EXPECT_SEQ(take(), (std::vector<Msg>(5, change)));
   EXPECT_EQ(text(e), "C:\\");
 }
 
@@ -71,8 +71,8 @@ TEST_F(ControlInput, AListIsChosenByPointerAndKeys) {
   key(VK_DOWN);
   EXPECT_EQ(sel(), 2);
   key(VK_NEWLINE);
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(50, LN_SETFOCUS, l), Control(50, LN_SELECT, l),
-                                      Control(50, LN_SELECT, l), Control(50, LN_ENTER, l)}));
+  EXPECT_SEQ(take(), {Control(50, LN_SETFOCUS, l), Control(50, LN_SELECT, l),
+                      Control(50, LN_SELECT, l), Control(50, LN_ENTER, l)});
 }
 
 }  // namespace

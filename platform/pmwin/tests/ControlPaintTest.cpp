@@ -42,19 +42,19 @@ class ControlPaint : public ControlFixture {
 };
 
 TEST_F(ControlPaint, AnOwnerDrawnListAsksForEachRowItShows) {
-  struct Drawn {
-    LONG item;
-    ULONG state;
-    RECTL rect;
-    ULONG handle;
+  // Each WM_DRAWITEM recorded with the item it asks for, as it asks.
+  msgseq::Describe() = [](HWND, ULONG msg, MPARAM, MPARAM mp2) {
+    if (msg != WM_DRAWITEM) return std::string();
+    auto* oi = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
+    const RECTL& r = oi->rclItem;
+    return "item " + std::to_string(oi->idItem) + " state " + std::to_string(oi->fsState) + " left " +
+           std::to_string(r.xLeft) + " rows " + std::to_string(r.yBottom) + "-" + std::to_string(r.yTop) +
+           " handle " + std::to_string(oi->hItem);
   };
-  std::vector<Drawn> drawn;
-  answer = [&drawn](ULONG msg, MPARAM, MPARAM mp2) -> MRESULT {
+  answer = [](ULONG msg, MPARAM, MPARAM mp2) -> MRESULT {
     if (msg == WM_MEASUREITEM) return MRFROM2SHORT(12, 0);
     if (msg != WM_DRAWITEM) return nullptr;
-    auto* oi = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
-    drawn.push_back({oi->idItem, oi->fsState, oi->rclItem, oi->hItem});
-    return MRFROMLONG(oi->idItem != 2);  // the list draws item 2 itself
+    return MRFROMLONG(static_cast<POWNERITEM>(PVOIDFROMMP(mp2))->idItem != 2);  // the list draws item 2 itself
   };
   // Room for three rows of 12 pels inside a 2-pel border.
   HWND l = make(WC_LISTBOX, LS_OWNERDRAW, 100, 3 * 12 + 4, 61);
@@ -63,31 +63,18 @@ TEST_F(ControlPaint, AnOwnerDrawnListAsksForEachRowItShows) {
   WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
   WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(0), nullptr);
   take();
-  drawn.clear();
   WinInvalidateRect(l, nullptr, FALSE);
   WinUpdateWindow(l);
-  ASSERT_EQ(drawn.size(), 3u) << "the rows that show, not the fourth";
-  for (LONG i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(drawn[static_cast<size_t>(i)].item, i);
-    EXPECT_EQ(drawn[static_cast<size_t>(i)].state, i == 1 ? 1u : 0u);
-    const RECTL& r = drawn[static_cast<size_t>(i)].rect;
-    EXPECT_EQ(r.yTop, 2 + 36 - 12 * i) << "rows from the top, inside the border";
-    EXPECT_EQ(r.yTop - r.yBottom, 12);
-    EXPECT_EQ(r.xLeft, 2);
-  }
-  EXPECT_EQ(drawn[1].handle, 77u);
-  auto got = take();
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], Sent(WM_DRAWITEM, 61));
-  drawn.clear();
+  // The rows that show, not the fourth: from the top, inside the border.
+  EXPECT_SEQ(take(), {Sent(WM_DRAWITEM, 61).with("item 0 state 0 left 2 rows 26-38 handle 0"),
+                      Sent(WM_DRAWITEM, 61).with("item 1 state 1 left 2 rows 14-26 handle 77"),
+                      Sent(WM_DRAWITEM, 61).with("item 2 state 0 left 2 rows 2-14 handle 0")});
   WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE));
   WinUpdateWindow(l);
-  ASSERT_EQ(drawn.size(), 2u) << "a new selection redraws the row it left and the one it took";
-  EXPECT_EQ(drawn[0].item, 1);
-  EXPECT_EQ(drawn[0].state, 0u);
-  EXPECT_EQ(drawn[1].item, 2);
-  EXPECT_EQ(drawn[1].state, 1u);
+  EXPECT_SEQ(take(), {Control(61, LN_SELECT, l),
+                      Sent(WM_DRAWITEM, 61).with("item 1 state 0 left 2 rows 14-26 handle 77"),
+                      Sent(WM_DRAWITEM, 61).with("item 2 state 1 left 2 rows 2-14 handle 0")})
+      << "a new selection redraws the row it left and the one it took";
 }
 
 TEST_F(ControlPaint, APushButtonIsRaisedPressedWhenHilitedAndFramedWhenDefault) {

@@ -1,72 +1,30 @@
 #include "ControlTest.h"
 
 #include <algorithm>
-#include <iomanip>
 
 #include "pmgpi.h"
 
 namespace ctltest {
 
-namespace {
-
-ControlFixture* current = nullptr;
-std::vector<Msg> received;
-// The posted message being dispatched: what the owner gets as it is posted,
-// while everything else reaching it meanwhile was sent.
-bool dispatching = false;
-QMSG dispatched{};
-
-bool Recorded(ULONG msg) {
-  switch (msg) {
-    case WM_CONTROL:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-    case WM_MEASUREITEM:
-    case WM_DRAWITEM:
-    case WM_CHAR: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
-MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Recorded(msg)) {
-    bool posted = dispatching && dispatched.hwnd == hwnd && dispatched.msg == msg && dispatched.mp1 == mp1 &&
-                  dispatched.mp2 == mp2;
-    received.push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2), posted});
-    if (current && current->answer) return current->answer(msg, mp1, mp2);
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-bool Msg::operator==(const Msg& o) const {
-  return msg == o.msg && mp1 == o.mp1 && posted == o.posted && (mp2 == o.mp2 || mp2 == kAny || o.mp2 == kAny);
-}
-
-std::ostream& operator<<(std::ostream& os, const Msg& m) {
-  os << (m.posted ? "posted " : "sent ") << "0x" << std::hex << m.msg << " mp1=0x" << m.mp1;
-  if (m.mp2 != kAny) os << " mp2=0x" << m.mp2;
-  return os << std::dec;
-}
-
 void ControlFixture::SetUp() {
-  PmFixture::SetUp();
-  current = this;
-  received.clear();
-  ASSERT_TRUE(WinRegisterClass(hab, "ControlOwner", OwnerProc, 0, 0));
-  owner = WinCreateWindow(HWND_DESKTOP, "ControlOwner", "Owner", WS_VISIBLE, 0, 0, 400, 300, 0, HWND_TOP, 1,
-                          nullptr, nullptr);
+  SequenceFixture::SetUp();
+  // What controls tell their owner; the owner answers these itself.
+  msgseq::Watched() = {WM_CONTROL, WM_COMMAND,     WM_SYSCOMMAND, WM_VSCROLL,
+                       WM_HSCROLL, WM_MEASUREITEM, WM_DRAWITEM,   WM_CHAR};
+  owner = WinCreateWindow(HWND_DESKTOP, "Recorder", "Owner", WS_VISIBLE, 0, 0, 400, 300, 0, HWND_TOP, 1, nullptr,
+                          nullptr);
   ASSERT_NE(owner, 0u);
+  msgseq::Behaviours()[owner] = [this](HWND, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
+    if (!msgseq::Watched().count(msg)) return false;
+    r = answer ? answer(msg, mp1, mp2) : nullptr;
+    return true;
+  };
 }
 
 void ControlFixture::TearDown() {
   WinDestroyWindow(owner);
-  current = nullptr;
-  PmFixture::TearDown();
+  msgseq::Behaviours().clear();
+  SequenceFixture::TearDown();
 }
 
 HWND ControlFixture::make(PCSZ cls, ULONG style, LONG cx, LONG cy, USHORT id, PCSZ text, PVOID ctl) {
@@ -85,21 +43,11 @@ HWND ControlFixture::make(PCSZ cls, ULONG style, LONG cx, LONG cy, USHORT id, PC
   return h;
 }
 
-void ControlFixture::pump() {
-  QMSG q;
-  while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-    dispatching = true;
-    dispatched = q;
-    WinDispatchMsg(hab, &q);
-    dispatching = false;
-  }
-}
+void ControlFixture::pump() { drain(); }
 
 std::vector<Msg> ControlFixture::take() {
   pump();
-  std::vector<Msg> out;
-  out.swap(received);
-  return out;
+  return msgseq::Take();
 }
 
 MRESULT ControlFixture::press(HWND hwnd, USHORT vk, USHORT fs, USHORT ch) {

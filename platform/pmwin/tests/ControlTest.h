@@ -1,5 +1,5 @@
 // Shared by the standard controls' tests: an owner window that records the
-// messages its controls send or post to it, and keys and clicks given to a
+// messages its controls send or post to it (on the message-sequence recorder), and keys and clicks given to a
 // control as the input messages it would get.
 #ifndef CONTROLTEST_H
 #define CONTROLTEST_H
@@ -9,31 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "PmTest.h"
+#include "MessageSequence.h"
 
 namespace ctltest {
 
-// One message the owner got. mp2 is compared only when the expectation
-// gives one (kAny matches every value).
-struct Msg {
-  ULONG msg;
-  ULONG mp1;
-  ULONG mp2;
-  bool posted;
-  bool operator==(const Msg& o) const;
-};
+// One message the owner got, as the message-sequence recorder logs it.
+// mp2 is compared only when the expectation gives one (kAny: any value);
+// the window is not compared, the owner being the only recording window.
+using Msg = msgseq::Entry;
 constexpr ULONG kAny = 0xA11A11A1u;
-std::ostream& operator<<(std::ostream& os, const Msg& m);
 
-inline Msg Sent(ULONG msg, ULONG mp1, ULONG mp2 = kAny) { return {msg, mp1, mp2, false}; }
-inline Msg Posted(ULONG msg, ULONG mp1, ULONG mp2 = kAny) { return {msg, mp1, mp2, true}; }
+inline Msg Sent(ULONG msg, ULONG mp1, ULONG mp2 = kAny) {
+  return msgseq::Make(0, msg, msgseq::kSentMsg, mp1, mp2 == kAny ? std::nullopt : std::optional<ULONG>(mp2));
+}
+inline Msg Posted(ULONG msg, ULONG mp1, ULONG mp2 = kAny) {
+  return msgseq::Make(0, msg, msgseq::kPostedMsg, mp1, mp2 == kAny ? std::nullopt : std::optional<ULONG>(mp2));
+}
 inline Msg Control(USHORT id, USHORT code, ULONG mp2 = kAny) { return Sent(WM_CONTROL, MAKEULONG(id, code), mp2); }
 
-MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-class ControlFixture : public pmtest::PmFixture {
-  friend MRESULT EXPENTRY OwnerProc(HWND, ULONG, MPARAM, MPARAM);
-
+class ControlFixture : public msgseq::SequenceFixture {
  protected:
   void SetUp() override;
   void TearDown() override;

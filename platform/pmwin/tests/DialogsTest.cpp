@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "InputSequence.h"
+#include "MessageSequence.h"
 #include "pmwinlayer.h"
 
-using namespace inputseq;
+using namespace msgseq;
 using pmwinlayer::InjectKey;
 
 #ifndef BM_CLICK
@@ -143,7 +143,7 @@ TEST_F(DialogForm, ArrowsMoveInsideTheGroupAndChooseRadioButtons) {
   EXPECT_EQ(checked, (std::map<HWND, ULONG>{{f.red, 1}}));
   EXPECT_EQ(key(VK_UP), f.green);
   EXPECT_EQ(key(VK_RIGHT), f.red);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(f.red, BM_CLICK), E(f.green, BM_CLICK), E(f.red, BM_CLICK)}));
+  EXPECT_SEQ(Log(), {E(f.red, BM_CLICK), E(f.green, BM_CLICK), E(f.red, BM_CLICK)});
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, f.ok));
   EXPECT_EQ(key(VK_RIGHT), f.cancel) << "push buttons form a group too";
   EXPECT_EQ(key(VK_LEFT), f.ok);
@@ -164,7 +164,7 @@ TEST_F(DialogForm, EnterPressesTheDefaultOrTheFocusedButtonAndEscTheCancelButton
     WinSetFocus(HWND_DESKTOP, c.focus);
     key(c.vk);
     USHORT id = WinQueryWindowUShort(c.pressed, QWS_ID);
-    EXPECT_EQ(Log(), (std::vector<Entry>{E(c.pressed, BM_CLICK), E(f.dlg, WM_COMMAND, id, U(MPFROM2SHORT(1, FALSE)))}))
+    EXPECT_SEQ(Log(), {E(c.pressed, BM_CLICK), E(f.dlg, WM_COMMAND, id, U(MPFROM2SHORT(1, FALSE)))})
         << "key " << c.vk << " with the focus on " << pmtest::Hex(c.focus);
   }
   // A disabled cancel button is not pressed: the dialog gets DID_CANCEL itself.
@@ -172,7 +172,7 @@ TEST_F(DialogForm, EnterPressesTheDefaultOrTheFocusedButtonAndEscTheCancelButton
   Log().clear();
   WinSetFocus(HWND_DESKTOP, f.entry);
   key(VK_ESC);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(f.dlg, WM_COMMAND, DID_CANCEL, 0)}));
+  EXPECT_SEQ(Log(), {E(f.dlg, WM_COMMAND, DID_CANCEL, 0)});
 }
 
 TEST_F(DialogForm, MnemonicsPressTheirButtonOrFocusTheControlALabelNames) {
@@ -188,9 +188,9 @@ TEST_F(DialogForm, MnemonicsPressTheirButtonOrFocusTheControlALabelNames) {
   EXPECT_EQ(key(0, 'o', KC_CTRL), f.green) << "Ctrl+letter is no mnemonic";
   EXPECT_EQ(key(0, 'h'), f.green) << "hidden";
   EXPECT_EQ(key(0, 'f'), f.green) << "disabled";
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(f.check, BM_CLICK), E(f.cancel, BM_CLICK),
-                                       E(f.dlg, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))),
-                                       E(f.green, BM_CLICK)}));
+  EXPECT_SEQ(Log(), {E(f.check, BM_CLICK), E(f.cancel, BM_CLICK),
+                     E(f.dlg, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))),
+                     E(f.green, BM_CLICK)});
 }
 
 // A frame whose client holds the controls acts as a dialog: the keys climb
@@ -206,7 +206,7 @@ TEST_F(DialogKeys, AFrameWithControlsInItsClientActsAsADialog) {
   EXPECT_EQ(key(VK_TAB), button);
   EXPECT_EQ(key(VK_TAB), first);
   key(0, 'a', KC_ALT);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(button, BM_CLICK), E(client, WM_COMMAND, 20, U(MPFROM2SHORT(1, FALSE)))}));
+  EXPECT_SEQ(Log(), {E(button, BM_CLICK), E(client, WM_COMMAND, 20, U(MPFROM2SHORT(1, FALSE)))});
   Log().clear();
   key(VK_ESC);
   EXPECT_TRUE(Log().empty()) << "a frame with no cancel button makes no command of Esc";
@@ -266,18 +266,12 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
   HWND ok = control(d, kDefault, "~OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP, DID_OK);
   HWND cancel = control(d, kPush, "Cancel", WS_VISIBLE | WS_TABSTOP, DID_CANCEL);
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, mainControl));
-  struct Seen {
-    bool ownerDisabled, dialogShown;
-    HWND focus;
+  // A click recorded with the owner's state, the dialog's and the focus.
+  Describe() = [main = main, d](HWND, ULONG msg, MPARAM, MPARAM) {
+    if (msg != BM_CLICK) return std::string();
+    return std::string(Disabled(main) ? "owner disabled" : "owner enabled") + (Shown(d) ? ", shown" : ", hidden") +
+           ", focus " + pmtest::Hex(WinQueryFocus(HWND_DESKTOP));
   };
-  std::vector<Seen> seen;
-  auto inner = Behaviours()[ok];
-  for (HWND b : {ok, cancel}) {
-    Behaviours()[b] = [&seen, main = main, d, inner](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r) {
-      if (msg == BM_CLICK) seen.push_back({Disabled(main), Shown(d), WinQueryFocus(HWND_DESKTOP)});
-      return inner(h, msg, mp1, mp2, r);
-    };
-  }
   InjectKey(VK_NEWLINE, 0);
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_OK));
   EXPECT_FALSE(Disabled(main));
@@ -287,16 +281,14 @@ TEST_F(ModalLoop, ReturnsTheResultWithTheOwnerDisabledMeanwhile) {
 
   InjectKey(VK_ESC, 0);
   EXPECT_EQ(WinProcessDlg(d), static_cast<ULONG>(DID_CANCEL)) << "the same dialog again, Esc this time";
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_TRUE(seen[0].ownerDisabled);
-  EXPECT_TRUE(seen[0].dialogShown);
-  EXPECT_EQ(seen[0].focus, entry) << "the loop gives the focus to the dialog's first tab stop";
-  EXPECT_TRUE(seen[1].ownerDisabled);
   EXPECT_FALSE(Disabled(main));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_ENABLE, FALSE), E(ok, BM_CLICK),
-                                       E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE),
-                                       E(main, WM_ENABLE, FALSE), E(cancel, BM_CLICK),
-                                       E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE)}));
+  // Each run: the owner disabled while the dialog shows, the focus given to
+  // the dialog's first tab stop.
+  std::string during = "owner disabled, shown, focus " + pmtest::Hex(entry);
+  EXPECT_SEQ(Log(), {E(main, WM_ENABLE, FALSE), E(ok, BM_CLICK).with(during),
+                     E(d, WM_COMMAND, DID_OK, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE),
+                     E(main, WM_ENABLE, FALSE), E(cancel, BM_CLICK).with(during),
+                     E(d, WM_COMMAND, DID_CANCEL, U(MPFROM2SHORT(1, FALSE))), E(main, WM_ENABLE, TRUE)});
   auto lines = trace("WinProcessDlg");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["title"], "Question");
@@ -325,8 +317,8 @@ TEST_F(ModalLoop, TimersAndSendsFromOtherProcessesKeepFlowingInside) {
   ASSERT_EQ(WinStartTimer(hab, main, 1, 10), 1u);
   EXPECT_EQ(WinProcessDlg(d), 42u);
   EXPECT_EQ(os2test::waitExit(child), 0);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(main, WM_ENABLE, FALSE), E(main, WM_TIMER, 1), E(d, kAnswer, 42),
-                                       E(main, WM_ENABLE, TRUE)}));
+  EXPECT_SEQ(Log(), {E(main, WM_ENABLE, FALSE), E(main, WM_TIMER, 1), E(d, kAnswer, 42),
+                     E(main, WM_ENABLE, TRUE)});
 }
 
 // A dialog opened from inside another: each loop disables its own owner;

@@ -27,7 +27,7 @@ TEST_F(EntryField, TypingTellsTheOwnerOfEachChange) {
   take();
   type(e, "C:\\P");
   const Msg change = Control(201, EN_CHANGE, e);
-  EXPECT_EQ(take(), std::vector<Msg>(4, change));
+  EXPECT_SEQ(take(), (std::vector<Msg>(4, change)));
   EXPECT_EQ(text(e), "C:\\P");
   EXPECT_EQ(sel(e), std::make_pair(4, 4));
   EXPECT_TRUE(WinSendMsg(e, EM_QUERYCHANGED, nullptr, nullptr));
@@ -38,7 +38,7 @@ TEST_F(EntryField, TypingTellsTheOwnerOfEachChange) {
   key(e, VK_BACKSPACE);
   EXPECT_TRUE(take().empty()) << "nothing before the start to delete";
   key(e, VK_DELETE);
-  EXPECT_EQ(take(), std::vector<Msg>{change});
+  EXPECT_SEQ(take(), {change});
   EXPECT_EQ(text(e), ":\\P");
 }
 
@@ -86,7 +86,7 @@ TEST_F(EntryField, InsertSwitchesToOverwriting) {
   HWND e = make(WC_ENTRYFIELD, 0, 120, 24, 5, "abc");
   setSel(e, 1, 1);
   key(e, VK_INSERT);
-  EXPECT_EQ(take(), std::vector<Msg>{Control(5, EN_INSERTMODETOGGLE)});
+  EXPECT_SEQ(take(), {Control(5, EN_INSERTMODETOGGLE)});
   type(e, "XYZ");
   EXPECT_EQ(text(e), "aXYZ") << "over b and c, then added at the end";
   EXPECT_FALSE(WinSendMsg(e, EM_SETINSERTMODE, MPFROMSHORT(TRUE), nullptr)) << "it was overwriting";
@@ -103,7 +103,7 @@ TEST_F(EntryField, TheLimitCutsAndRefusesAndTheOwnerMayRaiseIt) {
   WinSendMsg(e, EM_SETSEL, MPFROM2SHORT(5, 5), nullptr);
   type(e, "y");
   EXPECT_EQ(text(e), "xxxxx");
-  EXPECT_EQ(take(), std::vector<Msg>{Control(8, EN_OVERFLOW)});
+  EXPECT_SEQ(take(), {Control(8, EN_OVERFLOW)});
 
   answer = [e](ULONG msg, MPARAM mp1, MPARAM) -> MRESULT {
     if (msg != WM_CONTROL || SHORT2FROMMP(mp1) != EN_OVERFLOW) return nullptr;
@@ -112,7 +112,7 @@ TEST_F(EntryField, TheLimitCutsAndRefusesAndTheOwnerMayRaiseIt) {
   };
   type(e, "y");
   EXPECT_EQ(text(e), "xxxxxy");
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(8, EN_OVERFLOW), Control(8, EN_CHANGE)}));
+  EXPECT_SEQ(take(), {Control(8, EN_OVERFLOW), Control(8, EN_CHANGE)});
 }
 
 TEST_F(EntryField, ControlDataGivesLimitAndSelectionAndTextGoesBeyondTheSharedCopy) {
@@ -145,7 +145,7 @@ TEST_F(EntryField, FocusAndKeysItLeaves) {
   WinSetFocus(HWND_DESKTOP, e);
   WinSetFocus(HWND_DESKTOP, owner);
   auto got = take();
-  EXPECT_EQ(got, (std::vector<Msg>{Control(3, EN_SETFOCUS, e), Control(3, EN_KILLFOCUS, e)}));
+  EXPECT_SEQ(got, {Control(3, EN_SETFOCUS, e), Control(3, EN_KILLFOCUS, e)});
   press(e, VK_TAB);
   press(e, VK_ENTER);
   got = take();

@@ -2,19 +2,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "PmTest.h"
+#include <algorithm>
+
+#include "MessageSequence.h"
 
 using namespace pmtest;
+using namespace msgseq;
 using os2test::spawnChild;
 using os2test::waitExit;
 
 namespace {
-
-std::vector<std::pair<HWND, bool>> focusEvents;  // window, gaining
-MRESULT EXPENTRY FocusRecorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_SETFOCUS) focusEvents.emplace_back(hwnd, SHORT1FROMMP(mp2) != 0);
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 OS2TEST_CHILD(focuser) {
   WinInitialize(0);
@@ -29,7 +26,6 @@ struct HookCall {
 };
 std::vector<HookCall> calls;
 BOOL secondAnswers = TRUE;
-int helpSeenByProc = 0;
 
 BOOL EXPENTRY FirstHook(HAB hab, ULONG mode, ULONG topic, ULONG sub, PRECTL) {
   calls.push_back({1, hab, mode, topic, sub, ::syscall(SYS_gettid)});
@@ -41,11 +37,6 @@ BOOL EXPENTRY SecondHook(HAB hab, ULONG mode, ULONG topic, ULONG sub, PRECTL) {
 }
 PFN AsPfn(PFNHELPHOOK h) { return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(h)); }
 
-MRESULT EXPENTRY HelpTarget(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_HELP) ++helpSeenByProc;
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 OS2TEST_CHILD(helper) {
   HWND target = std::stoul(args.at(0));
   WinInitialize(0);
@@ -54,7 +45,7 @@ OS2TEST_CHILD(helper) {
   return ok ? 0 : 1;
 }
 
-class FocusAndHooks : public PmFixture {
+class FocusAndHooks : public SequenceFixture {
  protected:
   HWND make(PCSZ cls, PFNWP proc) {
     WinRegisterClass(hab, cls, proc, 0, 0);
@@ -65,17 +56,19 @@ class FocusAndHooks : public PmFixture {
 }  // namespace
 
 TEST_F(FocusAndHooks, FocusIsOneWindowForTheWholeSystem) {
-  HWND a = make("Focus", FocusRecorder);
-  HWND b = make("Focus", FocusRecorder);
+  Watched() = {WM_SETFOCUS};
+  HWND a = make("Focus", Recorder);
+  HWND b = make("Focus", Recorder);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), 0u);
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, b));
-  EXPECT_EQ(focusEvents, (std::vector<std::pair<HWND, bool>>{{b, true}})) << "own window: told at once";
+  EXPECT_SEQ(Log(), {S(b, WM_SETFOCUS, 0, TRUE)}) << "own window: told at once";
 
   pid_t child = spawnChild("focuser", {std::to_string(a)});
   EXPECT_EQ(waitExit(child), 0);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
-  ASSERT_TRUE(PumpUntil(hab, [] { return focusEvents.size() >= 3; }));
-  EXPECT_EQ(focusEvents, (std::vector<std::pair<HWND, bool>>{{b, true}, {b, false}, {a, true}}));
+  // Another process's change reaches this one's windows through their queue.
+  ASSERT_TRUE(pumpUntil([] { return Log().size() >= 3; }));
+  EXPECT_SEQ(Log(), {S(b, WM_SETFOCUS, 0, TRUE), P(b, WM_SETFOCUS, a, FALSE), P(a, WM_SETFOCUS, b, TRUE)});
 
   WinDestroyWindow(b);
   EXPECT_FALSE(WinSetFocus(HWND_DESKTOP, b));
@@ -95,7 +88,8 @@ TEST_F(FocusAndHooks, FocusIsOneWindowForTheWholeSystem) {
 }
 
 TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue) {
-  HWND w = make("HelpTarget", HelpTarget);
+  Watched() = {WM_HELP};
+  HWND w = make("HelpTarget", Recorder);
   ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(FirstHook), 0));
   ASSERT_TRUE(WinSetHook(hab, hmq, HK_HELP, AsPfn(SecondHook), 0));
 
@@ -106,9 +100,13 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   EXPECT_EQ(calls[0].mode, static_cast<ULONG>(HLPM_FRAME));
   EXPECT_EQ(calls[0].topic, 5u);
   EXPECT_EQ(calls[0].subtopic, 6u);
-  EXPECT_EQ(helpSeenByProc, 1) << "the window procedure gets WM_HELP too";
+  EXPECT_SEQ(Take(), {S(w, WM_HELP, MPFROM2SHORT(5, 6), HLPM_FRAME)}) << "the window procedure gets WM_HELP too";
 
   // From another process, posted and sent: both run on this thread.
+  Describe() = [](HWND, ULONG, MPARAM, MPARAM) {
+    bool other = pmwinlayer::CurrentDelivery() == pmwinlayer::Delivery::kSentFromOther;
+    return std::string(other ? "from another process" : "");
+  };
   secondAnswers = FALSE;
   calls.clear();
   pid_t child = spawnChild("helper", {std::to_string(w)});
@@ -131,6 +129,12 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
       EXPECT_EQ(c.subtopic, 3u);
     }
   }
+  // The procedure got both, each as it came; the send may overtake the post.
+  auto both = Take();
+  std::stable_sort(both.begin(), both.end(),
+                   [](const Entry& x, const Entry& y) { return (x.flags & kPostedMsg) > (y.flags & kPostedMsg); });
+  EXPECT_SEQ(both, {P(w, WM_HELP, MPFROM2SHORT(1001, 0xFFFF), HLPM_WINDOW),
+                    S(w, WM_HELP, MPFROM2SHORT(20, 3), HLPM_MENU).with("from another process")});
 
   ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
   EXPECT_FALSE(WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, AsPfn(SecondHook), 0));
@@ -140,6 +144,7 @@ TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue)
   PumpUntil(hab, [] { return !calls.empty(); });
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].hook, 1);
+  EXPECT_SEQ(Take(), {P(w, WM_HELP, MPFROM2SHORT(9, 0xFFFF), HLPM_WINDOW)});
 
   EXPECT_FALSE(WinSetHook(hab, HMQ_CURRENT, 4, AsPfn(FirstHook), 0)) << "journal hooks are not kept";
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_PARAMETER_OUT_OF_RANGE));
@@ -167,36 +172,36 @@ PFN AnyPfn(F f) {
   return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
 }
 
-std::vector<std::string> hookLog;
+// The hooks write what they see into the message log, beside what the
+// window procedure gets.
 BOOL EXPENTRY SwallowOdd(HAB, PQMSG q, ULONG fs) {
-  hookLog.push_back("input " + std::to_string(LONGFROMMP(q->mp1)) + (fs == PM_REMOVE ? " remove" : " peek"));
+  const char* what = fs == PM_REMOVE ? "input hook, removed" : "input hook, peek";
+  Log().push_back(E(q->hwnd, q->msg, q->mp1, q->mp2).with(what));
   return (LONGFROMMP(q->mp1) & 1) ? TRUE : FALSE;
 }
 VOID EXPENTRY SeeSend(HAB, PSMHSTRUCT s, BOOL interTask) {
-  hookLog.push_back("send " + std::to_string(LONGFROMMP(s->mp1)) + (interTask ? " other" : " same"));
-}
-MRESULT EXPENTRY Numbers(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_USER) hookLog.push_back("proc " + std::to_string(LONGFROMMP(mp1)));
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Log().push_back(E(s->hwnd, s->msg, s->mp1, s->mp2).with(interTask ? "send hook, other" : "send hook, same"));
 }
 
 }  // namespace
 
 TEST_F(FocusAndHooks, InputHooksSeeWhatTheLoopTakesAndSendHooksSeeSends) {
-  HWND w = make("Numbers", Numbers);
+  Watched() = {WM_USER};
+  Describe() = [](HWND, ULONG, MPARAM, MPARAM) { return std::string("procedure"); };
+  HWND w = make("Numbers", Recorder);
   ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_INPUT, AnyPfn(SwallowOdd), 0));
   ASSERT_TRUE(WinSetHook(hab, HMQ_CURRENT, HK_SENDMSG, AnyPfn(SeeSend), 0));
   for (int i = 1; i <= 3; ++i) WinPostMsg(w, WM_USER, MPFROMLONG(i), nullptr);
   WinSendMsg(w, WM_USER, MPFROMLONG(7), nullptr);
   QMSG q;
   while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
-  EXPECT_EQ(hookLog, (std::vector<std::string>{"send 7 same", "proc 7", "input 1 remove", "input 2 remove",
-                                               "proc 2", "input 3 remove"}))
+  EXPECT_SEQ(Take(), {E(w, WM_USER, 7, 0).with("send hook, same"), S(w, WM_USER, 7, 0).with("procedure"),
+                      E(w, WM_USER, 1, 0).with("input hook, removed"), E(w, WM_USER, 2, 0).with("input hook, removed"),
+                      P(w, WM_USER, 2, 0).with("procedure"), E(w, WM_USER, 3, 0).with("input hook, removed")})
       << "odd numbers are swallowed by the input hook";
 
   ASSERT_TRUE(WinReleaseHook(hab, HMQ_CURRENT, HK_INPUT, AnyPfn(SwallowOdd), 0));
-  hookLog.clear();
   WinPostMsg(w, WM_USER, MPFROMLONG(5), nullptr);
   while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
-  EXPECT_EQ(hookLog, (std::vector<std::string>{"proc 5"}));
+  EXPECT_SEQ(Take(), {P(w, WM_USER, 5, 0).with("procedure")});
 }

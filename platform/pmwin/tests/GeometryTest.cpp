@@ -3,69 +3,36 @@
 // (sent or through the message loop) and compared with the expected table.
 #include <cstring>
 
-#include "PmTest.h"
+#include "MessageSequence.h"
 
 using namespace pmtest;
+using namespace msgseq;
 
 namespace {
 
-struct Seen {
-  HWND hwnd;
-  std::string what;  // "WM_SIZE 0,0->30,20 sent"
-  bool operator==(const Seen&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Seen& s) { return o << s.hwnd << " " << s.what; }
-
-std::vector<Seen> seen;
-const QMSG* dispatching = nullptr;
 SWP adjustTo{};  // a WM_ADJUSTWINDOWPOS answer: cx > 0 replaces the size
 
-std::string Describe(ULONG msg, MPARAM mp1, MPARAM mp2) {
-  auto two = [](MPARAM mp) {
-    return std::to_string(static_cast<SHORT>(SHORT1FROMMP(mp))) + "," +
-           std::to_string(static_cast<SHORT>(SHORT2FROMMP(mp)));
-  };
-  switch (msg) {
-    case WM_CREATE: return "WM_CREATE";
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_ADJUSTWINDOWPOS: {
-      auto* p = static_cast<PSWP>(PVOIDFROMMP(mp1));
-      return "WM_ADJUSTWINDOWPOS " + std::to_string(p->x) + "," + std::to_string(p->y) + " " +
-             std::to_string(p->cx) + "x" + std::to_string(p->cy);
-    }
-    case WM_SIZE: return "WM_SIZE " + two(mp1) + "->" + two(mp2);
-    case WM_MOVE: return "WM_MOVE";
-    case WM_SHOW: return std::string("WM_SHOW ") + (LONGFROMMP(mp1) ? "1" : "0");
-    case WM_ENABLE: return std::string("WM_ENABLE ") + (LONGFROMMP(mp1) ? "1" : "0");
-    case WM_ACTIVATE: return std::string("WM_ACTIVATE ") + (SHORT1FROMMP(mp1) ? "1" : "0");
-    case WM_SETFOCUS: return std::string("WM_SETFOCUS ") + (SHORT1FROMMP(mp2) ? "1" : "0");
-    case WM_PAINT: return "WM_PAINT";
-    case WM_CLOSE: return "WM_CLOSE";
-    case WM_SYSCOMMAND: return "WM_SYSCOMMAND " + std::to_string(SHORT1FROMMP(mp1));
-    default: return "0x" + std::to_string(msg);
-  }
-}
-
-MRESULT EXPENTRY Recorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  bool posted = dispatching && dispatching->hwnd == hwnd && dispatching->msg == msg && dispatching->mp1 == mp1 &&
-                dispatching->mp2 == mp2;
-  if (posted) dispatching = nullptr;
-  seen.push_back({hwnd, Describe(msg, mp1, mp2) + (posted ? " posted" : " sent")});
-  if (msg == WM_ADJUSTWINDOWPOS && adjustTo.cx > 0) {
-    auto* p = static_cast<PSWP>(PVOIDFROMMP(mp1));
-    p->cx = adjustTo.cx;
-    p->cy = adjustTo.cy;
-  }
-  if (msg == WM_CLOSE) return nullptr;  // recorded, not acted on
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-class Geometry : public PmFixture {
+class Geometry : public SequenceFixture {
  protected:
   void SetUp() override {
-    PmFixture::SetUp();
-    seen.clear();
+    SequenceFixture::SetUp();
     adjustTo = SWP{};
+    WatchAll() = true;
+    // The place and size a window is offered, as it was offered.
+    Describe() = [](HWND, ULONG msg, MPARAM mp1, MPARAM) {
+      if (msg != WM_ADJUSTWINDOWPOS) return std::string();
+      auto* p = static_cast<PSWP>(PVOIDFROMMP(mp1));
+      return std::to_string(p->x) + "," + std::to_string(p->y) + " " + std::to_string(p->cx) + "x" +
+             std::to_string(p->cy);
+    };
+    Behaviours()[0] = [](HWND, ULONG msg, MPARAM mp1, MPARAM, MRESULT&) {
+      if (msg == WM_ADJUSTWINDOWPOS && adjustTo.cx > 0) {
+        auto* p = static_cast<PSWP>(PVOIDFROMMP(mp1));
+        p->cx = adjustTo.cx;
+        p->cy = adjustTo.cy;
+      }
+      return msg == WM_CLOSE;  // recorded, not acted on
+    };
     ASSERT_TRUE(WinRegisterClass(hab, "Rec", Recorder, 0, 0));
     ASSERT_TRUE(WinRegisterClass(hab, "RecMove", Recorder, CS_MOVENOTIFY, 0));
   }
@@ -74,52 +41,37 @@ class Geometry : public PmFixture {
     return WinCreateWindow(parent, cls, "", style, x, y, cx, cy, 0, HWND_TOP, id, nullptr, nullptr);
   }
   // Dispatches what the loop has (WM_PAINT included) until it has nothing.
-  void pump() {
-    QMSG q;
-    for (int guard = 0; guard < 1000 && WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE); ++guard) {
-      dispatching = &q;
-      WinDispatchMsg(hab, &q);
-      dispatching = nullptr;
-    }
-  }
-  std::vector<Seen> take(HWND only = 0) {
-    std::vector<Seen> out;
-    for (auto& s : seen)
-      if (!only || s.hwnd == only) out.push_back(s);
-    seen.clear();
-    return out;
-  }
+  void pump() { drain(); }
 };
 
 }  // namespace
 
 TEST_F(Geometry, CreateShowMoveSizeHideAsMessageSequences) {
   HWND top = make(HWND_DESKTOP, 100, 50, 200, 150, 0, 1, "RecMove");
-  EXPECT_EQ(take(), (std::vector<Seen>{{top, "WM_CREATE sent"}, {top, "WM_ADJUSTWINDOWPOS 100,50 200x150 sent"}}));
+  EXPECT_SEQ(Take(), {S(top, WM_CREATE), S(top, WM_ADJUSTWINDOWPOS).with("100,50 200x150")});
   pump();
-  EXPECT_EQ(take(), std::vector<Seen>{}) << "hidden: nothing to paint";
+  EXPECT_SEQ(Take(), {}) << "hidden: nothing to paint";
 
   struct Step {
     const char* name;
     ULONG fl;
     LONG x, y, cx, cy;
-    std::vector<std::string> expected;
+    std::vector<Entry> expected;
   } steps[] = {
-      {"show", SWP_SHOW, 0, 0, 0, 0, {"WM_SHOW 1 sent", "WM_PAINT posted"}},
-      {"move", SWP_MOVE, 10, 20, 0, 0, {"WM_ADJUSTWINDOWPOS 10,20 200x150 sent", "WM_MOVE sent"}},
+      {"show", SWP_SHOW, 0, 0, 0, 0, {S(top, WM_SHOW, TRUE, 0), P(top, WM_PAINT, 0, 0)}},
+      {"move", SWP_MOVE, 10, 20, 0, 0, {S(top, WM_ADJUSTWINDOWPOS).with("10,20 200x150"), S(top, WM_MOVE)}},
       {"size", SWP_SIZE, 0, 0, 300, 100,
-       {"WM_ADJUSTWINDOWPOS 10,20 300x100 sent", "WM_SIZE 200,150->300,100 sent", "WM_PAINT posted"}},
-      {"same size again", SWP_SIZE, 0, 0, 300, 100, {"WM_ADJUSTWINDOWPOS 10,20 300x100 sent"}},
-      {"no adjusting", SWP_MOVE | SWP_NOADJUST, 0, 0, 0, 0, {"WM_MOVE sent"}},
-      {"hide", SWP_HIDE, 0, 0, 0, 0, {"WM_SHOW 0 sent"}},
+       {S(top, WM_ADJUSTWINDOWPOS).with("10,20 300x100"),
+        S(top, WM_SIZE, MPFROM2SHORT(200, 150), MPFROM2SHORT(300, 100)), P(top, WM_PAINT, 0, 0)}},
+      {"same size again", SWP_SIZE, 0, 0, 300, 100, {S(top, WM_ADJUSTWINDOWPOS).with("10,20 300x100")}},
+      {"no adjusting", SWP_MOVE | SWP_NOADJUST, 0, 0, 0, 0, {S(top, WM_MOVE)}},
+      {"hide", SWP_HIDE, 0, 0, 0, 0, {S(top, WM_SHOW, FALSE, 0)}},
   };
   for (auto& s : steps) {
     SCOPED_TRACE(s.name);
     ASSERT_TRUE(WinSetWindowPos(top, 0, s.x, s.y, s.cx, s.cy, s.fl));
     pump();
-    std::vector<Seen> want;
-    for (auto& e : s.expected) want.push_back({top, e});
-    EXPECT_EQ(take(), want);
+    EXPECT_SEQ(Take(), (s.expected));
   }
   SWP swp;
   ASSERT_TRUE(WinQueryWindowPos(top, &swp));
@@ -136,14 +88,14 @@ TEST_F(Geometry, CreateShowMoveSizeHideAsMessageSequences) {
 
   // WM_MOVE only for CS_MOVENOTIFY classes; WM_ENABLE when the state changes.
   HWND plain = make(HWND_DESKTOP, 0, 0, 10, 10, 0);
-  take();
+  Take();
   WinSetWindowPos(plain, 0, 5, 5, 0, 0, SWP_MOVE | SWP_NOADJUST);
   EXPECT_TRUE(WinEnableWindow(plain, FALSE));
   EXPECT_TRUE(WinEnableWindow(plain, FALSE));
   EXPECT_FALSE(WinIsWindowEnabled(plain));
   EXPECT_TRUE(WinEnableWindow(plain, TRUE));
   EXPECT_TRUE(WinIsWindowEnabled(plain));
-  EXPECT_EQ(take(), (std::vector<Seen>{{plain, "WM_ENABLE 0 sent"}, {plain, "WM_ENABLE 1 sent"}}));
+  EXPECT_SEQ(Take(), {S(plain, WM_ENABLE, FALSE, 0), S(plain, WM_ENABLE, TRUE, 0)});
   EXPECT_FALSE(WinSetWindowPos(0x7fffffff, 0, 0, 0, 0, 0, SWP_SHOW));
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
 }
@@ -238,17 +190,17 @@ TEST_F(Geometry, ActivationMovesBetweenTopLevelWindowsAndBringsTheFocus) {
   HWND b = make(HWND_DESKTOP, 0, 0, 50, 50);
   HWND inA = make(a, 0, 0, 10, 10);
   pump();
-  take();
+  Take();
   ASSERT_TRUE(WinSetWindowPos(a, 0, 0, 0, 0, 0, SWP_ACTIVATE));
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
   EXPECT_EQ(WinQueryWindow(WinQueryDesktopWindow(hab, 0), QW_TOP), a) << "brought to the top";
   ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, b));
-  EXPECT_EQ(take(), (std::vector<Seen>{{a, "WM_ACTIVATE 1 sent"}, {a, "WM_ACTIVATE 0 sent"}, {b, "WM_ACTIVATE 1 sent"}}));
+  EXPECT_SEQ(Take(), {S(a, WM_ACTIVATE, TRUE, a), S(a, WM_ACTIVATE, FALSE, a), S(b, WM_ACTIVATE, TRUE, b)});
 
   // The focus into a window of a activates a again.
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, inA));
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
-  EXPECT_EQ(take(), (std::vector<Seen>{{b, "WM_ACTIVATE 0 sent"}, {a, "WM_ACTIVATE 1 sent"}, {inA, "WM_SETFOCUS 1 sent"}}));
+  EXPECT_SEQ(Take(), {S(b, WM_ACTIVATE, FALSE, b), S(a, WM_ACTIVATE, TRUE, a), S(inA, WM_SETFOCUS, 0, TRUE)});
   // Hiding the active window leaves none active.
   WinShowWindow(a, FALSE);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), 0u);
@@ -335,13 +287,12 @@ TEST_F(Geometry, AFrameIsCentredWhenFirstShownAndItsSystemCommandsReachTheClient
   // Close from the system menu (a double click) and from the client's own
   // system command: each becomes WM_CLOSE posted to the client.
   pump();
-  take();
+  Take();
   WinSendMsg(WinWindowFromID(frame, FID_SYSMENU), 0x0073 /* button 1 double click */, nullptr, nullptr);
   WinSendMsg(client, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), nullptr);
   pump();
-  EXPECT_EQ(take(client), (std::vector<Seen>{{client, "WM_SYSCOMMAND " + std::to_string(SC_CLOSE) + " sent"},
-                                            {client, "WM_CLOSE posted"},
-                                            {client, "WM_CLOSE posted"}}));
+  EXPECT_SEQ(Take(client), {S(client, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0), P(client, WM_CLOSE, 0, 0),
+                            P(client, WM_CLOSE, 0, 0)});
   // The minimise button hides the frame; restoring shows it again.
   HWND minmax = WinWindowFromID(frame, FID_MINMAX);
   WinSendMsg(minmax, 0x0071, MPFROM2SHORT(5, 5), nullptr);

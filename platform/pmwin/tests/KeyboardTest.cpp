@@ -1,9 +1,9 @@
 // Keys: WM_CHAR to the focus window with the platform's flags, routed when
 // the loop reads it; activation of top-level windows with the focus.
-#include "InputSequence.h"
+#include "MessageSequence.h"
 #include "pmwinlayer.h"
 
-using namespace inputseq;
+using namespace msgseq;
 using pmwinlayer::InjectKey;
 
 namespace {
@@ -75,7 +75,7 @@ TEST_F(Keyboard, CharFlagsCodesAndScanCodes) {
     want.push_back(E(w, WM_CHAR, U(CharMp1(c.fs, c.scan)), U(MPFROM2SHORT(c.ch2, c.vk2))));
   }
   drain();
-  EXPECT_EQ(Only(WM_CHAR), want);
+  EXPECT_SEQ(Only(WM_CHAR), (want));
 }
 
 // The focus changes while the first key is handled: the second key, given
@@ -93,8 +93,8 @@ TEST_F(Keyboard, KeysGoToTheFocusWindowWhenTheyAreRead) {
   InjectKey(0, 'y');
   drain();
   MPARAM x = CharMp1(KC_CHAR | KC_SCANCODE, 0x2D), y = CharMp1(KC_CHAR | KC_SCANCODE, 0x15);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(a, WM_CHAR, U(x), 'x'), E(a, WM_SETFOCUS, b, FALSE), E(b, WM_SETFOCUS, a, TRUE),
-                                       E(b, WM_CHAR, U(y), 'y')}));
+  EXPECT_SEQ(Log(), {E(a, WM_CHAR, U(x), 'x'), E(a, WM_SETFOCUS, b, FALSE), E(b, WM_SETFOCUS, a, TRUE),
+                     E(b, WM_CHAR, U(y), 'y')});
 }
 
 // No keys for a focus window that is disabled or hidden, itself or through

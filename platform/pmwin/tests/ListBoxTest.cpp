@@ -80,11 +80,11 @@ TEST_F(ListBox, SelectingByMessageTellsTheOwner) {
   EXPECT_TRUE(WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(3), MPFROMLONG(TRUE)));
   EXPECT_EQ(selected(l), std::vector<LONG>{3}) << "a single-selection list has one";
   EXPECT_TRUE(WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(3), MPFROMLONG(TRUE)));
-  EXPECT_EQ(take(), std::vector<Msg>(2, select)) << "selecting it again is no change";
+  EXPECT_SEQ(take(), (std::vector<Msg>(2, select))) << "selecting it again is no change";
   EXPECT_FALSE(WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(4), MPFROMLONG(TRUE)));
   EXPECT_TRUE(WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMLONG(FALSE)));
   EXPECT_TRUE(selected(l).empty());
-  EXPECT_EQ(take(), std::vector<Msg>{select});
+  EXPECT_SEQ(take(), {select});
 
   HWND m = list(LS_MULTIPLESEL, 5, 51);
   WinSendMsg(m, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
@@ -130,7 +130,7 @@ TEST_F(ListBox, KeysMoveTheSelectionAndKeepItInView) {
     EXPECT_EQ(std::count(got.begin(), got.end(), Control(50, LN_SELECT, l)), s.told ? 1 : 0);
   }
   press(l, VK_ENTER);
-  EXPECT_EQ(take(), std::vector<Msg>{Control(50, LN_ENTER, l)});
+  EXPECT_SEQ(take(), {Control(50, LN_ENTER, l)});
 }
 
 TEST_F(ListBox, ShiftAndCtrlInAnExtendedSelectionAndSpaceInAMultipleOne) {
@@ -166,7 +166,7 @@ TEST_F(ListBox, ThePointerSelectsTogglesDragsAndChooses) {
   click(l, 50, rowY(2));
   EXPECT_EQ(selected(l), std::vector<LONG>{2});
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), l);
-  EXPECT_EQ(take(), (std::vector<Msg>{Control(50, LN_SETFOCUS, l), Control(50, LN_SELECT, l)}));
+  EXPECT_SEQ(take(), {Control(50, LN_SETFOCUS, l), Control(50, LN_SELECT, l)});
   down(l, 50, rowY(0));
   WinSendMsg(l, WM_MOUSEMOVE, MPFROM2SHORT(50, rowY(3)), nullptr);
   up(l, 50, rowY(3));
@@ -174,7 +174,7 @@ TEST_F(ListBox, ThePointerSelectsTogglesDragsAndChooses) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
   take();
   WinSendMsg(l, WM_BUTTON1DBLCLK, MPFROM2SHORT(50, rowY(3)), nullptr);
-  EXPECT_EQ(take(), std::vector<Msg>{Control(50, LN_ENTER, l)});
+  EXPECT_SEQ(take(), {Control(50, LN_ENTER, l)});
   click(l, 50, 1);
   EXPECT_EQ(selected(l), std::vector<LONG>{3}) << "the border is no item";
 
@@ -195,7 +195,7 @@ TEST_F(ListBox, TheTopIndexStaysWhereTheLastPageIsFull) {
   HWND l = list(0, 12);
   EXPECT_TRUE(WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(4), nullptr));
   EXPECT_EQ(top(l), 4);
-  EXPECT_EQ(take(), std::vector<Msg>{Control(50, LN_SCROLL, l)});
+  EXPECT_SEQ(take(), {Control(50, LN_SCROLL, l)});
   WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(11), nullptr);
   EXPECT_EQ(top(l), 12 - kRows);
   EXPECT_FALSE(WinSendMsg(l, LM_SETTOPINDEX, MPFROMSHORT(12), nullptr));

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "PmTest.h"
+#include "MessageSequence.h"
 
 using namespace pmtest;
 using os2test::spawnChild;
@@ -30,15 +30,9 @@ HWND ObjectWindow(HAB hab, PCSZ cls, PFNWP proc) {
 
 // ---- 10,000 posts -----------------------------------------------------------
 
-std::vector<unsigned long> received;
-bool allPosted = false;
-
 MRESULT EXPENTRY Collector(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kNumbered) {
-    received.push_back(LONGFROMMP(mp1));
-    if (received.size() % 250 == 0) ::usleep(1000);  // a receiver slower than its sender
-  }
-  if (msg == kDone) allPosted = true;
+  if (msg == kNumbered || msg == kDone) msgseq::Record(hwnd, msg, mp1, mp2);
+  if (msg == kNumbered && msgseq::Log().size() % 250 == 0) ::usleep(1000);  // a receiver slower than its sender
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -124,7 +118,7 @@ MRESULT EXPENTRY Who(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class Messages : public PmFixture {};
+class Messages : public msgseq::SequenceFixture {};
 
 }  // namespace
 
@@ -133,10 +127,12 @@ TEST_F(Messages, TenThousandPostsFromAnotherProcessArriveInOrderWhenTheReceiverI
   pid_t child = spawnChild("poster", {std::to_string(w), "10000"});
   // Read nothing until the poster has filled the queue.
   ASSERT_TRUE(os2test::waitFor([&] { return trace("WinPostMsg").size() >= 5; }));
-  ASSERT_TRUE(PumpUntil(hab, [] { return allPosted; }));
+  ASSERT_TRUE(PumpUntil(hab, [] { return !msgseq::Only(kDone).empty(); }));
   EXPECT_EQ(waitExit(child), 0) << "a post failed in the sender";
-  ASSERT_EQ(received.size(), 10000u);
-  for (unsigned long i = 0; i < received.size(); ++i) ASSERT_EQ(received[i], i) << "out of order at " << i;
+  std::vector<msgseq::Entry> expected;
+  for (unsigned long i = 0; i < 10000; ++i) expected.push_back(msgseq::P(w, kNumbered, i, 0));
+  expected.push_back(msgseq::P(w, kDone, 0, 0));
+  EXPECT_SEQ(msgseq::Log(), (expected));
 
   std::vector<os2test::TraceLine> lines;
   for (auto& l : trace("WinPostMsg"))

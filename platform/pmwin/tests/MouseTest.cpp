@@ -2,10 +2,10 @@
 // pointer, in that window's coordinates, routed when the loop reads them;
 // double clicks; a press activates its top-level window; disabled and
 // hidden windows get nothing.
-#include "InputSequence.h"
+#include "MessageSequence.h"
 #include "pmwinlayer.h"
 
-using namespace inputseq;
+using namespace msgseq;
 using pmwinlayer::InjectMouse;
 
 namespace {
@@ -41,11 +41,11 @@ TEST_F(Mouse, EventsGoToTheWindowUnderThePointerInItsCoordinates) {
   InjectMouse(101, 249, 3, false, KC_SHIFT);
   drain();
   uintptr_t shift = U(MPFROM2SHORT(HT_NORMAL, KC_SHIFT));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(a, WM_MOUSEMOVE, At(5, 5)), E(top, WM_ACTIVATE, TRUE, top),
-                                       E(a, WM_BUTTON1DOWN, At(6, 7)), E(a, WM_BUTTON1UP, At(6, 7)),
-                                       E(top, WM_BUTTON2DOWN, At(150, 100)), E(top, WM_BUTTON2UP, At(150, 100)),
-                                       E(top, WM_BUTTON3DOWN, At(1, 149), shift),
-                                       E(top, WM_BUTTON3UP, At(1, 149), shift)}))
+  EXPECT_SEQ(Log(), {E(a, WM_MOUSEMOVE, At(5, 5)), E(top, WM_ACTIVATE, TRUE, top),
+                     E(a, WM_BUTTON1DOWN, At(6, 7)), E(a, WM_BUTTON1UP, At(6, 7)),
+                     E(top, WM_BUTTON2DOWN, At(150, 100)), E(top, WM_BUTTON2UP, At(150, 100)),
+                     E(top, WM_BUTTON3DOWN, At(1, 149), shift),
+                     E(top, WM_BUTTON3UP, At(1, 149), shift)})
       << "the first press activates the window; later ones find it active";
   POINTL p{};
   ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &p));
@@ -98,9 +98,9 @@ TEST_F(Mouse, TheCaptureWindowGetsEverythingUntilItLetsGo) {
   InjectMouse(50, 50, 1, false);
   InjectMouse(250, 200, 0, false);
   drain();
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(top, WM_ACTIVATE, TRUE, top), E(a, WM_BUTTON1DOWN, At(5, 5)),
-                                       E(a, WM_MOUSEMOVE, At(140, 90)), E(a, WM_MOUSEMOVE, At(-60, -60)),
-                                       E(a, WM_BUTTON1UP, At(-60, -60)), E(top, WM_MOUSEMOVE, At(150, 100))}));
+  EXPECT_SEQ(Log(), {E(top, WM_ACTIVATE, TRUE, top), E(a, WM_BUTTON1DOWN, At(5, 5)),
+                     E(a, WM_MOUSEMOVE, At(140, 90)), E(a, WM_MOUSEMOVE, At(-60, -60)),
+                     E(a, WM_BUTTON1UP, At(-60, -60)), E(top, WM_MOUSEMOVE, At(150, 100))});
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
   ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, b));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), b);
@@ -117,7 +117,7 @@ TEST_F(Mouse, DisabledAndHiddenWindowsGetNothing) {
   Log().clear();
   click(215, 115);  // on disabled b: not b, not its parent behind it
   click(115, 185);
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(under, WM_BUTTON1DOWN, At(5, 5)), E(under, WM_BUTTON1UP, At(5, 5))}));
+  EXPECT_SEQ(Log(), {E(under, WM_BUTTON1DOWN, At(5, 5)), E(under, WM_BUTTON1UP, At(5, 5))});
   (void)cover;
 
   // Inside a disabled window (a dialog's owner during its modal loop).
@@ -130,7 +130,7 @@ TEST_F(Mouse, DisabledAndHiddenWindowsGetNothing) {
   WinEnableWindow(top, TRUE);
   Log().clear();
   click(215, 115);
-  EXPECT_EQ(Only(WM_BUTTON1DOWN), (std::vector<Entry>{E(b, WM_BUTTON1DOWN, At(15, 5))}));
+  EXPECT_SEQ(Only(WM_BUTTON1DOWN), {E(b, WM_BUTTON1DOWN, At(15, 5))});
 }
 
 TEST_F(Mouse, SettingThePointerPositionMovesOverTheWindowThere) {
@@ -140,7 +140,7 @@ TEST_F(Mouse, SettingThePointerPositionMovesOverTheWindowThere) {
   EXPECT_EQ(p.x, 120);
   EXPECT_EQ(p.y, 125);
   drain();
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(a, WM_MOUSEMOVE, At(10, 15))}));
+  EXPECT_SEQ(Log(), {E(a, WM_MOUSEMOVE, At(10, 15))});
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(Mle, EachEditTellsTheOwnerAndReadOnlyRefusesTyping) {
   type(m, "c");
   press(m, VK_BACKSPACE);
   const Msg change = Control(4, MLN_CHANGE, m);
-  EXPECT_EQ(take(), std::vector<Msg>(5, change));
+  EXPECT_SEQ(take(), (std::vector<Msg>(5, change)));
   EXPECT_EQ(send(m, MLM_QUERYLINECOUNT), 2);
   EXPECT_TRUE(send(m, MLM_QUERYCHANGED));
   send(m, MLM_SETCHANGED, FALSE);
@@ -133,7 +133,7 @@ TEST_F(Mle, EachEditTellsTheOwnerAndReadOnlyRefusesTyping) {
   EXPECT_EQ(text(m), "top\r\nab\r\n") << "inserting by message works on a read-only control";
   EXPECT_EQ(send(m, MLM_DELETE, 0, 4), 4);
   EXPECT_EQ(text(m), "ab\r\n");
-  EXPECT_EQ(take(), std::vector<Msg>(2, change));
+  EXPECT_SEQ(take(), (std::vector<Msg>(2, change)));
 }
 
 TEST_F(Mle, TheTextLimitRefusesWhatDoesNotFit) {
@@ -146,7 +146,7 @@ TEST_F(Mle, TheTextLimitRefusesWhatDoesNotFit) {
   type(m, "ghi");
   EXPECT_EQ(text(m), "abcdefgh");
   const Msg change = Control(4, MLN_CHANGE, m);
-  EXPECT_EQ(take(), (std::vector<Msg>{change, change, Control(4, MLN_OVERFLOW, m)}));
+  EXPECT_SEQ(take(), {change, change, Control(4, MLN_OVERFLOW, m)});
 }
 
 TEST_F(Mle, WordWrapBreaksAfterTheLastBlankThatFits) {

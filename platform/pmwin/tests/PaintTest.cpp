@@ -1,11 +1,12 @@
 // Painting: update regions, WM_PAINT from the message loop, clipping by
 // siblings above and by children (WS_CLIPCHILDREN), read back by pixel from
 // the top-level window's backing surface; the Win drawing calls' edges.
-#include "PmTest.h"
+#include "MessageSequence.h"
 #include "pmgpi.h"
 #include "pmwinlayer.h"
 
 using namespace pmtest;
+using namespace msgseq;
 
 // Text arrives in the graphics engine in a later part: until then the text
 // test is skipped.
@@ -17,39 +18,35 @@ namespace {
 constexpr LONG kRed = 0xFF0000;
 constexpr LONG kGreen = 0x00FF00;
 
-std::vector<std::pair<HWND, ULONG>> log;
 LONG fillWith = kRed;  // what a Painter fills its whole window with on WM_PAINT
 RECTL lastPaintRect;
 
-MRESULT EXPENTRY Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT || msg >= WM_USER) log.emplace_back(hwnd, msg);
-  if (msg == WM_PAINT) {
-    HPS hps = WinBeginPaint(hwnd, 0, &lastPaintRect);
-    RECTL all;
-    WinQueryWindowRect(hwnd, &all);
-    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-    WinFillRect(hps, &all, fillWith);
-    WinEndPaint(hps);
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// Painters record WM_PAINT and the test's own messages, and paint their
+// whole window in one colour.
+bool PaintAll(HWND hwnd, ULONG msg, MPARAM, MPARAM, MRESULT&) {
+  if (msg != WM_PAINT) return false;
+  HPS hps = WinBeginPaint(hwnd, 0, &lastPaintRect);
+  RECTL all;
+  WinQueryWindowRect(hwnd, &all);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(hps, &all, fillWith);
+  WinEndPaint(hps);
+  return true;
 }
 
-class Paint : public PmFixture {
+class Paint : public SequenceFixture {
  protected:
   void SetUp() override {
-    PmFixture::SetUp();
-    log.clear();
+    SequenceFixture::SetUp();
+    Watched() = {WM_PAINT, WM_USER, WM_USER + 1, WM_USER + 7};
+    Behaviours()[0] = PaintAll;
     fillWith = kRed;
-    ASSERT_TRUE(WinRegisterClass(hab, "Painter", Painter, 0, 0));
+    ASSERT_TRUE(WinRegisterClass(hab, "Painter", Recorder, 0, 0));
   }
   HWND make(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE) {
     return WinCreateWindow(parent, "Painter", "", style, x, y, cx, cy, 0, HWND_TOP, 0, nullptr, nullptr);
   }
-  void pump() {
-    QMSG q;
-    for (int guard = 0; guard < 1000 && WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE); ++guard) WinDispatchMsg(hab, &q);
-  }
+  void pump() { drain(); }
   // A pixel of a top-level window's surface (surface coordinates).
   ULONG pel(HWND top, LONG x, LONG y) {
     GPISURFACE s{};
@@ -74,13 +71,12 @@ TEST_F(Paint, WmPaintComesWhenTheQueueIsOtherwiseEmptyParentsFirst) {
   WinShowWindow(top, TRUE);
   WinPostMsg(top, WM_USER + 1, nullptr, nullptr);
   pump();
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{
-                     {child, WM_USER}, {top, WM_USER + 1}, {top, WM_PAINT}, {child, WM_PAINT}}));
+  EXPECT_SEQ(Take(), {P(child, WM_USER, 0, 0), P(top, WM_USER + 1, 0, 0), P(top, WM_PAINT, 0, 0),
+                      P(child, WM_PAINT, 0, 0)});
   RECTL r;
   EXPECT_FALSE(WinQueryUpdateRect(top, &r)) << "painted: nothing left";
 
   // An update region collects rectangles; WinBeginPaint hands back its bounds.
-  log.clear();
   RECTL a{5, 50, 15, 60}, b{40, 70, 45, 90};
   WinInvalidateRect(top, &a, FALSE);
   WinInvalidateRect(top, &b, FALSE);
@@ -91,19 +87,18 @@ TEST_F(Paint, WmPaintComesWhenTheQueueIsOtherwiseEmptyParentsFirst) {
   ASSERT_TRUE(WinQueryUpdateRect(top, &r));
   EXPECT_EQ(V(r), (std::vector<LONG>{5, 50, 45, 80}));
   pump();
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{top, WM_PAINT}}));
+  EXPECT_SEQ(Take(), {P(top, WM_PAINT, 0, 0)});
   EXPECT_EQ(V(lastPaintRect), (std::vector<LONG>{5, 50, 45, 80}));
 
   // Hidden windows collect nothing; WinUpdateWindow paints at once.
-  log.clear();
   WinShowWindow(child, FALSE);
   pump();
-  log.clear();
+  Take();
   WinInvalidateRect(child, nullptr, FALSE);
   EXPECT_FALSE(WinQueryUpdateRect(child, &r));
   WinInvalidateRect(top, nullptr, FALSE);
   ASSERT_TRUE(WinUpdateWindow(top));
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{top, WM_PAINT}}));
+  EXPECT_SEQ(Take(), {S(top, WM_PAINT, 0, 0)}) << "sent before WinUpdateWindow returns";
   EXPECT_FALSE(WinInvalidateRect(0x7fffffff, nullptr, FALSE));
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
 }
@@ -257,7 +252,7 @@ TEST_F(Paint, PaintingSwitchedOffKeepsThePictureUntilItIsOnAgain) {
   ASSERT_EQ(pel(top, 15, 15), static_cast<ULONG>(kRed));
   RECTL pending{0, 0, 5, 5};
   WinInvalidateRect(child, &pending, FALSE);
-  log.clear();
+  Take();
   ASSERT_TRUE(WinEnableWindowUpdate(child, FALSE));
   // While off: what was waiting and what is asked now paint nothing, and
   // drawing through a presentation space leaves no mark.
@@ -271,14 +266,13 @@ TEST_F(Paint, PaintingSwitchedOffKeepsThePictureUntilItIsOnAgain) {
   WinFillRect(ps, &all, CLR_BLUE);
   WinReleasePS(ps);
   pump();
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{top, WM_PAINT}})) << "the parent paints, the child does not";
+  EXPECT_SEQ(Take(), {P(top, WM_PAINT, 0, 0)}) << "the parent paints, the child does not";
   EXPECT_EQ(pel(top, 15, 15), static_cast<ULONG>(kRed)) << "the child keeps its picture";
   EXPECT_EQ(pel(top, 5, 5), static_cast<ULONG>(kGreen));
   // On again: the whole window paints once.
-  log.clear();
   ASSERT_TRUE(WinEnableWindowUpdate(child, TRUE));
   pump();
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{child, WM_PAINT}}));
+  EXPECT_SEQ(Take(), {P(child, WM_PAINT, 0, 0)});
   EXPECT_EQ(V(lastPaintRect), (std::vector<LONG>{0, 0, 20, 20}));
   EXPECT_EQ(pel(top, 15, 15), static_cast<ULONG>(kGreen));
   EXPECT_FALSE(WinEnableWindowUpdate(0x7fffffff, FALSE));
@@ -287,15 +281,14 @@ TEST_F(Paint, PaintingSwitchedOffKeepsThePictureUntilItIsOnAgain) {
 TEST_F(Paint, ASubclassedWindowSeesItsMessagesFirst) {
   HWND w = make(HWND_DESKTOP, 0, 0, 10, 10, 0);
   static PFNWP old = nullptr;
-  static int seen = 0;
-  seen = 0;
+  Describe() = [](HWND, ULONG, MPARAM, MPARAM) { return std::string("class procedure"); };
   old = WinSubclassWindow(w, [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-    if (m == WM_USER + 7) ++seen;
+    if (m == WM_USER + 7) Record(h, m, a, b, "subclass");
     return old(h, m, a, b);
   });
-  ASSERT_EQ(old, &Painter);
+  ASSERT_EQ(old, &Recorder);
   WinSendMsg(w, WM_USER + 7, nullptr, nullptr);
-  EXPECT_EQ(seen, 1);
-  EXPECT_EQ(log, (std::vector<std::pair<HWND, ULONG>>{{w, WM_USER + 7}})) << "and passes it on";
+  EXPECT_SEQ(Take(), {S(w, WM_USER + 7, 0, 0).with("subclass"), S(w, WM_USER + 7, 0, 0).with("class procedure")})
+      << "and passes it on";
   EXPECT_EQ(WinSubclassWindow(0x7fffffff, old), nullptr);
 }

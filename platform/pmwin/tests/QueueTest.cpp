@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PmTest.h"
+#include "MessageSequence.h"
 
 using namespace pmtest;
 using os2test::spawnChild;
@@ -23,16 +23,19 @@ HWND ObjectWindow(HAB hab, PCSZ cls, PFNWP proc) {
   return WinCreateWindow(HWND_OBJECT, cls, "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 1, nullptr, nullptr);
 }
 
-std::vector<unsigned long> received;
-bool doneSeen = false;
-
+// Records the numbered messages and the end of a flood; a number with a
+// window in mp2 is answered there with the same number.
 MRESULT EXPENTRY Collector(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kNumbered) {
-    received.push_back(LONGFROMMP(mp1));
-    if (HWNDFROMMP(mp2)) WinPostMsg(HWNDFROMMP(mp2), kNumbered, mp1, nullptr);
-  }
-  if (msg == kDone) doneSeen = true;
+  if (msg == kNumbered || msg == kDone) msgseq::Record(hwnd, msg, mp1, mp2);
+  if (msg == kNumbered && HWNDFROMMP(mp2)) WinPostMsg(HWNDFROMMP(mp2), kNumbered, mp1, nullptr);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The numbers received, in order.
+std::vector<unsigned long> Received() {
+  std::vector<unsigned long> out;
+  for (auto& e : msgseq::Only(kNumbered)) out.push_back(e.mp1);
+  return out;
 }
 
 std::string Join(const std::vector<unsigned long>& v) {
@@ -63,7 +66,7 @@ bool FinishFlood(HAB hab, HWND other) {
     Pump(hab);
     if (std::chrono::steady_clock::now() > deadline) return false;
   }
-  return PumpUntil(hab, [] { return doneSeen; });
+  return PumpUntil(hab, [] { return !msgseq::Only(kDone).empty(); });
 }
 
 OS2TEST_CHILD(sized) {
@@ -81,7 +84,7 @@ OS2TEST_CHILD(flooder) {
   Publish(args.at(0), {ObjectWindow(hab, "Collector", Collector)});
   auto accepted = Flood(parent, std::stoi(args.at(2)));
   if (!FinishFlood(hab, parent)) return 1;
-  os2test::writeFile(args.at(0) + ".result", Join(accepted) + "\n" + Join(received) + "\n");
+  os2test::writeFile(args.at(0) + ".result", Join(accepted) + "\n" + Join(Received()) + "\n");
   return 0;
 }
 
@@ -112,8 +115,7 @@ class Queues : public PmFixture {
  protected:
   void SetUp() override {
     PmFixture::SetUp();
-    received.clear();
-    doneSeen = false;
+    msgseq::Log().clear();
   }
   std::vector<unsigned long> publisher(const std::string& child, const std::vector<std::string>& args, pid_t& pid) {
     std::vector<std::string> all = {file(child)};
@@ -153,10 +155,10 @@ TEST_P(QueueSizes, HoldWhatTheCreatorAskedAndRefuseMoreWhileTheReceiverIsStopped
 
   ASSERT_EQ(::kill(child, SIGCONT), 0);
   // The child answers each message it gets with the same number.
-  ASSERT_TRUE(PumpUntil(hab, [&] { return received.size() >= GetParam().holds; }));
-  std::vector<unsigned long> expected;
-  for (size_t i = 0; i < GetParam().holds; ++i) expected.push_back(i);
-  EXPECT_EQ(received, expected);
+  ASSERT_TRUE(PumpUntil(hab, [&] { return msgseq::Log().size() >= GetParam().holds; }));
+  std::vector<msgseq::Entry> expected;
+  for (size_t i = 0; i < GetParam().holds; ++i) expected.push_back(msgseq::P(mine, kNumbered, i, 0));
+  EXPECT_SEQ(msgseq::Log(), (expected));
 
   auto posts = trace("WinPostMsg");
   ASSERT_GE(posts.size(), tries);
@@ -185,7 +187,7 @@ TEST_F(Queues, ProcessesFloodingEachOtherNeitherHangNorLoseWhatWasAccepted) {
   auto lines = os2test::readLines(file("flooder") + ".result");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], Join(accepted)) << "what the child received";
-  EXPECT_EQ(Join(received), lines[0]) << "what this process received";
+  EXPECT_EQ(Join(Received()), lines[0]) << "what this process received";
   EXPECT_FALSE(accepted.empty());
 }
 

@@ -35,9 +35,9 @@ TEST_F(ScrollBar, KeysAskTheOwnerAndTheReleaseEndsTheScroll) {
   release(v, VK_DOWN);
   press(v, VK_PAGEUP);
   press(v, VK_END);
-  EXPECT_EQ(take(), (std::vector<Msg>{scroll(WM_VSCROLL, 4, SB_LINEDOWN), scroll(WM_VSCROLL, 4, SB_LINEDOWN),
-                                      scroll(WM_VSCROLL, 4, SB_ENDSCROLL), scroll(WM_VSCROLL, 4, SB_PAGEUP),
-                                      scroll(WM_VSCROLL, 10, SB_SLIDERPOSITION)}));
+  EXPECT_SEQ(take(), {scroll(WM_VSCROLL, 4, SB_LINEDOWN), scroll(WM_VSCROLL, 4, SB_LINEDOWN),
+                      scroll(WM_VSCROLL, 4, SB_ENDSCROLL), scroll(WM_VSCROLL, 4, SB_PAGEUP),
+                      scroll(WM_VSCROLL, 10, SB_SLIDERPOSITION)});
   EXPECT_EQ(pos(v), 4) << "the owner moves the slider, not the scroll bar";
   HWND h = make(WC_SCROLLBAR, SBS_HORZ, 100, 16, 9);
   press(h, VK_RIGHT);
@@ -57,17 +57,17 @@ TEST_F(ScrollBar, ThePointerOnArrowsTroughAndSlider) {
   click(v, 8, 110);  // the upper arrow
   click(v, 8, 5);    // the lower arrow
   click(v, 8, 30);   // the trough below the slider
-  EXPECT_EQ(take(), (std::vector<Msg>{scroll(WM_VSCROLL, 0, SB_LINEUP), scroll(WM_VSCROLL, 0, SB_ENDSCROLL),
-                                      scroll(WM_VSCROLL, 0, SB_LINEDOWN), scroll(WM_VSCROLL, 0, SB_ENDSCROLL),
-                                      scroll(WM_VSCROLL, 0, SB_PAGEDOWN), scroll(WM_VSCROLL, 0, SB_ENDSCROLL)}));
+  EXPECT_SEQ(take(), {scroll(WM_VSCROLL, 0, SB_LINEUP), scroll(WM_VSCROLL, 0, SB_ENDSCROLL),
+                      scroll(WM_VSCROLL, 0, SB_LINEDOWN), scroll(WM_VSCROLL, 0, SB_ENDSCROLL),
+                      scroll(WM_VSCROLL, 0, SB_PAGEDOWN), scroll(WM_VSCROLL, 0, SB_ENDSCROLL)});
   // The slider: from 16 to 32 pixels below the top. Dragging it down by the
   // whole room left (84 - 16 = 68 pixels) reaches the end of the range.
   down(v, 8, 116 - 20);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), v);
   WinSendMsg(v, WM_MOUSEMOVE, MPFROM2SHORT(8, 116 - 20 - 34), nullptr);
   up(v, 8, 116 - 20 - 68);
-  EXPECT_EQ(take(), (std::vector<Msg>{scroll(WM_VSCROLL, 20, SB_SLIDERTRACK), scroll(WM_VSCROLL, 40, SB_SLIDERPOSITION),
-                                      scroll(WM_VSCROLL, 0, SB_ENDSCROLL)}));
+  EXPECT_SEQ(take(), {scroll(WM_VSCROLL, 20, SB_SLIDERTRACK), scroll(WM_VSCROLL, 40, SB_SLIDERPOSITION),
+                      scroll(WM_VSCROLL, 0, SB_ENDSCROLL)});
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
@@ -80,9 +80,9 @@ TEST_F(ScrollBar, HoldingAnArrowRepeatsItsStepUntilTheRelease) {
     for (const Msg& m : take()) got.push_back(m);
     return got.size() >= 3;
   }));
-  EXPECT_EQ(got, std::vector<Msg>(got.size(), scroll(WM_VSCROLL, 0, SB_LINEDOWN)));
+  EXPECT_SEQ(got, (std::vector<Msg>(got.size(), scroll(WM_VSCROLL, 0, SB_LINEDOWN))));
   up(v, 8, 5);
-  EXPECT_EQ(take(), std::vector<Msg>{scroll(WM_VSCROLL, 0, SB_ENDSCROLL)});
+  EXPECT_SEQ(take(), {scroll(WM_VSCROLL, 0, SB_ENDSCROLL)});
   QMSG q;
   EXPECT_FALSE(WinPeekMsg(hab, &q, v, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "the timer stopped";
 }

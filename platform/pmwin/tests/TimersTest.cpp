@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
-#include "InputSequence.h"
+#include "MessageSequence.h"
 
-using namespace inputseq;
+using namespace msgseq;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(Timers, FireInTheOrderTheyFallDue) {
   ASSERT_EQ(WinStartTimer(hab, a, 3, 40), 3u);
   ASSERT_EQ(WinStartTimer(hab, b, 4, 40), 4u);  // due with 3: started later, fires later
   ASSERT_TRUE(pumpUntil([] { return Log().size() >= 4; }));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(b, WM_TIMER, 2), E(a, WM_TIMER, 3), E(b, WM_TIMER, 4), E(a, WM_TIMER, 1)}));
+  EXPECT_SEQ(Log(), {E(b, WM_TIMER, 2), E(a, WM_TIMER, 3), E(b, WM_TIMER, 4), E(a, WM_TIMER, 1)});
 }
 
 TEST_F(Timers, RepeatUntilStoppedAndAStoppedTimerStaysSilent) {
@@ -53,7 +53,7 @@ TEST_F(Timers, RepeatUntilStoppedAndAStoppedTimerStaysSilent) {
   };
   ASSERT_EQ(WinStartTimer(hab, w, 7, 5), 7u);
   ASSERT_TRUE(pumpUntil([&] { return !Only(WM_TIMER).empty() && Only(WM_TIMER).back().hwnd == late; }));
-  EXPECT_EQ(Only(WM_TIMER), (std::vector<Entry>{E(w, WM_TIMER, 7), E(w, WM_TIMER, 7), E(w, WM_TIMER, 7), E(late, WM_TIMER, 9)}));
+  EXPECT_SEQ(Only(WM_TIMER), {E(w, WM_TIMER, 7), E(w, WM_TIMER, 7), E(w, WM_TIMER, 7), E(late, WM_TIMER, 9)});
   EXPECT_FALSE(WinStopTimer(hab, w, 7)) << "already stopped";
 }
 
@@ -67,8 +67,8 @@ TEST_F(Timers, ComeOnlyWhenNothingPostedWaits) {
     return inner(h, msg, mp1, mp2, r);
   };
   ASSERT_TRUE(pumpUntil([] { return !Only(WM_TIMER).empty(); }));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(w, kPosted, 1), E(w, kPosted, 2), E(w, kPosted, 3), E(w, kPosted, 4),
-                                       E(w, WM_TIMER, 5)}));
+  EXPECT_SEQ(Log(), {E(w, kPosted, 1), E(w, kPosted, 2), E(w, kPosted, 3), E(w, kPosted, 4),
+                     E(w, WM_TIMER, 5)});
 }
 
 TEST_F(Timers, AFilteredLoopGetsOnlyTheTimersItAsksFor) {
@@ -102,7 +102,7 @@ TEST_F(Timers, AWindowThatIsGoneTakesItsTimersWithIt) {
   WinDestroyWindow(gone);
   WinStartTimer(hab, witness, 2, 40);
   ASSERT_TRUE(pumpUntil([] { return !Log().empty(); }));
-  EXPECT_EQ(Log(), (std::vector<Entry>{E(witness, WM_TIMER, 2)}));
+  EXPECT_SEQ(Log(), {E(witness, WM_TIMER, 2)});
   EXPECT_EQ(WinStartTimer(hab, gone, 1, 10), 0u);
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
   EXPECT_FALSE(WinStopTimer(hab, gone, 1));
@@ -131,7 +131,7 @@ TEST_F(Timers, StartedFromAnotherThreadFireOnTheWindowsThread) {
   starter.join();
   EXPECT_EQ(started.load(), 3u);
   EXPECT_EQ(procTid, ::syscall(SYS_gettid));
-  EXPECT_EQ(Only(WM_TIMER), (std::vector<Entry>{E(w, WM_TIMER, 3)}));
+  EXPECT_SEQ(Only(WM_TIMER), {E(w, WM_TIMER, 3)});
 }
 
 }  // namespace

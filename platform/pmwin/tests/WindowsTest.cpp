@@ -4,9 +4,10 @@
 
 #include <set>
 
-#include "PmTest.h"
+#include "MessageSequence.h"
 
 using namespace pmtest;
+using msgseq::S;
 using os2test::spawnChild;
 using os2test::waitExit;
 
@@ -28,24 +29,21 @@ OS2TEST_CHILD(tree) {
   return 0;
 }
 
-std::vector<std::string> events;
-MRESULT EXPENTRY Recorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_CREATE || msg == WM_DESTROY) {
-    char text[32] = "";
-    WinQueryWindowText(hwnd, sizeof text, text);
-    events.push_back(std::string(msg == WM_CREATE ? "create " : "destroy ") + text +
-                     (WinIsWindow(0, hwnd) ? "" : " (dead)"));
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 MRESULT EXPENTRY Refuser(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) return MRFROMLONG(TRUE);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class Windows : public PmFixture {
+class Windows : public msgseq::SequenceFixture {
  protected:
+  void SetUp() override {
+    SequenceFixture::SetUp();
+    msgseq::Watched() = {WM_CREATE, WM_DESTROY};
+    // Whether the window that hears a message is still a window.
+    msgseq::Describe() = [](HWND hwnd, ULONG, MPARAM, MPARAM) {
+      return std::string(WinIsWindow(0, hwnd) ? "a window" : "gone");
+    };
+  }
   HWND make(HWND parent, PCSZ text, ULONG id = 0) {
     return WinCreateWindow(parent, "Rec", text, 0, 0, 0, 0, 0, 0, HWND_TOP, id, nullptr, nullptr);
   }
@@ -101,7 +99,7 @@ TEST_F(Windows, TreeQueriesWorkFromAnotherProcess) {
   EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_HWND));
 
   // Handles are unique in the running system, from 0x80000000 on, never reused.
-  WinRegisterClass(hab, "Rec", Recorder, 0, 0);
+  WinRegisterClass(hab, "Rec", msgseq::Recorder, 0, 0);
   HWND mine = make(HWND_DESKTOP, "mine");
   std::set<HWND> all = {desktop, WinQueryObjectWindow(HWND_DESKTOP), frame, client, object, mine};
   EXPECT_EQ(all.size(), 6u);
@@ -116,16 +114,18 @@ TEST_F(Windows, TreeQueriesWorkFromAnotherProcess) {
 }
 
 TEST_F(Windows, DestroyingAWindowTakesItsChildrenAlong) {
-  WinRegisterClass(hab, "Rec", Recorder, 0, 0);
+  WinRegisterClass(hab, "Rec", msgseq::Recorder, 0, 0);
   HWND top = make(HWND_DESKTOP, "top");
   HWND mid = make(top, "mid", 5);
   HWND leaf = make(mid, "leaf");
   HWND sibling = make(HWND_DESKTOP, "sibling");
   EXPECT_EQ(WinWindowFromID(top, 5), mid);
+  EXPECT_SEQ(msgseq::Take(), {S(top, WM_CREATE).with("a window"), S(mid, WM_CREATE).with("a window"),
+                              S(leaf, WM_CREATE).with("a window"), S(sibling, WM_CREATE).with("a window")});
 
-  events.clear();
   ASSERT_TRUE(WinDestroyWindow(top));
-  EXPECT_EQ(events, (std::vector<std::string>{"destroy top", "destroy mid", "destroy leaf"}))
+  EXPECT_SEQ(msgseq::Take(), {S(top, WM_DESTROY, 0, 0).with("a window"), S(mid, WM_DESTROY, 0, 0).with("a window"),
+                              S(leaf, WM_DESTROY, 0, 0).with("a window")})
       << "the parent hears WM_DESTROY first, each while still a window";
   for (HWND w : {top, mid, leaf}) EXPECT_FALSE(WinIsWindow(hab, w));
   EXPECT_TRUE(WinIsWindow(hab, sibling));
