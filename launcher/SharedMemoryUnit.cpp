@@ -16,15 +16,17 @@ void TSharedMemory::CreateBlock(const ShortString& Name, ULONG Size) {
   FFirst = true;
   const ShortString fullName = ShortString("\\SHAREMEM\\") + Name;
   APIRET rc = NO_ERROR;
-  // The last other user may free the block between "already exists" and the
-  // open; the name is then free again, so try creating it once more.
+  // Opened first: the block usually exists (a viewer runs), and a create
+  // that finds it costs a whole lookup more. Another process may create the
+  // block between "not found" and the create, or its last user free it
+  // between "already exists" and the open: then try again.
   for (int attempt = 0; attempt < MaxOpenAttempts; ++attempt) {
-    FFirst = true;
-    rc = DosAllocSharedMem(&FPointer, fullName.c_str(), Size, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc != ERROR_ALREADY_EXISTS) break;
     FFirst = false;
     rc = DosGetNamedSharedMem(&FPointer, fullName.c_str(), PAG_READ | PAG_WRITE);
     if (rc != ERROR_FILE_NOT_FOUND) break;
+    FFirst = true;
+    rc = DosAllocSharedMem(&FPointer, fullName.c_str(), Size, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc != ERROR_ALREADY_EXISTS) break;
   }
   if (rc != NO_ERROR) FPointer = nullptr;
   CheckSystemError(rc, "Error getting shared mem");

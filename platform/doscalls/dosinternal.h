@@ -141,6 +141,14 @@ std::optional<DeviceKind> DeviceOfHandle(HFILE h);
 // "CD-ROM1$" exists when the drive table has CD-ROM drives (drives.cpp).
 bool CdRomDeviceExists();
 
+// The canonical host path (realpath) of <root>/drives, "" when it cannot be
+// had: found once per process for the root the process runs in, since the
+// program's start and every path search ask for it (paths.cpp).
+std::string CanonicalDrivesFolder(const std::string& root);
+// Whether a canonical host path (realpath, /proc/self/exe) lies in a drive
+// folder of root.
+bool InDrivesFolder(const std::string& root, const std::string& canonicalPath);
+
 // ---- Modules (modules.cpp) -----------------------------------------------------
 // The host path of the running program.
 const std::string& ProgramHostPath();

@@ -160,9 +160,12 @@ const std::string& LibPath() {
   static const std::string& path = *new std::string([] {
     char boot = BootDrive();
     std::string fallback = std::string(1, boot) + ":\\OS2\\DLL";
-    std::string config, text;
-    if (HostPath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR ||
-        !ReadHostFile(config, text))
+    std::string text;
+    LookupScope scope;
+    Resolved config;
+    // A missing file is known from the search: no open that must fail.
+    if (ResolvePath((std::string(1, boot) + ":\\CONFIG.SYS").c_str(), config) != NO_ERROR ||
+        !config.exists || !ReadHostFile(config.host, text))
       return fallback;
     for (std::string line : Lines(text)) {
       size_t b = line.find_first_not_of(" \t");

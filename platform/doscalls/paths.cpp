@@ -79,11 +79,61 @@ std::string Canonical(const std::string& host) {
   return host;
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+namespace {
+
+std::mutex g_drivesLock;
+// Root (without trailing slashes) -> its canonical drives folder ("" when
+// it has none); in use until the end.
+std::map<std::string, std::string>& KnownDrivesFolders() {
+  static auto* known = new std::map<std::string, std::string>;
+  return *known;
+}
+
+}  // namespace
+
+std::string CanonicalDrivesFolder(const std::string& root) {
+  std::string wanted = WithoutTrailingSlashes(root);
+  std::lock_guard<std::mutex> guard(g_drivesLock);
+  auto& known = KnownDrivesFolders();
+  auto it = known.find(wanted);
+  if (it == known.end()) {
+    char buf[PATH_MAX];
+    it = known.emplace(wanted, ::realpath((wanted + "/drives").c_str(), buf) ? buf : "").first;
+  }
+  return it->second;
+}
+
+bool InDrivesFolder(const std::string& root, const std::string& canonicalPath) {
+  std::string wanted = WithoutTrailingSlashes(root);
+  // A canonical path that runs through <root>/drives as written proves that
+  // folder canonical (no link, no "." or ".." on the way): no realpath.
+  std::string literal = wanted + "/drives";
+  if (canonicalPath.compare(0, literal.size() + 1, literal + "/") == 0) {
+    std::lock_guard<std::mutex> guard(g_drivesLock);
+    KnownDrivesFolders().emplace(wanted, literal);
+    return true;
+  }
+  std::string drives = CanonicalDrivesFolder(root);
+  return !drives.empty() && canonicalPath.compare(0, drives.size() + 1, drives + "/") == 0;
+}
+
+namespace {
+
 // "X:\..." for a host path inside a drive folder, "" otherwise.
 // A host path already in canonical form (realpath, /proc/self/exe) is taken
 // as it is.
 std::string DrivePathOfHost(const std::string& host, bool canonical = false) {
-  static const std::string drives = Canonical(RootDir() + "/drives");
+  static const std::string drives = [] {
+    std::string found = CanonicalDrivesFolder(RootDir());
+    return found.empty() ? RootDir() + "/drives" : found;
+  }();
   std::string abs = host;
   if (abs.empty()) return "";
   if (!canonical && abs[0] != '/') {

@@ -33,11 +33,8 @@ __attribute__((constructor)) void MarkProgramInUse() {
   const char* given = std::getenv("OS2_ROOT");
   std::string root = given && *given ? given : os2layer::DefaultRootDir();
   if (root.empty()) return;
-  char drives[PATH_MAX];
-  if (!::realpath((root + "/drives").c_str(), drives)) return;
   const std::string& exe = ProgramHostPath();
-  std::string prefix = std::string(drives) + "/";
-  if (exe.compare(0, prefix.size(), prefix) == 0) os2layer::MarkInUse(exe);
+  if (InDrivesFolder(root, exe)) os2layer::MarkInUse(exe);
 }
 
 // A program started by the layer waits at its start gate before anything

@@ -205,18 +205,30 @@ TEST_F(ModuleTest, InformationBlocksOfAProgram) {
   EXPECT_EQ(lines[1], "--os2test-child info_blocks \"C:\\My Files\\a.hlp\"  x " + out);
 }
 
+// However the program's root is named (as the real folder, through a
+// symbolic link, with a trailing slash), its program in a drive is in use
+// while it runs and has its drive path.
 TEST_F(ModuleTest, ProgramInADriveIsInUseWhileItRuns) {
   root.copyIn("/proc/self/exe", "C:\\APPS\\Prog.exe");
   std::filesystem::permissions(root.host("C:\\APPS\\Prog.exe"), std::filesystem::perms::owner_all);
+  std::filesystem::create_directory_symlink(root.dir(), root.dir() + "/alias");
   std::string out = root.dir() + "/info.txt";
-  pid_t child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "hold_modules", SignalPath()});
-  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(SignalPath() + ".ready"); }));
-  EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), ERROR_SHARING_VIOLATION);
-  Signal();
-  ASSERT_EQ(os2test::waitExit(child), 0);
-  EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), NO_ERROR);
+  for (const std::string& named : {root.dir(), root.dir() + "/alias", root.dir() + "/"}) {
+    SCOPED_TRACE(named);
+    const std::vector<std::string> env = {"OS2_ROOT=" + named};
+    pid_t child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "hold_modules", SignalPath()}, env);
+    ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(SignalPath() + ".ready"); }));
+    EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), ERROR_SHARING_VIOLATION);
+    // The host alone would let it go: only the mark keeps it.
+    EXPECT_EQ(DosDelete("C:\\apps\\prog.exe"), ERROR_SHARING_VIOLATION);
+    Signal();
+    ASSERT_EQ(os2test::waitExit(child), 0);
+    EXPECT_EQ(WriteProbe("C:\\apps\\prog.exe"), NO_ERROR);
+    std::filesystem::remove(SignalPath());
+    std::filesystem::remove(SignalPath() + ".ready");
 
-  child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "info_blocks", out});
-  ASSERT_EQ(os2test::waitExit(child), 0);
-  EXPECT_EQ(os2test::readLines(out).at(0), "C:\\APPS\\Prog.exe");
+    child = os2test::spawn({root.host("C:\\APPS\\Prog.exe"), "--os2test-child", "info_blocks", out}, env);
+    ASSERT_EQ(os2test::waitExit(child), 0);
+    EXPECT_EQ(os2test::readLines(out).at(0), "C:\\APPS\\Prog.exe");
+  }
 }
