@@ -89,8 +89,9 @@ ShortString FindHelpFile(const ShortString& FileName) {
   if (!result.empty()) return result;
   result = ExistingFullPath(AlternativeFileName);
   if (!result.empty()) return result;
-  if (SearchHelpPaths(tmpFileName, result, false)) return result;
-  if (!AlternativeFileName.empty() && SearchHelpPaths(AlternativeFileName, result, false))
+  // The current folder was looked at for both names just now.
+  if (SearchHelpPaths(tmpFileName, result, false, false)) return result;
+  if (!AlternativeFileName.empty() && SearchHelpPaths(AlternativeFileName, result, false, false))
     return result;
   return ShortString();
 }

@@ -9,6 +9,7 @@
 
 #include "CmdLineParameterUnit.h"
 #include "DebugUnit.h"
+#include "LauncherUnits.h"
 #include "StartupUnit.h"
 #include "ViewerMessages.h"
 #include "pmshapi.h"
@@ -91,7 +92,7 @@ void ShowFatalError(const std::string& message) {
 
 int main() {
   try {
-    rtl::InitializeUnits();
+    InitializeLauncherUnits();
     LaunchRoad();
   } catch (const rtl::Exception& e) {
     ShowFatalError(e.Message());

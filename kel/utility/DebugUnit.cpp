@@ -1,5 +1,6 @@
 #include "DebugUnit.h"
 
+#include <cstring>
 #include <string>
 
 #include "CharArrayHelpers.h"
@@ -8,8 +9,8 @@
 
 HMODULE PMPrintfModuleHandle = 0;
 TPMPrintfStringProc PMPrintfString = nullptr;
-rtl::ShortString infoMessage1;
-rtl::ShortString infoMessage2;
+TInfoMessage infoMessage1;
+TInfoMessage infoMessage2;
 uint32_t activeLogAspects = 0;
 
 namespace {
@@ -40,6 +41,13 @@ bool IsKnownAspect(TLogAspect aLogAspect) {
 
 }  // namespace
 
+TInfoMessage& TInfoMessage::operator=(std::string_view s) {
+  const rtl::ShortString cut(s);  // the short string's own limit
+  length_ = static_cast<uint8_t>(cut.length());
+  std::memcpy(text_, cut.c_str(), length_);
+  return *this;
+}
+
 int16_t LoadPMPrinfFLib() {
   PMPrintfString = nullptr;
   char failedModule[255] = {};
@@ -63,10 +71,9 @@ int16_t LoadPMPrinfFLib() {
   return 0;
 }
 
-// PMPRINTF is loaded once, when the program initialises its units, and kept.
+// PMPRINTF is loaded once, when the program initialises its units (its
+// table names this routine), and kept.
 void InitDebugUnit() { LoadPMPrinfFLib(); }
-
-static rtl::UnitRegistrar unitRegistrar("DebugUnit", InitDebugUnit);
 
 void SetLogAspects(const rtl::ShortString& aCommaSeparatedListOfAspectNames) {
   rtl::TStringList parts;

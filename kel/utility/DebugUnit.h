@@ -4,6 +4,9 @@
 #define DEBUGUNIT_H
 
 #include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
 
 #include "os2def.h"
 #include "rtl.h"
@@ -16,10 +19,30 @@ typedef ULONG (*TPMPrintfStringProc)(PCSZ aString);
 // valid PMPrintfString.
 extern HMODULE PMPrintfModuleHandle;
 extern TPMPrintfStringProc PMPrintfString;
+// A short string (up to 255 characters) in a fixed buffer: nothing to
+// construct or destroy, so the unit's variables need no code at program
+// start or end.
+class TInfoMessage {
+ public:
+  TInfoMessage& operator=(std::string_view s);
+  std::string str() const { return std::string(text_, length_); }
+  operator rtl::ShortString() const { return rtl::ShortString(std::string_view(text_, length_)); }
+  friend bool operator==(const TInfoMessage& m, std::string_view s) {
+    return std::string_view(m.text_, m.length_) == s;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TInfoMessage& m) {
+    return out << std::string_view(m.text_, m.length_);
+  }
+
+ private:
+  uint8_t length_ = 0;
+  char text_[255] = {};
+};
+
 // "DosLoadModule PMPRINTF rc: n" and "DosQueryProcAddr PmPrintfString rc: n"
 // (the second stays empty when the load failed).
-extern rtl::ShortString infoMessage1;
-extern rtl::ShortString infoMessage2;
+extern TInfoMessage infoMessage1;
+extern TInfoMessage infoMessage2;
 
 // Loads PMPRINTF and resolves PmPrintfString; always returns 0.
 int16_t LoadPMPrinfFLib();

@@ -310,22 +310,41 @@ rtl::ShortString QueryNetworkDrivePath(int Number) {
   return RemoteNameOfUseInfo(buffer, sizeof buffer);
 }
 
-bool SearchPath(const rtl::ShortString& aPathEnvVar, const rtl::ShortString& aFilename,
-                rtl::ShortString& aResultFilename) {
+namespace {
+
+// The search along one variable's folders, the current folder first when
+// asked: NO_ERROR with the found name, ERROR_FILE_NOT_FOUND when every
+// folder missed it, ERROR_ENVVAR_NOT_FOUND when the variable is not set
+// (then nothing was looked at), or another error.
+APIRET SearchVariable(const char* aPathEnvVar, const rtl::ShortString& aFilename,
+                      bool aCurrentFolderFirst, rtl::ShortString& aResultFilename) {
   aResultFilename = "";
   char buffer[256] = {};
-  if (DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS,
-                    aPathEnvVar.c_str(), aFilename.c_str(), reinterpret_cast<PBYTE>(buffer),
-                    sizeof buffer) != NO_ERROR)
-    return false;
-  aResultFilename = CharArrayToStr(buffer, sizeof buffer);
-  return true;
+  const ULONG flags =
+      (aCurrentFolderFirst ? SEARCH_CUR_DIRECTORY : 0) | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS;
+  APIRET rc = DosSearchPath(flags, aPathEnvVar, aFilename.c_str(), reinterpret_cast<PBYTE>(buffer),
+                            sizeof buffer);
+  if (rc == NO_ERROR) aResultFilename = CharArrayToStr(buffer, sizeof buffer);
+  return rc;
+}
+
+}  // namespace
+
+bool SearchPath(const rtl::ShortString& aPathEnvVar, const rtl::ShortString& aFilename,
+                rtl::ShortString& aResultFilename) {
+  return SearchVariable(aPathEnvVar.c_str(), aFilename, true, aResultFilename) == NO_ERROR;
 }
 
 bool SearchHelpPaths(const rtl::ShortString& aFilename, rtl::ShortString& aResultFilename,
-                     bool anIncludeAppDir) {
-  bool found = SearchPath("HELP", aFilename, aResultFilename);
-  if (!found) found = SearchPath("BOOKSHELF", aFilename, aResultFilename);
+                     bool anIncludeAppDir, bool aCurrentFolderFirst) {
+  // The BOOKSHELF search looks at the current folder only when the HELP
+  // search did not already miss the name there (HELP not set searches
+  // nothing).
+  APIRET rc = SearchVariable("HELP", aFilename, aCurrentFolderFirst, aResultFilename);
+  if (rc != NO_ERROR)
+    rc = SearchVariable("BOOKSHELF", aFilename, aCurrentFolderFirst && rc != ERROR_FILE_NOT_FOUND,
+                        aResultFilename);
+  bool found = rc == NO_ERROR;
   if (!found && anIncludeAppDir) {
     aResultFilename = AddDirectorySeparator(GetApplicationDir()) + aFilename;
     found = AnyEntry(aResultFilename, kAnyEntry);

@@ -64,9 +64,11 @@ rtl::ShortString RemoteNameOfUseInfo(const BYTE* Buffer, ULONG BufferLength);
 // Looks in the current folder, then along the folders of the variable.
 bool SearchPath(const rtl::ShortString& aPathEnvVar, const rtl::ShortString& aFilename,
                 rtl::ShortString& aResultFilename);
-// Along HELP, then BOOKSHELF, then (when asked) in the program's own folder.
+// The current folder (unless the caller has looked there already), along
+// HELP, then BOOKSHELF, then (when asked) in the program's own folder; each
+// folder once for the name.
 bool SearchHelpPaths(const rtl::ShortString& aFilename, rtl::ShortString& aResultFilename,
-                     bool anIncludeAppDir);
+                     bool anIncludeAppDir, bool aCurrentFolderFirst = true);
 // stem_major_minor.hlp, stem_major.hlp, stem.hlp; language "EN_US" when empty.
 rtl::ShortString FindDefaultLanguageHelpFile(const rtl::ShortString& anApplicationName,
                                              const rtl::ShortString& aLanguage);

@@ -14,9 +14,6 @@ void InitHexDigitMap() {
   }
 }
 
-// The digit table is filled when the program initialises its units.
-static rtl::UnitRegistrar unitRegistrar("StringUtilsUnit", InitHexDigitMap);
-
 namespace {
 
 char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CmdLineParameterUnit.h"
+#include "LauncherUnits.h"
 #include "rtl.h"
 
 namespace {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("OS2_TRACE");
   unsetenv("PELLORA_DEBUG");
   atexit(RemoveRoot);
-  rtl::InitializeUnits();
+  InitializeLauncherUnits();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CmdLineParameterUnit.h"
+#include "LauncherUnits.h"
 #include "os2test.h"
 
 namespace {
@@ -17,7 +18,7 @@ class CmdLineTest : public ::testing::Test {
     unsetenv("LANG");
     unsetenv("HELP");
     unsetenv("BOOKSHELF");
-    rtl::InitializeUnits();  // the number reader needs the hex digit table
+    InitializeLauncherUnits();  // the number reader needs the hex digit table
   }
   static TCmdLineParameters parse(const std::string& args) {
     TCmdLineParameters p;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LauncherUnits.h"
 #include "StartupUnit.h"
 #include "ViewerMessages.h"
 #include "doscalls.h"
@@ -23,7 +24,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::make_unique<os2test::TempRoot>();
-    rtl::InitializeUnits();
+    InitializeLauncherUnits();
     unsetenv("PELLORA_DEBUG");
   }
   std::unique_ptr<os2test::TempRoot> root_;

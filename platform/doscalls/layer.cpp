@@ -2,10 +2,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -187,10 +190,42 @@ bool TraceOn() {
   return t && *t;
 }
 
+namespace {
+std::atomic<unsigned> cachedPid{0};
+thread_local unsigned cachedTid = 0;
+// Set before the first id is kept: fork copies the caches, the child (one
+// thread, the one that forked) forgets them.
+void ForgetIdsInAChild() {
+  static const bool once = [] {
+    return ::pthread_atfork(nullptr, nullptr, [] {
+      cachedPid.store(0, std::memory_order_relaxed);
+      cachedTid = 0;
+    }) == 0;
+  }();
+  (void)once;
+}
+}  // namespace
+
+unsigned ProcessId() {
+  unsigned p = cachedPid.load(std::memory_order_relaxed);
+  if (p) return p;
+  ForgetIdsInAChild();
+  p = static_cast<unsigned>(::getpid());
+  cachedPid.store(p, std::memory_order_relaxed);
+  return p;
+}
+
+unsigned ThreadId() {
+  if (cachedTid) return cachedTid;
+  ForgetIdsInAChild();
+  cachedTid = static_cast<unsigned>(::syscall(SYS_gettid));
+  return cachedTid;
+}
+
 void Trace(const char* call, const std::string& fields) {
   const char* t = std::getenv("OS2_TRACE");
   if (!t || !*t) return;
-  std::string line = std::string(call) + " pid=" + std::to_string(::getpid());
+  std::string line = std::string(call) + " pid=" + std::to_string(ProcessId());
   if (!fields.empty()) line += " " + fields;
   line += "\n";
   // One write on an O_APPEND descriptor, so lines of processes never interleave.

@@ -26,6 +26,7 @@
 
 #include "doscalls.h"
 #include "namedobjects.h"
+#include "os2layer.h"
 
 using namespace os2layer::named;
 
@@ -38,7 +39,7 @@ const std::string& SemDir() {
   return dir;
 }
 
-pid_t ThisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t ThisThread() { return static_cast<pid_t>(os2layer::ThreadId()); }
 
 // One mutex as this process has it. Kept alive by every request in progress,
 // so a close by another thread never unmaps a mutex someone waits on.
@@ -182,7 +183,7 @@ OS2_API APIRET APIENTRY DosCloseMutexSem(HMTX hmtx) {
   // Owned by a live thread of this process: unmapping it would break that
   // thread's list of robust mutexes.
   pid_t owner = it->second->owner.load();
-  if (owner != 0 && ::syscall(SYS_tgkill, ::getpid(), owner, 0) == 0) return ERROR_SEM_BUSY;
+  if (owner != 0 && ::syscall(SYS_tgkill, os2layer::ProcessId(), owner, 0) == 0) return ERROR_SEM_BUSY;
   if (--it->second->opens > 0) return NO_ERROR;
   last = std::move(it->second);
   Handles().erase(it);

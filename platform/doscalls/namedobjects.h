@@ -45,7 +45,7 @@ static_assert(sizeof(ObjectHeader) <= kHeaderBytes);
 // prefix or an empty name after it, ERROR_FILENAME_EXCED_RANGE above 255.
 APIRET CanonicalName(const char* name, const char* prefix, std::string& canon);
 
-// The folder run/<kind>/ of one kind of object.
+// The folder run/<kind>/ of one kind of object (made by its first DirLock).
 std::string ObjectDir(const char* kind);
 // The file of an object in that folder.
 std::string ObjectFile(const std::string& dir, const std::string& canon);

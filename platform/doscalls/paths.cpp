@@ -29,6 +29,8 @@ const char kHostServer[] = "HOST";
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
+std::string DrivePathOfHost(const std::string& host, bool canonical);
+
 // The process's current drive and current folder of each drive.
 struct CurrentState {
   std::mutex m;
@@ -43,10 +45,12 @@ CurrentState& Current() {
   if (!s.ready) {
     s.ready = true;
     s.drive = BootDrive();
-    // A program started in a folder of a drive starts there.
+    // A program started in a folder of a drive starts there. The kernel
+    // gives the working folder in canonical form (no link, "." or ".."),
+    // so it is not made canonical again.
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf)) {
-      std::string p = PlatformPathOfHost(buf);
+      std::string p = DrivePathOfHost(buf, true);
       if (p.size() >= 3) {
         s.drive = p[0];
         std::string rest = p.substr(3), comp;

@@ -87,7 +87,7 @@ PIB* ProcessBlock() {
     for (char** e = environ; e && *e; ++e) env += std::string(*e) + '\0';
     env += '\0';
     static PIB block{};
-    block.pib_ulpid = static_cast<ULONG>(::getpid());
+    block.pib_ulpid = os2layer::ProcessId();
     block.pib_ulppid = static_cast<ULONG>(::getppid());
     block.pib_hmte = ProgramModule();
     block.pib_pchcmd = cmd.data();
@@ -105,17 +105,25 @@ APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
   if (pptib) {
     thread_local TIB2 tib2{};
     thread_local TIB tib{};
-    tib2.tib2_ultid = static_cast<ULONG>(::syscall(SYS_gettid));
+    tib2.tib2_ultid = os2layer::ThreadId();
     tib.tib_ptib2 = &tib2;
     tib.tib_ordinal = tib2.tib2_ultid;
     *pptib = &tib;
   }
-  if (pppib) *pppib = ProcessBlock();
+  if (pppib) {
+    PIB* pib = ProcessBlock();
+    // A child that fork made has its own ids, not the ones kept for the parent.
+    if (pib->pib_ulpid != os2layer::ProcessId()) {
+      pib->pib_ulpid = os2layer::ProcessId();
+      pib->pib_ulppid = static_cast<ULONG>(::getppid());
+    }
+    *pppib = pib;
+  }
   return NO_ERROR;
 }
 
 VOID APIENTRY DosExit(ULONG action, ULONG result) {
-  if (action == EXIT_THREAD && ::getpid() != static_cast<pid_t>(::syscall(SYS_gettid)))
+  if (action == EXIT_THREAD && os2layer::ProcessId() != os2layer::ThreadId())
     ::pthread_exit(nullptr);
   std::exit(static_cast<int>(result));
 }

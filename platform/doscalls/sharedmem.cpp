@@ -79,11 +79,7 @@ APIRET CanonicalName(const char* name, const char* prefix, std::string& canon) {
   return NO_ERROR;
 }
 
-std::string ObjectDir(const char* kind) {
-  std::string dir = RunDir() + "/" + kind;
-  ::mkdir(dir.c_str(), 0777);
-  return dir;
-}
+std::string ObjectDir(const char* kind) { return RunDir() + "/" + kind; }
 
 std::string ObjectFile(const std::string& dir, const std::string& canon) {
   // Readable where possible (letters, digits, "_", "-"; other bytes as %XX);
@@ -140,7 +136,12 @@ DirLock::DirLock(const std::string& dir) : lock_(LockOf(dir)) {
     lock_.fd = -1;
   }
   if (lock_.fd < 0) {
-    lock_.fd = ::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Every lookup and creation takes this lock first, so the folder is
+    // made here, the first time a running system misses it.
+    const std::string lockFile = dir + "/.lock";
+    lock_.fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_.fd < 0 && errno == ENOENT && (::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST))
+      lock_.fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     lock_.generation = generation;
   }
   if (lock_.fd >= 0) {

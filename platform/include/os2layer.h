@@ -21,6 +21,11 @@ OS2_API const std::string& RootDir();
 OS2_API std::string DefaultRootDir();
 /* Host folder of the named objects of the running system (root/run). */
 OS2_API const std::string& RunDir();
+/* This process's and the calling thread's host ids, asked of the host once
+ * and kept; a child that fork makes asks again, so it never sees its
+ * parent's. */
+OS2_API unsigned ProcessId();
+OS2_API unsigned ThreadId();
 /* Boot drive letter (upper case). */
 OS2_API char BootDrive();
 /* A value of the root's configuration file root/system.ini ("Key=Value"

@@ -321,28 +321,9 @@ ProcessState& Proc() {
   return *p;
 }
 
-pid_t CurrentTid() {
-  thread_local const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-  return tid;
-}
+pid_t CurrentTid() { return static_cast<pid_t>(os2layer::ThreadId()); }
 
-namespace {
-std::atomic<uint32_t> cachedPid{0};
-}
-
-// Asked on every message: kept, and forgotten in a child that fork makes.
-uint32_t Pid() {
-  uint32_t p = cachedPid.load(std::memory_order_relaxed);
-  if (p) return p;
-  static const bool once = [] {
-    pthread_atfork(nullptr, nullptr, [] { cachedPid.store(0, std::memory_order_relaxed); });
-    return true;
-  }();
-  (void)once;
-  p = static_cast<uint32_t>(::getpid());
-  cachedPid.store(p, std::memory_order_relaxed);
-  return p;
-}
+uint32_t Pid() { return os2layer::ProcessId(); }
 
 ThreadState& Thread() {
   if (!tls) {

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os2layer.h"
+
 namespace pmwin {
 
 namespace {
@@ -33,10 +35,7 @@ constexpr long kLockWaitNs = 2'000'000;
 // How long a reader watches its rings before it sleeps.
 constexpr long kSpinNs = 30'000;
 
-pid_t ThisTid() {
-  thread_local const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-  return tid;
-}
+pid_t ThisTid() { return static_cast<pid_t>(os2layer::ThreadId()); }
 
 long Futex(std::atomic<uint32_t>* word, int op, uint32_t val, const timespec* timeout) {
   // Not FUTEX_PRIVATE: the word lives in memory shared between processes.
@@ -107,7 +106,7 @@ Port* Port::Create(const std::string& path, uint32_t postCapacity) {
   auto* h = static_cast<PortShared*>(mem);
   h->postCapacity = postCapacity;
   h->controlCapacity = kControlSlots;
-  h->pid = static_cast<uint32_t>(::getpid());
+  h->pid = os2layer::ProcessId();
   h->tid = static_cast<uint32_t>(ThisTid());
   InitRobust(&h->life);
   InitRobust(&h->lock);

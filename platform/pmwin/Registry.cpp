@@ -75,18 +75,7 @@ constexpr char kMagic[16] = "pmwin registry";
   std::abort();
 }
 
-// The calling process's pid without a system call each time; a forked child
-// learns its own.
-uint32_t ownPid = 0;
-uint32_t OwnPid() {
-  static const bool once = [] {
-    ::pthread_atfork(nullptr, nullptr, [] { ownPid = static_cast<uint32_t>(::getpid()); });
-    return true;
-  }();
-  (void)once;
-  if (!ownPid) ownPid = static_cast<uint32_t>(::getpid());
-  return ownPid;
-}
+uint32_t OwnPid() { return os2layer::ProcessId(); }
 
 // The liveness file: each process holds a write lock on the byte at its pid
 // for as long as it lives (open file description locks, released by the
@@ -99,7 +88,7 @@ int LiveFd() {
     struct flock fl{};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = ::getpid();
+    fl.l_start = OwnPid();
     fl.l_len = 1;
     if (::fcntl(f, F_OFD_SETLK, &fl) != 0) Fatal("cannot take the liveness lock");
     return f;

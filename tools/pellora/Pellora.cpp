@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CmdLineParameterUnit.h"
+#include "LauncherUnits.h"
 #include "StartupUnit.h"
 #include "ViewerMessages.h"
 #include "ViewerFilelist.h"
@@ -223,7 +224,7 @@ int main() {
 namespace {
 
 int RunViewer() {
-  rtl::InitializeUnits();
+  InitializeLauncherUnits();
   StartWatchdog();
   rtl::ShortString args(nativeOS2GetCmdLineParameter());
   Trace("start args=" + Quoted(args.str()));

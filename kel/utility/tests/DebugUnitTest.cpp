@@ -11,6 +11,8 @@
 namespace {
 
 const std::string kToolsDir = OS2_TOOLS_DIR;
+// The unit's initialisation as a program's table runs it.
+const rtl::UnitInitialization kDebugUnit[] = {{"DebugUnit", InitDebugUnit}};
 
 TEST(SetLogAspects, MatchesNamesExactly) {
   struct Case {
@@ -77,7 +79,7 @@ class DebugOutput : public ::testing::Test {
 
 TEST_F(DebugOutput, UnitInitialisationLoadsPmPrintfAndLogLinesReachIt) {
   InstallPmPrintf("PMPRINTF.DLL");
-  rtl::InitializeUnits();
+  rtl::InitializeUnits(kDebugUnit);
   EXPECT_NE(PMPrintfModuleHandle, 0u);
   EXPECT_NE(PMPrintfString, nullptr);
   EXPECT_EQ(infoMessage1, "DosLoadModule PMPRINTF rc: 0");
@@ -130,7 +132,7 @@ TEST_F(DebugOutput, PmPrintfWithoutTheEntryIsFreedAgain) {
 }
 
 OS2TEST_CHILD(pmprintf_writer) {
-  rtl::InitializeUnits();
+  rtl::InitializeUnits(kDebugUnit);
   if (PMPrintfModuleHandle == 0) return 2;
   SetLogAspects("LogDebug");
   for (int i = 0; i < 200; ++i)

@@ -417,6 +417,36 @@ TEST_F(HelpSearch, CurrentFolderThenHelpThenBookshelf) {
   EXPECT_EQ(result, "");
 }
 
+// A caller that has looked at the current folder itself leaves it out; the
+// BOOKSHELF search looks there when HELP is not set.
+TEST_F(HelpSearch, CurrentFolderOnlyWhenAskedAlsoWithoutHelp) {
+  root.writeFile("C:\\Cur\\here.hlp", "x");
+  root.writeFile("C:\\Books\\book.inf", "x");
+  struct Case {
+    const char* help;  // nullptr: HELP not set
+    bool currentFolder;
+    const char* file;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"C:\\Help1", true, "here.hlp", "C:\\CUR\\HERE.HLP"},
+      {nullptr, true, "here.hlp", "C:\\CUR\\HERE.HLP"},
+      {"C:\\Help1", false, "here.hlp", ""},
+      {nullptr, false, "here.hlp", ""},
+      {nullptr, false, "book.inf", "C:\\BOOKS\\BOOK.INF"},
+  };
+  for (const auto& c : cases) {
+    if (c.help)
+      setenv("HELP", c.help, 1);
+    else
+      unsetenv("HELP");
+    rtl::ShortString result = "stale";
+    EXPECT_EQ(SearchHelpPaths(c.file, result, false, c.currentFolder), *c.found != '\0')
+        << c.file << " HELP " << (c.help ? c.help : "unset") << " current " << c.currentFolder;
+    EXPECT_EQ(Upper(result.str()), c.found) << c.file;
+  }
+}
+
 TEST_F(HelpSearch, DefaultLanguageHelpFileFromMostToLeastSpecific) {
   struct Case {
     std::vector<std::string> files;  // in C:\Help1

@@ -148,10 +148,9 @@ TEST(NumberAndTruthTexts, AreUnsignedDecimalAndTrueFalse) {
 }
 
 TEST(MapHexDigitToInt, GivesDigitValuesAndMinusOneElsewhere) {
-  // Filled by the unit's initialisation, as a program gets it (the other
-  // units' start-up needs a system root).
-  os2test::TempRoot root;
-  rtl::InitializeUnits();
+  // Filled by the unit's initialisation, as a program's table runs it.
+  const rtl::UnitInitialization units[] = {{"StringUtilsUnit", InitHexDigitMap}};
+  rtl::InitializeUnits(units);
   int digits = 0;
   for (int c = 0; c < 256; ++c)
     if (MapHexDigitToInt[c] >= 0) ++digits;

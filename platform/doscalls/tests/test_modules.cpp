@@ -1,8 +1,12 @@
 // Modules: loading along LIBPATH whatever the case, entries by name and
 // ordinal, forwarders, LX files, failures, resources, start and end routines,
 // and the program's own module.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "dostest.h"
 #include "os2module.h"
@@ -208,6 +212,38 @@ TEST_F(ModuleTest, InformationBlocksOfAProgram) {
 // However the program's root is named (as the real folder, through a
 // symbolic link, with a trailing slash), its program in a drive is in use
 // while it runs and has its drive path.
+// The ids are asked of the host once and kept: each thread keeps its own,
+// and a child that fork makes must not see its parent's.
+TEST_F(ModuleTest, EachThreadAndAForkedChildSeeTheirOwnIds) {
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  ASSERT_EQ(DosGetInfoBlocks(&tib, &pib), NO_ERROR);
+  EXPECT_EQ(pib->pib_ulpid, static_cast<ULONG>(::getpid()));
+  EXPECT_EQ(tib->tib_ptib2->tib2_ultid, static_cast<ULONG>(::gettid()));
+  ULONG threadSaw = 0, threadIs = 0;
+  std::thread([&] {
+    PTIB t = nullptr;
+    if (DosGetInfoBlocks(&t, nullptr) == NO_ERROR) threadSaw = t->tib_ptib2->tib2_ultid;
+    threadIs = static_cast<ULONG>(::gettid());
+  }).join();
+  EXPECT_EQ(threadSaw, threadIs);
+  EXPECT_NE(threadSaw, tib->tib_ptib2->tib2_ultid);
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PTIB t = nullptr;
+    PPIB p = nullptr;
+    const ULONG self = static_cast<ULONG>(::getpid());
+    bool own = DosGetInfoBlocks(&t, &p) == NO_ERROR && p->pib_ulpid == self &&
+               p->pib_ulppid == static_cast<ULONG>(::getppid()) && t->tib_ptib2->tib2_ultid == self;
+    ::_exit(own ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(ModuleTest, ProgramInADriveIsInUseWhileItRuns) {
   root.copyIn("/proc/self/exe", "C:\\APPS\\Prog.exe");
   std::filesystem::permissions(root.host("C:\\APPS\\Prog.exe"), std::filesystem::perms::owner_all);

@@ -21,6 +21,50 @@ class PathTest : public DosTest {
   }
 };
 
+// Writes the current drive and folder the program started with to args[0].
+OS2TEST_CHILD(start_folder) {
+  ULONG disk = 0, map = 0;
+  BYTE dir[CCHMAXPATH];
+  ULONG cb = sizeof dir;
+  if (DosQueryCurrentDisk(&disk, &map) || DosQueryCurrentDir(0, dir, &cb)) return 2;
+  writeFile(args.at(0), std::string(1, static_cast<char>('A' + disk - 1)) + ":\\" +
+                            reinterpret_cast<const char*>(dir));
+  return 0;
+}
+
+// A program whose host working folder lies in a drive starts in that folder,
+// also when the folder or the root is named through a link; elsewhere it
+// starts at the boot drive's root.
+TEST_F(PathTest, AProgramStartsInTheDriveFolderItIsStartedIn) {
+  const std::string self = root.dir() + "/self";  // a link to the root
+  std::filesystem::create_directory_symlink(root.dir(), self);
+  struct BackTo {
+    std::filesystem::path folder;
+    ~BackTo() {
+      std::error_code ec;
+      std::filesystem::current_path(folder, ec);
+    }
+  } back{std::filesystem::current_path()};
+  struct Case {
+    std::string folder;
+    std::string osRoot;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {root.host("D:\\Work\\Deep"), root.dir(), "D:\\Work\\Deep"},
+      {self + "/drives/c/Apps/Tools", root.dir(), "C:\\Apps\\Tools"},
+      {root.host("C:\\Apps"), self, "C:\\Apps"},
+      {root.dir(), root.dir(), "C:\\"},
+  };
+  const std::string out = root.dir() + "/start.out";
+  for (const auto& c : cases) {
+    std::filesystem::current_path(c.folder);
+    pid_t child = os2test::spawnChild("start_folder", {out}, {"OS2_ROOT=" + c.osRoot});
+    ASSERT_EQ(os2test::waitExit(child), 0) << c.folder;
+    EXPECT_EQ(os2test::readFile(out), c.expected) << c.folder << " root " << c.osRoot;
+  }
+}
+
 TEST_F(PathTest, HostPathMatchesExistingComponentsWithoutRegardToCase) {
   struct Case {
     const char* path;
