@@ -195,6 +195,14 @@ struct HardErrorsOff {
   ~HardErrorsOff() { DosError(FERR_ENABLEHARDERR); }
 };
 
+// An owner-drawn item's colours: the highlight's when it is selected, else
+// the control's own.
+void ItemColours(TCanvas* c, TOwnerDrawState State, TColor pen, TColor back) {
+  const bool selected = (State & odSelected) != 0;
+  c->Pen.Color = selected ? clHighlightText : pen;
+  c->Brush.Color = selected ? clHighlight : back;
+}
+
 std::vector<uint8_t> PictureBytes(const TBitmap* b) {
   return b && !b->Empty() ? b->SaveToBytes() : std::vector<uint8_t>();
 }
@@ -346,13 +354,7 @@ void TCustomDirectoryListBox::MeasureItem(int Index, int32_t& Height) {
 void TCustomDirectoryListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   TCanvas* c = Canvas();
   if (!c) return;
-  if (State & odSelected) {
-    c->Pen.Color = clHighlightText;
-    c->Brush.Color = clHighlight;
-  } else {
-    c->Pen.Color = PenColor();
-    c->Brush.Color = Color();
-  }
+  ItemColours(c, State, PenColor(), Color());
   TRect r = Rect;
   r.Left += 1;
   r.Top -= 1;
@@ -535,13 +537,7 @@ void TCustomDriveComboBox::DrawDriveItem(TObject*, TCanvas* Canvas, const ShortS
                                          const TRect& Rect, TOwnerDrawState State) {
   TCanvas* c = Canvas;
   if (!c) return;
-  if (State & odSelected) {
-    c->Pen.Color = clHighlightText;
-    c->Brush.Color = clHighlight;
-  } else {
-    c->Pen.Color = PenColor();
-    c->Brush.Color = Color();
-  }
+  ItemColours(c, State, PenColor(), Color());
   c->FillRect(Rect);
   int32_t x = Rect.Left + 2;
   const int32_t y = Rect.Bottom + 1;

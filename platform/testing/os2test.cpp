@@ -256,6 +256,22 @@ pid_t spawnChild(const std::string& name, const std::vector<std::string>& args,
   return spawn(argv, env, errorFile);
 }
 
+int ScriptedProgram::run(const std::string& script, const std::string& timeoutMs) {
+  std::string path = root.dir() + "/script.txt";
+  writeFile(path, script);
+  fs::create_directories(snapDir);
+  pid_t pid = spawn({program_}, {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=" + timeoutMs},
+                    errFile);
+  return waitExit(pid, std::chrono::seconds(60));
+}
+
+std::vector<TraceLine> ScriptedProgram::lines(const std::string& call) const {
+  std::vector<TraceLine> out;
+  for (auto& l : readTrace(root.tracePath()))
+    if (l.call == call) out.push_back(l);
+  return out;
+}
+
 int runChildIfAsked(int argc, char** argv) {
   if (argc < 3 || std::string(argv[1]) != "--os2test-child") return -1;
   auto it = Children().find(argv[2]);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace os2test {
@@ -85,6 +86,28 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // Waits for a child; returns its exit code, 128+signal, or -1 on time-out
 // (the child is then killed).
 int waitExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// A program of the build driven as a separate process by an input script
+// over a fresh running system (root), as a person would use it: its
+// snapshots go to snapDir, its standard error to errFile. The programs'
+// test fixtures derive from it.
+class ScriptedProgram {
+ public:
+  explicit ScriptedProgram(std::string program) : program_(std::move(program)) {}
+
+  // Runs the program with the script (the input time-out in ms as given);
+  // answers its exit code.
+  int run(const std::string& script, const std::string& timeoutMs = "60000");
+  // The trace lines of one call, in order.
+  std::vector<TraceLine> lines(const std::string& call) const;
+
+  TempRoot root;
+  std::string snapDir = root.dir() + "/snap";
+  std::string errFile = root.dir() + "/stderr.txt";
+
+ private:
+  std::string program_;
+};
 
 // Child processes from the test program itself: a test file registers a
 // child routine with OS2TEST_CHILD(name) { ... return exitCode; }, and a test

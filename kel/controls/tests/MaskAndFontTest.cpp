@@ -25,12 +25,26 @@ TBitmap* MakeFolderPicture() {
   return b;
 }
 
+// The mask MakeMaskForColour makes for a picture (in place of `old`), owned
+// by the test.
+std::unique_ptr<TBitmap> MaskFor(TBitmap* picture, TColor colour, TBitmap* old = nullptr) {
+  MakeMaskForColour(picture, old, colour);
+  return std::unique_ptr<TBitmap>(old);
+}
+
+// A size x size grey ground with the picture drawn on it at (x, y).
+std::unique_ptr<TBitmap> DrawnOnGrey(int size, TBitmap* picture, TBitmap* mask, int x, int y) {
+  auto ground = std::make_unique<TBitmap>(size, size);
+  ground->Canvas()->FillRect(Rect(0, 0, size, size), kGrey);
+  DrawMaskedBitmap(picture, mask, ground->Canvas(), x, y);
+  return ground;
+}
+
 class BitmapMasks : public ControlsTest {};
 
 TEST_F(BitmapMasks, TransparentPixelsBlackInThePictureWhiteInTheMaskAndTheGroundShowsThrough) {
-  TBitmap* picture = MakeFolderPicture();
-  TBitmap* mask = new TBitmap(3, 3);  // replaced
-  MakeMaskForColour(picture, mask, kMagenta);
+  std::unique_ptr<TBitmap> picture(MakeFolderPicture());
+  std::unique_ptr<TBitmap> mask = MaskFor(picture.get(), kMagenta, new TBitmap(3, 3));  // replaced
   ASSERT_NE(mask, nullptr);
   ASSERT_EQ(mask->Width(), 16);
   ASSERT_EQ(mask->Height(), 16);
@@ -44,40 +58,30 @@ TEST_F(BitmapMasks, TransparentPixelsBlackInThePictureWhiteInTheMaskAndTheGround
     EXPECT_EQ(mask->Canvas()->Pixels(p.x, p.y), p.mask) << p.x << "," << p.y;
   }
 
-  TBitmap ground(40, 40);
-  ground.Canvas()->FillRect(Rect(0, 0, 40, 40), kGrey);
-  DrawMaskedBitmap(picture, mask, ground.Canvas(), 10, 20);
+  std::unique_ptr<TBitmap> ground = DrawnOnGrey(40, picture.get(), mask.get(), 10, 20);
   struct {
     int x, y;
     TColor colour;
   } drawn[] = {{10, 20, kGrey}, {25, 35, kGrey}, {14, 24, kRed}, {21, 31, kRed},
                {18, 28, kBlue}, {9, 20, kGrey},  {26, 36, kGrey}};
-  for (auto& d : drawn) EXPECT_EQ(ground.Canvas()->Pixels(d.x, d.y), d.colour) << d.x << "," << d.y;
+  for (auto& d : drawn) EXPECT_EQ(ground->Canvas()->Pixels(d.x, d.y), d.colour) << d.x << "," << d.y;
 
   // Without a mask the picture is copied as it is: black where it was cleared.
-  TBitmap plain(40, 40);
-  plain.Canvas()->FillRect(Rect(0, 0, 40, 40), kGrey);
-  DrawMaskedBitmap(picture, nullptr, plain.Canvas(), 10, 20);
-  EXPECT_EQ(plain.Canvas()->Pixels(10, 20), clBlack);
-  EXPECT_EQ(plain.Canvas()->Pixels(14, 24), kRed);
-  delete picture;
-  delete mask;
+  std::unique_ptr<TBitmap> plain = DrawnOnGrey(40, picture.get(), nullptr, 10, 20);
+  EXPECT_EQ(plain->Canvas()->Pixels(10, 20), clBlack);
+  EXPECT_EQ(plain->Canvas()->Pixels(14, 24), kRed);
 }
 
 TEST_F(BitmapMasks, NoPixelOfTheColourGivesAnAllBlackMaskAndAnOpaquePicture) {
-  TBitmap* picture = new TBitmap(4, 4);
+  auto picture = std::make_unique<TBitmap>(4, 4);
   picture->Canvas()->FillRect(Rect(0, 0, 4, 4), kRed);
-  TBitmap* mask = nullptr;
-  MakeMaskForColour(picture, mask, kMagenta);
+  std::unique_ptr<TBitmap> mask = MaskFor(picture.get(), kMagenta);
+  ASSERT_NE(mask, nullptr);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(mask->Canvas()->Pixels(x, y), clBlack);
-  TBitmap ground(4, 4);
-  ground.Canvas()->FillRect(Rect(0, 0, 4, 4), kGrey);
-  DrawMaskedBitmap(picture, mask, ground.Canvas(), 0, 0);
-  EXPECT_EQ(ground.Canvas()->Pixels(0, 0), kRed);
-  EXPECT_EQ(ground.Canvas()->Pixels(3, 3), kRed);
-  delete picture;
-  delete mask;
+  std::unique_ptr<TBitmap> ground = DrawnOnGrey(4, picture.get(), mask.get(), 0, 0);
+  EXPECT_EQ(ground->Canvas()->Pixels(0, 0), kRed);
+  EXPECT_EQ(ground->Canvas()->Pixels(3, 3), kRed);
 }
 
 TEST_F(BitmapMasks, AssignTakesTheLowerLeftPixelAndNilFreesBoth) {

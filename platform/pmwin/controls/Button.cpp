@@ -175,16 +175,11 @@ void Paint(HWND hwnd, ButtonState& s) {
 
 MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ButtonState* s = StateOf<ButtonState>(hwnd);
-  switch (msg) {
-    case WM_CREATE:
-      WinSetWindowPtr(hwnd, kStateWord, new ButtonState);
-      return nullptr;
-    case WM_DESTROY:
-      delete s;
-      WinSetWindowPtr(hwnd, kStateWord, nullptr);
-      return nullptr;
-    default: break;
+  if (msg == WM_CREATE) {
+    NewState<ButtonState>(hwnd);
+    return nullptr;
   }
+  if (msg == WM_DESTROY) return FreeState(hwnd, s);
   if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case BM_CLICK:

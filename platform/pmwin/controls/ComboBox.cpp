@@ -129,8 +129,7 @@ LONG ComboFieldHeight() { return EntryHeight(0); }
 MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<ComboState>(hwnd);
   if (msg == WM_CREATE) {
-    s = new ComboState;
-    WinSetWindowPtr(hwnd, kStateWord, s);
+    s = NewState<ComboState>(hwnd);
     ULONG visible = WS_VISIBLE;
     ULONG es = ES_AUTOSCROLL | ES_MARGIN | (Kind(hwnd) == CBS_DROPDOWNLIST ? ES_READONLY : 0);
     std::string text = DefaultText(hwnd);

@@ -142,6 +142,17 @@ LONG TextWidth(HWND, const char* text, size_t length) {
   return box[TXTBOX_CONCAT].x;
 }
 
+LONG NearestBoundary(HWND hwnd, const char* text, LONG count, LONG x) {
+  LONG pos = 0;
+  while (pos < count) {
+    LONG w1 = TextWidth(hwnd, text, static_cast<size_t>(pos));
+    LONG w2 = TextWidth(hwnd, text, static_cast<size_t>(pos + 1));
+    if (x < (w1 + w2 + 1) / 2) break;
+    ++pos;
+  }
+  return pos;
+}
+
 void Repaint(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
 LONG PresColor(HWND hwnd, ULONG id, LONG sysColor) {
@@ -385,6 +396,11 @@ bool EditBuffer::deleteForward() {
     return true;
   }
   return deleteRange(cursor_, 1);
+}
+
+bool DeleteKey(EditBuffer& b, USHORT vk, bool readOnly) {
+  if (readOnly) return false;
+  return vk == VK_BACKSPACE ? b.deleteBack() : b.deleteForward();
 }
 
 namespace {

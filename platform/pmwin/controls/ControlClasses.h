@@ -30,6 +30,14 @@ T* StateOf(HWND hwnd) {
   return static_cast<T*>(WinQueryWindowPtr(hwnd, kStateWord));
 }
 
+// WM_CREATE: the control's state, new, behind its window words.
+template <typename T>
+T* NewState(HWND hwnd) {
+  T* state = new T;
+  WinSetWindowPtr(hwnd, kStateWord, state);
+  return state;
+}
+
 // WM_DESTROY: the control's state goes with its window.
 template <typename T>
 MRESULT FreeState(HWND hwnd, T* state) {
@@ -90,6 +98,9 @@ constexpr LONG kScrollBarWidth = 16;
 // space): the height of a line and the width of a piece of text, in pels.
 LONG LineHeight(HWND hwnd);
 LONG TextWidth(HWND hwnd, const char* text, size_t length);
+// The character boundary (0 to count) nearest to x, in pels from where the
+// text starts: where a click puts the cursor.
+LONG NearestBoundary(HWND hwnd, const char* text, LONG count, LONG x);
 
 // A caption as it shows: without its "~" marks ("~~" shows one "~"); pos
 // gets where the mnemonic character is (npos: none).
@@ -239,6 +250,11 @@ class EditBuffer {
   LONG cursor_ = 0;
   LONG limit_ = 0x7FFFFFFF;
 };
+
+// Backspace (VK_BACKSPACE) or Delete (VK_DELETE) in an editable text: the
+// selection, else the character before or after the cursor. A read-only
+// text keeps its text. True when the text changed.
+bool DeleteKey(EditBuffer& b, USHORT vk, bool readOnly);
 
 }  // namespace pmwin::controls
 

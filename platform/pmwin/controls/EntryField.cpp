@@ -68,10 +68,8 @@ bool HandleKey(HWND hwnd, EntryFieldState& s, const Key& k) {
     case VK_HOME: return move(0);
     case VK_END: return move(b.length());
     case VK_BACKSPACE:
-      if (!ro && b.deleteBack()) Changed(hwnd, s);
-      return true;
     case VK_DELETE:
-      if (!ro && b.deleteForward()) Changed(hwnd, s);
+      if (DeleteKey(b, k.vk, ro)) Changed(hwnd, s);
       return true;
     case VK_INSERT:
       if (k.shift() || k.ctrl()) return false;  // the clipboard's keys
@@ -91,16 +89,7 @@ LONG TextLeft(HWND hwnd) { return (HasStyle(hwnd, ES_MARGIN) ? 2 : 0) + 2; }
 // The character boundary nearest to a point's x.
 LONG PositionAt(HWND hwnd, const EntryFieldState& s, MPARAM mp1) {
   LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - TextLeft(hwnd);
-  const std::string& t = s.buf.text();
-  const char* from = t.data() + s.firstChar;
-  LONG pos = s.firstChar;
-  while (pos < s.buf.length()) {
-    LONG w1 = TextWidth(hwnd, from, static_cast<size_t>(pos - s.firstChar));
-    LONG w2 = TextWidth(hwnd, from, static_cast<size_t>(pos + 1 - s.firstChar));
-    if (x < (w1 + w2 + 1) / 2) break;
-    ++pos;
-  }
-  return pos;
+  return s.firstChar + NearestBoundary(hwnd, s.buf.text().data() + s.firstChar, s.buf.length() - s.firstChar, x);
 }
 
 // The field of a drop-down list combo box only shows the choice: a click
@@ -162,8 +151,7 @@ void Paint(HWND hwnd, EntryFieldState& s) {
 MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<EntryFieldState>(hwnd);
   if (msg == WM_CREATE) {
-    s = new EntryFieldState;
-    WinSetWindowPtr(hwnd, kStateWord, s);
+    s = NewState<EntryFieldState>(hwnd);
     auto* data = static_cast<const ENTRYFDATA*>(PVOIDFROMMP(mp1));
     s->buf.setLimit(data && data->cb >= sizeof(ENTRYFDATA) ? data->cchEditLimit : EF_DEFAULT_TEXTLIMIT);
     std::string text = DefaultText(hwnd);

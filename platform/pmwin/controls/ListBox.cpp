@@ -317,7 +317,7 @@ void Paint(HWND hwnd, ListBoxState& s);
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<ListBoxState>(hwnd);
   if (msg == WM_CREATE) {
-    WinSetWindowPtr(hwnd, kStateWord, new ListBoxState);
+    NewState<ListBoxState>(hwnd);
     return nullptr;
   }
   if (msg == WM_DESTROY) return FreeState(hwnd, s);

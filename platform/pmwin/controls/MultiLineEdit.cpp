@@ -267,10 +267,8 @@ bool HandleKey(HWND hwnd, MleState& s, const Key& k) {
       return true;
     }
     case VK_BACKSPACE:
-      if (!ro && b.deleteBack()) Changed(hwnd, s);
-      return true;
     case VK_DELETE:
-      if (!ro && b.deleteForward()) Changed(hwnd, s);
+      if (DeleteKey(b, k.vk, ro)) Changed(hwnd, s);
       return true;
     case VK_INSERT:
       if (k.shift() || k.ctrl()) return false;
@@ -302,16 +300,7 @@ LONG CursorAt(HWND hwnd, MleState& s, MPARAM mp1) {
   LONG row = y >= a.yTop ? 0 : (a.yTop - 1 - y) / LineHeight(hwnd);
   LONG line = std::clamp<LONG>(s.topLine + row, 0, LineCount(hwnd, s) - 1);
   LONG from = LineStart(hwnd, s, line), last = LineLast(hwnd, s, line);
-  const std::string& t = s.buf.text();
-  // The character boundary nearest to x.
-  LONG pos = from;
-  while (pos < last) {
-    LONG w1 = TextWidth(hwnd, t.data() + from, static_cast<size_t>(pos - from));
-    LONG w2 = TextWidth(hwnd, t.data() + from, static_cast<size_t>(pos + 1 - from));
-    if (x < (w1 + w2 + 1) / 2) break;
-    ++pos;
-  }
-  return pos;
+  return from + NearestBoundary(hwnd, s.buf.text().data() + from, last - from, x);
 }
 
 void Paint(HWND hwnd, MleState& s);
@@ -321,8 +310,7 @@ void Paint(HWND hwnd, MleState& s);
 MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<MleState>(hwnd);
   if (msg == WM_CREATE) {
-    s = new MleState;
-    WinSetWindowPtr(hwnd, kStateWord, s);
+    s = NewState<MleState>(hwnd);
     s->wrap = HasStyle(hwnd, MLS_WORDWRAP);
     std::string text = DefaultText(hwnd);
     s->buf.setText(Import(*s, text.data(), text.size()));

@@ -140,8 +140,7 @@ void Paint(HWND hwnd, ScrollBarState& s);
 MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<ScrollBarState>(hwnd);
   if (msg == WM_CREATE) {
-    s = new ScrollBarState;
-    WinSetWindowPtr(hwnd, kStateWord, s);
+    s = NewState<ScrollBarState>(hwnd);
     if (auto* d = static_cast<const SBCDATA*>(PVOIDFROMMP(mp1)); d && d->cb >= sizeof(SBCDATA)) {
       s->first = d->posFirst;
       s->last = d->posLast;

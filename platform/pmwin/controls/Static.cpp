@@ -25,8 +25,7 @@ void Paint(HWND hwnd, StaticState& s);
 MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* s = StateOf<StaticState>(hwnd);
   if (msg == WM_CREATE) {
-    s = new StaticState;
-    WinSetWindowPtr(hwnd, kStateWord, s);
+    s = NewState<StaticState>(hwnd);
     // A system icon's text names it: "#" and the SPTR_* number.
     std::string text = DefaultText(hwnd);
     if (Kind(hwnd) == SS_SYSICON && text.size() > 1 && text[0] == '#')

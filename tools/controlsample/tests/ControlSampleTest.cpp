@@ -2,9 +2,7 @@
 // section editors opened from the sample form, OK keeping what was done in
 // them and Cancel restoring the sections, read back through the trace; a
 // snapshot of the form and of each editor for a person to judge.
-#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,20 +18,12 @@ namespace {
 constexpr int kHeaderList = 0x101, kHeaderText = 0x104, kHeaderWidth = 0x105;
 constexpr int kCoolList = 0x101, kCoolText = 0x106, kCoolWidth = 0x107, kCoolImage = 0x10A;
 
-class ControlSample : public ::testing::Test {
+class ControlSample : public ::testing::Test, protected os2test::ScriptedProgram {
  protected:
+  ControlSample() : ScriptedProgram(OS2_TOOLS_DIR "/ControlSample.exe") {}
   void SetUp() override {
     root.mkdirs("C:\\Docs");
     for (const char* f : {"C:\\readme.txt", "C:\\notes.txt", "C:\\logo.bmp"}) root.writeFile(f, "x");
-  }
-  int Run(const std::string& script) {
-    std::string path = root.dir() + "/script.txt";
-    os2test::writeFile(path, script);
-    ::mkdir(snapDir.c_str(), 0755);
-    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/ControlSample.exe"},
-                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=60000"},
-                               errFile);
-    return os2test::waitExit(pid, std::chrono::seconds(60));
   }
   // The sample's lines for each editor run, in order.
   std::vector<os2test::TraceLine> EditorLines() {
@@ -66,14 +56,10 @@ class ControlSample : public ::testing::Test {
     if (!os2test::ReadPng(snapDir + "/" + name + ".png", png) || x >= png.width || y >= png.height) return 0xDEADBEEF;
     return png.at(x, y);
   }
-
-  os2test::TempRoot root;
-  std::string snapDir = root.dir() + "/snap";
-  std::string errFile = root.dir() + "/stderr.txt";
 };
 
 TEST_F(ControlSample, HeaderEditorOkKeepsTheEditsAndCancelRestores) {
-  ASSERT_EQ(Run("wait \"Control sample\"\n"
+  ASSERT_EQ(run("wait \"Control sample\"\n"
                 "snapshot sample\n"
                 "click \"Edit header sections...\"\n"
                 "wait \"Header sections\"\n"
@@ -115,7 +101,7 @@ TEST_F(ControlSample, HeaderEditorOkKeepsTheEditsAndCancelRestores) {
 }
 
 TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
-  ASSERT_EQ(Run("wait \"Control sample\"\n"
+  ASSERT_EQ(run("wait \"Control sample\"\n"
                 "# the pointer over Save lights it up\n"
                 "hover 100,410\n"
                 "snapshot sample-hot\n"
@@ -165,7 +151,7 @@ TEST_F(ControlSample, CoolBarEditorOkKeepsTheEditsAndCancelRestores) {
 // and each press and release makes one click. A right click is no click.
 // (The form lies at the screen's origin: snapshot and screen points agree.)
 TEST_F(ControlSample, HeldSectionsShowPressedUntilReleased) {
-  ASSERT_EQ(Run("wait \"Control sample\"\n"
+  ASSERT_EQ(run("wait \"Control sample\"\n"
                 "click 100,410 right\n"
                 "# Save on the cool bar\n"
                 "press 100,410\n"

@@ -1,9 +1,8 @@
 // ControlTour.exe driven as a separate process by an input script over a fresh
 // system's drives: into a folder, onto a drive that cannot be read (Retry,
 // then Cancel), a refill of the custom list; a snapshot of each state.
-#include <sys/stat.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,9 @@
 
 namespace {
 
-class ControlsProgram : public ::testing::Test {
+class ControlsProgram : public ::testing::Test, protected os2test::ScriptedProgram {
  protected:
+  ControlsProgram() : ScriptedProgram(OS2_TOOLS_DIR "/ControlTour.exe") {}
   void SetUp() override {
     os2test::writeFile(root.dir() + "/drives.ini",
                        "A: floppy notready\n"
@@ -27,31 +27,12 @@ class ControlsProgram : public ::testing::Test {
                           "N:\\Shared"})
       root.mkdirs(d);
   }
-  int Run(const std::string& script) {
-    std::string path = root.dir() + "/script.txt";
-    os2test::writeFile(path, script);
-    ::mkdir(snapDir.c_str(), 0755);
-    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/ControlTour.exe"},
-                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=60000"},
-                               errFile);
-    return os2test::waitExit(pid, std::chrono::seconds(60));
-  }
-  std::vector<os2test::TraceLine> Lines(const std::string& call) {
-    std::vector<os2test::TraceLine> out;
-    for (auto& l : os2test::readTrace(root.tracePath()))
-      if (l.call == call) out.push_back(l);
-    return out;
-  }
-
-  os2test::TempRoot root;
-  std::string snapDir = root.dir() + "/snap";
-  std::string errFile = root.dir() + "/stderr.txt";
 };
 
 TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   // The unreadable drive's box: Retry (4), then Cancel (2).
   os2test::writeFile(root.dir() + "/msgbox-answers", "4\n2\n");
-  ASSERT_EQ(Run("wait \"Controls\"\n"
+  ASSERT_EQ(run("wait \"Controls\"\n"
                 "snapshot start\n"
                 "# the drive list open: each drive with its picture\n"
                 "# (its button: the frame's client starts at 3,3 of the screen)\n"
@@ -80,7 +61,7 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
             0)
       << os2test::readFile(errFile);
   std::vector<os2test::TraceLine> boxes;
-  for (auto& l : Lines("WinMessageBox"))
+  for (auto& l : lines("WinMessageBox"))
     if (l["title"] == "Error") boxes.push_back(l);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0]["text"], "Cannot read drive E:");
@@ -89,10 +70,10 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   // The label followed the folder; after Cancel the drive list is back on
   // C: and the tree still in the folder it showed.
   std::vector<std::string> labels;
-  for (auto& l : Lines("WinSetWindowText")) labels.push_back(l["text"]);
+  for (auto& l : lines("WinSetWindowText")) labels.push_back(l["text"]);
   auto has = [&](const std::string& t) { return std::find(labels.begin(), labels.end(), t) != labels.end(); };
   EXPECT_TRUE(has("C:\\Programs\\Games"));
-  std::vector<os2test::TraceLine> changes = Lines("Controls");
+  std::vector<os2test::TraceLine> changes = lines("Controls");
   std::vector<std::string> drives;
   for (auto& l : changes)
     if (l.has("drive")) drives.push_back(l["drive"] + " " + l["folder"]);
@@ -112,7 +93,7 @@ TEST_F(ControlsProgram, ScriptBrowsesFoldersAndAnswersTheRetryBox) {
   // Alpha, on top before, is last now; all ten rows fit, so the list keeps
   // its first row on top.
   EXPECT_EQ(refills[0]["top"], "Juliett");
-  EXPECT_EQ(Lines("Snapshot").size(), 6u);
+  EXPECT_EQ(lines("Snapshot").size(), 6u);
   for (const char* n : {"start", "drives", "folder", "drive", "refill", "message"})
     EXPECT_TRUE(os2test::fileExists(snapDir + "/" + n + ".png")) << n;
 }

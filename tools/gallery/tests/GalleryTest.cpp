@@ -1,8 +1,6 @@
 // Gallery.exe driven as a separate process by an input script, read back
 // through the trace and a snapshot, as a person would check it.
-#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,33 +20,13 @@ namespace {
 using Image = os2test::PngImage;
 using os2test::ReadPng;
 
-class Gallery : public ::testing::Test {
+class Gallery : public ::testing::Test, protected os2test::ScriptedProgram {
  protected:
-  os2test::TempRoot root;
-  std::string snapDir = root.dir() + "/snap";
-  std::string errFile = root.dir() + "/stderr.txt";
-
-  // Runs the gallery with a script; answers its exit code.
-  int Run(const std::string& script, const std::string& timeoutMs = "60000") {
-    std::string path = root.dir() + "/script.txt";
-    os2test::writeFile(path, script);
-    ::mkdir(snapDir.c_str(), 0755);
-    pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Gallery.exe"},
-                               {"OS2_INPUT=" + path, "OS2_SNAPSHOT_DIR=" + snapDir, "OS2_INPUT_TIMEOUT=" + timeoutMs},
-                               errFile);
-    return os2test::waitExit(pid, std::chrono::seconds(60));
-  }
-
-  std::vector<os2test::TraceLine> Lines(const std::string& call) {
-    std::vector<os2test::TraceLine> out;
-    for (auto& l : os2test::readTrace(root.tracePath()))
-      if (l.call == call) out.push_back(l);
-    return out;
-  }
+  Gallery() : ScriptedProgram(OS2_TOOLS_DIR "/Gallery.exe") {}
 };
 
 TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
-  ASSERT_EQ(Run("wait \"Gallery\"\n"
+  ASSERT_EQ(run("wait \"Gallery\"\n"
                 "click id=202\n"
                 "type \"hello\"\n"
                 "click \"~Push\"\n"
@@ -63,7 +41,7 @@ TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
       << os2test::readFile(errFile);
 
   // One line per step, in order, then the end of the script.
-  std::vector<os2test::TraceLine> steps = Lines("InputScript");
+  std::vector<os2test::TraceLine> steps = lines("InputScript");
   ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0]["step"], "wait \"Gallery\"");
   EXPECT_EQ(steps[3]["step"], "click \"~Push\"");
@@ -72,7 +50,7 @@ TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
   EXPECT_EQ(steps[10]["done"], "1");
 
   // The program saw what a person did.
-  std::vector<os2test::TraceLine> gallery = Lines("Gallery");
+  std::vector<os2test::TraceLine> gallery = lines("Gallery");
   ASSERT_EQ(gallery.size(), 2u);
   EXPECT_EQ(gallery[0].raw.substr(gallery[0].raw.find("command")), "command id=101");
   EXPECT_EQ(gallery[1]["entry"], "hello");
@@ -83,7 +61,7 @@ TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
 
   // The trace has a line for each change a person saw.
   auto seen = [&](const std::string& call, const std::string& field, const std::string& value) {
-    for (auto& l : Lines(call))
+    for (auto& l : lines(call))
       if (l.has(field) && l[field] == value) return l;
     return os2test::TraceLine{};
   };
@@ -94,7 +72,7 @@ TEST_F(Gallery, ScriptDrivesTheControlsAndTheSnapshotShowsTheDrawing) {
   EXPECT_EQ(seen("WinSetWindowText", "text", "Deutsch")["class"], "#6");  // the combo box's field
 
   // The snapshot: the frame's size, and pixels of the client's drawing.
-  std::vector<os2test::TraceLine> snaps = Lines("Snapshot");
+  std::vector<os2test::TraceLine> snaps = lines("Snapshot");
   ASSERT_EQ(snaps.size(), 1u);
   Image png;
   ASSERT_TRUE(ReadPng(snapDir + "/gallery.png", png));
@@ -129,14 +107,14 @@ TEST_F(Gallery, StepThatCannotBePlayedEndsTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     std::remove(root.tracePath().c_str());
-    EXPECT_EQ(Run(c.script, "800"), c.exit);
-    std::vector<os2test::TraceLine> steps = Lines("InputScript");
+    EXPECT_EQ(run(c.script, "800"), c.exit);
+    std::vector<os2test::TraceLine> steps = lines("InputScript");
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back()["error"], c.error);
     EXPECT_EQ(steps.back()["exit"], std::to_string(c.exit));
     EXPECT_NE(os2test::readFile(errFile).find(c.error), std::string::npos) << os2test::readFile(errFile);
     // Nothing reached the disabled button.
-    EXPECT_TRUE(Lines("Gallery").empty());
+    EXPECT_TRUE(lines("Gallery").empty());
   }
 }
 
