@@ -120,11 +120,6 @@ bool MarksHeldOnPath(const std::string& host, unsigned marks);
 bool TakeMarks(int fd, unsigned marks);
 
 // ---- Files (files.cpp) -------------------------------------------------------
-// The whole of a small host file (the layer's own tables, /proc entries),
-// read without the stream library; false when it cannot be read.
-bool ReadHostFile(const std::string& host, std::string& out);
-// The lines of a text without their "\n" (a "\r" before it stays).
-std::vector<std::string> Lines(const std::string& text);
 // Attribute bits of a host entry (read-only from the owner-write bit, the
 // others from the user.os2.attr extended attribute).
 ULONG HostAttributes(const std::string& host, const struct stat& st);

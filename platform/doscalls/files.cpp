@@ -76,19 +76,6 @@ APIRET ErrnoToRc(int err, const char* call, APIRET notFound) {
   return ERROR_GEN_FAILURE;
 }
 
-}  // namespace os2layer
-
-namespace os2layer::dos {
-
-namespace {
-
-const char kAttrName[] = "user.os2.attr";
-constexpr ULONG kXattrBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
-
-bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
-
-}  // namespace
-
 bool ReadHostFile(const std::string& host, std::string& out) {
   out.clear();
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -117,6 +104,19 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   return lines;
 }
+
+}  // namespace os2layer
+
+namespace os2layer::dos {
+
+namespace {
+
+const char kAttrName[] = "user.os2.attr";
+constexpr ULONG kXattrBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+
+bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+}  // namespace
 
 ULONG HostAttributes(const std::string& host, const struct stat& st) {
   ULONG attr = 0;

@@ -1,6 +1,7 @@
 // The running system's root folder and the trace, shared by the layer's modules.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <pwd.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -59,6 +58,14 @@ void Say(const std::string& what) {
   (void)n;
 }
 
+// One entry of a tree removed deepest first; what cannot go stays, and the
+// walk goes on with the rest. (std::filesystem would bring the stream
+// library's locale set-up into every program's start.)
+int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
+  ::remove(path);
+  return 0;
+}
+
 // Lays out the default running system beside its final place and renames
 // it there, so that processes starting together never see half of it; the
 // one whose rename wins says so.
@@ -74,8 +81,7 @@ void CreateDefaultRoot(const std::string& root) {
     return;
   }
   if (ok) err = errno;
-  std::error_code ec;
-  std::filesystem::remove_all(tmp, ec);
+  ::nftw(tmp.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   // Another process made it first: use theirs.
   if (ok && (err == EEXIST || err == ENOTEMPTY)) return;
   NoRunningSystem("the default root \"" + root + "\" cannot be created (" +
@@ -154,8 +160,8 @@ const std::map<std::string, std::string>& Config() {
   static const std::map<std::string, std::string> config = [] {
     std::map<std::string, std::string> m;
     std::string text;
-    dos::ReadHostFile(RootDir() + "/system.ini", text);
-    for (std::string line : dos::Lines(text)) {
+    ReadHostFile(RootDir() + "/system.ini", text);
+    for (std::string line : Lines(text)) {
       line = Trimmed(line);
       if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
       size_t eq = line.find('=');

@@ -64,7 +64,7 @@ __attribute__((constructor)) void PassStartGate() {
 // start passes it as one argument, which then comes through unchanged).
 std::string ArgumentString() {
   std::string all;
-  ReadHostFile("/proc/self/cmdline", all);
+  os2layer::ReadHostFile("/proc/self/cmdline", all);
   std::string args;
   size_t start = all.find('\0');
   bool first = true;

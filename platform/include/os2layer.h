@@ -122,6 +122,14 @@ OS2_API ExeFormat ExecutableFormat(const std::string& host);
  * lines always come after it. */
 inline constexpr char kStartGateVar[] = "OS2_START_GATE";
 
+/* The whole of a small host file (the layer's own tables, /proc entries,
+ * an input script), read without the stream library, whose locale set-up
+ * would otherwise run at every program's start; false when it cannot be
+ * read. */
+OS2_API bool ReadHostFile(const std::string& host, std::string& out);
+/* The lines of a text without their "\n" (a "\r" before it stays). */
+OS2_API std::vector<std::string> Lines(const std::string& text);
+
 /* Marks/unmarks a host file as in use by this process (a loaded module or
  * a running program): other processes' opens for writing fail with 32. */
 OS2_API void MarkInUse(const std::string& host);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -66,9 +65,9 @@ const std::vector<FaceEntry>& FaceTable() {
     for (const BuiltInFace& f : kBuiltInFaces) t.push_back({f.name, f.family});
     const char* root = std::getenv("OS2_ROOT");
     if (!root || !*root) return t;
-    std::ifstream in(os2layer::RootDir() + "/fonts.ini");
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    os2layer::ReadHostFile(os2layer::RootDir() + "/fonts.ini", text);
+    for (std::string line : os2layer::Lines(text)) {
       line = Trimmed(line);
       if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
       size_t eq = line.find('=');

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -223,11 +222,11 @@ void Load(Player& p) {
     long ms = 0;
     if (Number(t, ms) && ms > 0) p.timeoutMs = ms;
   }
-  std::ifstream in(path);
-  if (!in) Fail(nullptr, std::string("cannot read \"") + path + "\"", pmwinlayer::kInputScriptExit);
-  std::string line;
+  std::string text;
+  if (!os2layer::ReadHostFile(path, text))
+    Fail(nullptr, std::string("cannot read \"") + path + "\"", pmwinlayer::kInputScriptExit);
   int n = 0;
-  while (std::getline(in, line)) {
+  for (std::string line : os2layer::Lines(text)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t a = line.find_first_not_of(" \t");
