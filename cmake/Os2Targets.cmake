@@ -17,11 +17,19 @@ set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_st
 # Such a program leaves the layer's debugging data out: it is installed and
 # copied as a file, and with that data it was seven times the size of the
 # program with the shared layer.
+#
+# The program is placed at the top of the shared memory arena
+# (0x20000000-0x70000000, platform/doscalls/sharedmem.cpp), not at the
+# usual 0x400000: the host starts the heap of a fixed-address program up to
+# 1 GiB above its end, which put it inside the arena in about half the
+# starts, and a shared object lying there could then not be given to the
+# program at its address.
 function(os2_static_layer target)
   set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)
   if(NOT OS2_SANITIZE AND NOT OS2_FUZZ)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_link_options(${target} PRIVATE -no-pie -Wl,--gc-sections -Wl,--strip-debug)
+    target_link_options(${target} PRIVATE -no-pie -Wl,-Ttext-segment=0x70000000 -Wl,--gc-sections
+      -Wl,--strip-debug)
   endif()
 endfunction()
 
