@@ -60,6 +60,26 @@ function(os2_fast_start target)
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _os2_drop_run_path [[${target}]])")
 endfunction()
 
+# os2_depends_later(<target> <targets...>): <target> is built after each of
+# the given targets that exists once every folder has made its targets; for
+# a test that copies a program or module of a folder read after its own.
+function(os2_depends_later target)
+  list(JOIN ARGN " " deps)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _os2_add_existing_dependencies [[${target}]] ${deps})")
+endfunction()
+
+function(_os2_add_existing_dependencies target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      add_dependencies(${target} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
 # Whether a link item needs the run path: a shared library of the project
 # other than the layer, or a host library given by its path.
 function(_os2_needs_run_path item result)
