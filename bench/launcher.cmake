@@ -5,7 +5,7 @@ add_executable(bench_minimal_layer_program ${CMAKE_CURRENT_SOURCE_DIR}/launcher_
 # Built as the system's programs are.
 os2_program_exports(bench_minimal_layer_program)
 os2_fast_start(bench_minimal_layer_program)
-os2_static_layer(bench_minimal_layer_program)
+os2_static_layer(bench_minimal_layer_program WHOLE)
 target_link_libraries(bench_minimal_layer_program PRIVATE doscalls pmwin pmshapi)
 add_executable(bench_launcher ${CMAKE_CURRENT_SOURCE_DIR}/bench_launcher.cpp)
 target_link_libraries(bench_launcher PRIVATE benchmark::benchmark os2testing pmwin os2headers)
