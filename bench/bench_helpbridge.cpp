@@ -257,10 +257,11 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// A cold F1 and two starts of the minimal layer program (the launcher and
-// the viewer are two programs of the layer), in turn within one iteration so
-// that both see the same machine load; the medians and their ratio are the
-// counters (goal: at most 1.3).
+// A cold F1 and two starts of a minimal layer program, one linked as the
+// launcher is and one as the viewer is (the launcher and the viewer are two
+// programs of the layer), in turn within one iteration so that both see the
+// same machine load; the medians and their ratio are the counters (goal: at
+// most 1.3).
 void BM_F1ToPanel_ColdAgainstTwoLayerStarts(benchmark::State& state) {
   std::vector<double> cold, twoStarts;
   for (auto _ : state) {
@@ -270,7 +271,7 @@ void BM_F1ToPanel_ColdAgainstTwoLayerStarts(benchmark::State& state) {
     auto end = std::chrono::steady_clock::now();
     DestroyHelpInstance(instance);  // closes that viewer
     double first = TimedStart(MINIMAL_LAYER_PROGRAM);
-    double second = TimedStart(MINIMAL_LAYER_PROGRAM);
+    double second = TimedStart(MINIMAL_VIEWER_PROGRAM);
     if (!arrived || first < 0 || second < 0) {
       state.SkipWithError("the panel request did not arrive, or the minimal program failed");
       return;

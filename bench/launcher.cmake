@@ -5,8 +5,15 @@ add_executable(bench_minimal_layer_program ${CMAKE_CURRENT_SOURCE_DIR}/launcher_
 # Built as the system's programs are.
 os2_program_exports(bench_minimal_layer_program)
 os2_fast_start(bench_minimal_layer_program)
-os2_static_layer(bench_minimal_layer_program)
+os2_static_layer(bench_minimal_layer_program WHOLE)
 target_link_libraries(bench_minimal_layer_program PRIVATE doscalls pmwin pmshapi)
+# The same program linked as the stand-in viewer is (the layer inside, the
+# host's shared C library for the display back ends).
+add_executable(bench_minimal_viewer_program ${CMAKE_CURRENT_SOURCE_DIR}/launcher_minimal_layer.cpp)
+os2_program_exports(bench_minimal_viewer_program)
+os2_fast_start(bench_minimal_viewer_program)
+os2_static_layer(bench_minimal_viewer_program)
+target_link_libraries(bench_minimal_viewer_program PRIVATE doscalls pmwin pmshapi)
 add_executable(bench_launcher ${CMAKE_CURRENT_SOURCE_DIR}/bench_launcher.cpp)
 target_link_libraries(bench_launcher PRIVATE benchmark::benchmark os2testing pmwin os2headers)
 target_compile_definitions(bench_launcher PRIVATE

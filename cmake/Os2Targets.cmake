@@ -4,9 +4,9 @@
 # program marked with os2_static_layer, else the shared library.
 set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_static,os2layer>")
 
-# os2_static_layer(<target>): the program takes the layer into its own
-# executable. Only for a program that loads no module of the project linked
-# to the layer (the help bridge, the class library ...): such a module
+# os2_static_layer(<target> [WHOLE]): the program takes the layer into its
+# own executable. Only for a program that loads no module of the project
+# linked to the layer (the help bridge, the class library ...): such a module
 # would have a copy of the layer's state of its own.
 #
 # Outside the sanitizer and fuzz builds the program is also linked at a fixed
@@ -24,12 +24,25 @@ set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_st
 # 1 GiB above its end, which put it inside the arena in about half the
 # starts, and a shared object lying there could then not be given to the
 # program at its address.
+#
+# WHOLE: the C library is linked in too, so no dynamic loader runs at the
+# program's start (measured: a minimal layer program 0.50 ms against 0.68 ms
+# with the shared C library, a minimal C program 0.56 ms). For a program that
+# shows no window: the display and drawing back ends are shared objects
+# loaded with the host's C library, which such a program does not have. A
+# module it loads (PMPRINTF) comes with a C library of its own, so the link
+# notes that dlopen and getpwuid need the host's shared C library at run
+# time: the one the program was built against is installed.
 function(os2_static_layer target)
+  cmake_parse_arguments(S "WHOLE" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)
   if(NOT OS2_SANITIZE AND NOT OS2_FUZZ)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_link_options(${target} PRIVATE -no-pie -Wl,-Ttext-segment=0x70000000 -Wl,--gc-sections
       -Wl,--strip-debug)
+    if(S_WHOLE)
+      target_link_options(${target} PRIVATE -static)
+    endif()
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doscalls.h"
+#include "os2module.h"
 
 namespace os2layer::dos {
 
@@ -149,6 +150,21 @@ bool InDrivesFolder(const std::string& root, const std::string& canonicalPath);
 const std::string& ProgramHostPath();
 constexpr HMODULE kProgramModule = 1;
 HMODULE ProgramModule();
+
+// The tables of os2module.h that one object defines (nullptr where it has
+// none).
+struct ModuleTables {
+  const OS2EXPORT* exports = nullptr;
+  const OS2RESOURCE* resources = nullptr;
+  PFNOS2INITTERM initTerm = nullptr;
+  const char* name = nullptr;
+};
+// Those of a loaded object (a dlopen handle), not of its dependencies.
+ModuleTables TablesOfLoadedObject(void* dl);
+// Those of the running program. How they are found depends on where the
+// layer lives (program/): the shared library asks the dynamic loader, a
+// program with the layer inside has them resolved by its link.
+ModuleTables ProgramTables();
 
 }  // namespace os2layer::dos
 

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <link.h>
 #include <pwd.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -20,6 +21,10 @@
 
 #include "dosinternal.h"
 #include "os2layer.h"
+
+// The dynamic section of the object the layer is linked into (link.h); none
+// in a program linked without the dynamic loader.
+#pragma weak _DYNAMIC
 
 namespace os2layer {
 
@@ -266,6 +271,13 @@ const void* LoadBackend(const char* fileName, const char* entryName, unsigned ve
                         std::string& path, std::string& error) {
   Dl_info info{};
   path.clear();
+  // A program linked with the C library inside (os2_static_layer WHOLE) has
+  // no dynamic section: a back end, which needs the host's shared C library
+  // and its thread state, cannot be given one there.
+  if (!_DYNAMIC) {
+    error = "this program is linked without the dynamic loader";
+    return nullptr;
+  }
   if (::dladdr(reinterpret_cast<void*>(&LoadBackend), &info) && info.dli_fname) {
     std::string self = info.dli_fname;
     size_t slash = self.rfind('/');

@@ -124,12 +124,25 @@ void* OwnSymbol(void* dl, const char* name) {
   return owner == mine ? sym : nullptr;
 }
 
-void ReadTables(Module& m) {
-  m.exports = static_cast<const OS2EXPORT*>(OwnSymbol(m.dl, OS2_EXPORTS_SYMBOL));
-  m.resources = static_cast<const OS2RESOURCE*>(OwnSymbol(m.dl, OS2_RESOURCES_SYMBOL));
-  m.initTerm = reinterpret_cast<PFNOS2INITTERM>(OwnSymbol(m.dl, OS2_INITTERM_SYMBOL));
-  if (auto* n = static_cast<const char*>(OwnSymbol(m.dl, OS2_MODNAME_SYMBOL)))
-    m.name = Upper(std::string(n, ::strnlen(n, 255)));
+}  // namespace
+
+ModuleTables TablesOfLoadedObject(void* dl) {
+  ModuleTables t;
+  if (!dl) return t;
+  t.exports = static_cast<const OS2EXPORT*>(OwnSymbol(dl, OS2_EXPORTS_SYMBOL));
+  t.resources = static_cast<const OS2RESOURCE*>(OwnSymbol(dl, OS2_RESOURCES_SYMBOL));
+  t.initTerm = reinterpret_cast<PFNOS2INITTERM>(OwnSymbol(dl, OS2_INITTERM_SYMBOL));
+  t.name = static_cast<const char*>(OwnSymbol(dl, OS2_MODNAME_SYMBOL));
+  return t;
+}
+
+namespace {
+
+void TakeTables(Module& m, const ModuleTables& t) {
+  m.exports = t.exports;
+  m.resources = t.resources;
+  m.initTerm = t.initTerm;
+  if (t.name) m.name = Upper(std::string(t.name, ::strnlen(t.name, 255)));
 }
 
 Module& Program() {
@@ -138,8 +151,7 @@ Module& Program() {
     m->handle = kProgramModule;
     m->host = ProgramHostPath();
     m->name = Upper(Stem(m->host));
-    m->dl = ::dlopen(nullptr, RTLD_NOW);
-    if (m->dl) ReadTables(*m);
+    TakeTables(*m, ProgramTables());
     Module* p = m.get();
     Loaded().byHandle[kProgramModule] = std::move(m);
     return p;
@@ -252,7 +264,7 @@ APIRET Load(const std::string& request, HMODULE& out) {
                                    TraceStr("error", err ? err : ""));
         return ERROR_BAD_EXE_FORMAT;
       }
-      ReadTables(*m);
+      TakeTables(*m, TablesOfLoadedObject(m->dl));
       break;
     case ExeFormat::Unreadable: return ERROR_ACCESS_DENIED;
     default: return ERROR_BAD_EXE_FORMAT;

@@ -196,6 +196,13 @@ TEST_F(ModuleTest, ResourcesOfAModuleAndOfTheProgram) {
   EXPECT_EQ(DosFreeResource(p), NO_ERROR);
 }
 
+// A program with the layer and the C library inside has no dynamic loader to
+// ask for its tables: it finds them all the same (its exit code names the
+// first that it missed).
+TEST_F(ModuleTest, ProgramWithTheLayerInsideFindsItsOwnTables) {
+  EXPECT_EQ(os2test::waitExit(os2test::spawn({OWN_TABLES_PROGRAM})), 0);
+}
+
 TEST_F(ModuleTest, InformationBlocksOfAProgram) {
   std::string out = root.dir() + "/info.txt";
   pid_t child = os2test::spawnChild("info_blocks", {"\"C:\\My Files\\a.hlp\"", " x", out});
