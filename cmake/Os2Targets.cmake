@@ -29,10 +29,11 @@ set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_st
 # program's start (measured: a minimal layer program 0.50 ms against 0.68 ms
 # with the shared C library, a minimal C program 0.56 ms). For a program that
 # shows no window: the display and drawing back ends are shared objects
-# loaded with the host's C library, which such a program does not have. A
-# module it loads (PMPRINTF) comes with a C library of its own, so the link
-# notes that dlopen and getpwuid need the host's shared C library at run
-# time: the one the program was built against is installed.
+# loaded with the host's C library, which such a program does not have.
+# Without a HOME it reads the password file itself. A module it loads
+# (PMPRINTF) comes with a C library of its own, so the link notes that
+# dlopen needs the host's shared C library at run time: the one the program
+# was built against is installed.
 function(os2_static_layer target)
   cmake_parse_arguments(S "WHOLE" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)

@@ -23,8 +23,10 @@
 #include "os2layer.h"
 
 // The dynamic section of the object the layer is linked into (link.h); none
-// in a program linked without the dynamic loader.
+// in a program linked without the dynamic loader. Such a program has no
+// getpwuid either: it would load the user data base's modules.
 #pragma weak _DYNAMIC
+#pragma weak getpwuid
 
 namespace os2layer {
 
@@ -95,11 +97,37 @@ void CreateDefaultRoot(const std::string& root) {
 
 }  // namespace
 
+namespace {
+
+// The home folder of the user in the password file: what getpwuid gives
+// where the host's user data base is not at hand (a program linked with the
+// C library inside, which has no loader for the data base's modules).
+std::string HomeFromPasswordFile(uid_t uid) {
+  std::string text;
+  if (!ReadHostFile("/etc/passwd", text)) return "";
+  for (const std::string& line : Lines(text)) {
+    // name:password:uid:gid:comment:home:shell
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1)
+      fields.push_back(line.substr(start, colon - start));
+    fields.push_back(line.substr(start));
+    if (fields.size() >= 7 && fields[2] == std::to_string(uid)) return fields[5];
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string DefaultRootDir() {
   const char* home = std::getenv("HOME");
   std::string dir = home && *home ? home : "";
   if (dir.empty()) {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) dir = pw->pw_dir;
+    if (!&getpwuid) {
+      dir = HomeFromPasswordFile(::getuid());
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+      dir = pw->pw_dir;
+    }
   }
   if (dir.empty()) return "";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
