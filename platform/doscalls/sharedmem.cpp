@@ -245,7 +245,8 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
 
 void DropHold(int fd, const std::string&) { ::close(fd); }
 
-void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn) {
+void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn,
+                 const std::set<std::string>& skip) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> names;
@@ -256,7 +257,7 @@ void ForEachLive(const std::string& dir, const std::function<void(const ObjectHe
     if (n.empty() || n[0] == '.' || (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0)) {
       continue;
     }
-    names.push_back(n);
+    if (!skip.count(dir + "/" + n)) names.push_back(n);
   }
   ::closedir(d);
   for (const auto& n : names) {
@@ -330,13 +331,23 @@ void* MapAt(uintptr_t address, size_t length, int prot, int fd) {
 }
 
 // Maps a new block at the lowest free range: free of live blocks in the whole
-// system and free in this process.
-APIRET PlaceNewBlock(const std::string& dir, int fd, size_t length, int prot, uintptr_t& address) {
+// system and free in this process. The blocks this process holds are live
+// and known, and the block being made (`file`) is no other's: neither file
+// is opened again. The caller holds g_memLock.
+APIRET PlaceNewBlock(const std::string& dir, const std::string& file, int fd, size_t length, int prot,
+                     uintptr_t& address) {
   std::vector<std::pair<uintptr_t, uintptr_t>> used;  // [start, end) with the gap
-  ForEachLive(dir, [&](const ObjectHeader& h) {
-    uintptr_t end = h.address + PageRound(h.size);
-    used.emplace_back(h.address, (end + kGranule - 1) / kGranule * kGranule + kGranule);
-  });
+  auto take = [&](uintptr_t start, size_t bytes) {
+    uintptr_t end = start + bytes;
+    used.emplace_back(start, (end + kGranule - 1) / kGranule * kGranule + kGranule);
+  };
+  std::set<std::string> known = {file};
+  for (const auto& [start, m] : MemObjects()) {
+    if (!m.shared) continue;
+    take(start, m.length);
+    known.insert(m.file);
+  }
+  ForEachLive(dir, [&](const ObjectHeader& h) { take(h.address, PageRound(h.size)); }, known);
   std::sort(used.begin(), used.end());
   uintptr_t candidate = kSharedLow;
   while (candidate + length <= kSharedHigh) {
@@ -411,7 +422,7 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
   APIRET rc = NO_ERROR;
   bool exists = false;
   int fd = CreateObject(file, canon, length, [&](int f, ObjectHeader& h) {
-    APIRET r = PlaceNewBlock(dir, f, length, prot, address);
+    APIRET r = PlaceNewBlock(dir, file, f, length, prot, address);
     h.address = address;
     h.size = cb;
     return r;
