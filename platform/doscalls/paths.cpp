@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -250,7 +251,11 @@ Listing ListFolder(const std::string& folder, bool* stable) {
   *stable = false;
   timespec before{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
-  int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Reading a folder changed since its last read would write its access
+  // time (relatime): a journal entry for nothing. Only the owner may ask not to.
+  const char* path = folder.empty() ? "/" : folder.c_str();
+  int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return l;
   struct stat st {};
   bool known = ::fstat(fd, &st) == 0;

@@ -10,7 +10,6 @@
 // between blocks) and that is free in its own address space. The block is
 // discarded with its file when its last user frees it or, when its users
 // died, by the next process that looks it up.
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "doscalls.h"
+#include "dosinternal.h"
 #include "namedobjects.h"
 #include "os2layer.h"
 
@@ -247,11 +247,8 @@ void DropHold(int fd, const std::string&) { ::close(fd); }
 
 void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn,
                  const std::set<std::string>& skip) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
+  for (const std::string& n : os2layer::dos::FolderNames(dir)) {
     // ".lock", and objects still being built (".tmp": the caller's own, or
     // one left by a creator that died, which the next create of it reuses).
     if (n.empty() || n[0] == '.' || (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0)) {
@@ -259,7 +256,6 @@ void ForEachLive(const std::string& dir, const std::function<void(const ObjectHe
     }
     if (!skip.count(dir + "/" + n)) names.push_back(n);
   }
-  ::closedir(d);
   for (const auto& n : names) {
     ObjectHeader h;
     int fd = OpenLive(dir + "/" + n, "", &h);

@@ -3,8 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "doscalls.h"
 #include "os2test.h"
@@ -124,6 +127,41 @@ TEST_F(ShmTest, BlocksGetSeparateRanges) {
   std::memset(b, 1, 16000);
   std::memset(c, 2, 4096);
   EXPECT_EQ(static_cast<char*>(b)[0], 1);
+}
+
+// Creates the block args[0] of 100000 bytes, writes its address (hex) to
+// the file args[1] and waits to be killed.
+OS2TEST_CHILD(shm_create_tell_wait) {
+  PVOID p = nullptr;
+  if (DosAllocSharedMem(&p, args[0].c_str(), 100000, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 2;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(Addr(p)));
+  os2test::writeFile(args[1], text);
+  for (;;) pause();
+}
+
+// A new block keeps clear, with a free 64 KiB between, of the blocks this
+// process holds and of a block only another process holds.
+TEST_F(ShmTest, NewBlocksKeepClearOfBlocksHeldHereAndElsewhere) {
+  constexpr uintptr_t kGap = 0x10000;
+  struct Child {
+    pid_t pid;
+    ~Child() {
+      kill(pid, SIGKILL);
+      os2test::waitExit(pid);
+    }
+  } other{os2test::spawnChild("shm_create_tell_wait", {"\\SHAREMEM\\Elsewhere", readyFile()})};
+  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(readyFile()); }));
+  const uintptr_t elsewhere = std::stoull(os2test::readFile(readyFile()), nullptr, 16);
+  const ULONG rw = PAG_COMMIT | PAG_READ | PAG_WRITE;
+  std::vector<std::pair<uintptr_t, uintptr_t>> taken = {{elsewhere, elsewhere + 100000}};
+  for (const char* name : {"\\SHAREMEM\\Here1", "\\SHAREMEM\\Here2", "\\SHAREMEM\\Here3"}) {
+    PVOID p = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&p, name, 70000, rw), NO_ERROR) << name;
+    const uintptr_t start = Addr(p), end = start + 70000;
+    for (const auto& [s, e] : taken) EXPECT_TRUE(end + kGap <= s || start >= e + kGap) << name;
+    taken.emplace_back(start, end);
+  }
 }
 
 TEST_F(ShmTest, TiledMemoryHas1616Addresses) {
