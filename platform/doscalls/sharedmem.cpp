@@ -186,6 +186,41 @@ int ClaimFile(const std::string& file, bool* live) {
   return -1;
 }
 
+// Makes the payload of a dead file read as zeros. A small payload is read
+// back and only its pages that are not zero are written over: punching the
+// old bytes out costs the file system more, and the new user's first writes
+// then allocate the blocks again. A larger one is punched out, never
+// truncated to nothing: the file system flushes a file truncated to zero
+// length.
+bool ClearPayload(int fd, size_t payload) {
+  constexpr size_t kReadBackLimit = 256 * 1024;
+  constexpr size_t kPage = 4096;
+  const off_t start = static_cast<off_t>(kHeaderBytes);
+  if (payload <= kReadBackLimit) {
+    std::vector<char> bytes(payload);
+    static const char zeros[kPage] = {};
+    auto zero = [&](size_t at) { return std::memcmp(bytes.data() + at, zeros, std::min(kPage, payload - at)) == 0; };
+    bool cleared = ::pread(fd, bytes.data(), payload, start) == static_cast<ssize_t>(payload);
+    for (size_t at = 0; cleared && at < payload;) {
+      if (zero(at)) {
+        at += kPage;
+        continue;
+      }
+      size_t end = at;  // a run of pages that are not zero, written over at once
+      while (end < payload && !zero(end)) end += kPage;
+      end = std::min(end, payload);
+      std::memset(bytes.data() + at, 0, end - at);
+      cleared = ::pwrite(fd, bytes.data() + at, end - at, start + static_cast<off_t>(at)) ==
+                static_cast<ssize_t>(end - at);
+      at = end;
+    }
+    if (cleared) return true;
+  }
+  if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, static_cast<off_t>(payload)) == 0)
+    return true;
+  return ::ftruncate(fd, start) == 0 && ::ftruncate(fd, start + static_cast<off_t>(payload)) == 0;
+}
+
 }  // namespace
 
 int CreateObject(const std::string& file, const std::string& canon, size_t payload,
@@ -204,13 +239,7 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
   if (dead >= 0) {
     struct stat st {};
     bool ok = ::fstat(dead, &st) == 0 && (st.st_size == size || ::ftruncate(dead, size) == 0);
-    // The old bytes go by punching them out, not by truncating the file to
-    // nothing: the file system flushes a file truncated to zero length.
-    if (ok && !initSetsPayload && payload > 0 &&
-        ::fallocate(dead, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(kHeaderBytes),
-                    static_cast<off_t>(payload)) != 0) {
-      ok = ::ftruncate(dead, static_cast<off_t>(kHeaderBytes)) == 0 && ::ftruncate(dead, size) == 0;
-    }
+    if (ok && !initSetsPayload && payload > 0) ok = ClearPayload(dead, payload);
     if (ok) *rc = init(dead, h);
     if (ok && *rc == NO_ERROR &&
         (::pwrite(dead, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(dead, F_RDLCK))) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,32 @@ TEST_F(ShmTest, BlockGoesWithItsLastUserAlsoWhenThatUserIsKilled) {
             NO_ERROR);
   EXPECT_EQ(static_cast<unsigned char*>(p)[4095], 0);  // a new block, not the old one
   EXPECT_EQ(DosFreeMem(p), NO_ERROR);
+}
+
+// Creates the block args[0] of args[1] bytes, writes into every other page
+// and its last byte, and ends.
+OS2TEST_CHILD(shm_fill_and_end) {
+  PVOID p = nullptr;
+  const ULONG size = static_cast<ULONG>(std::stoul(args[1]));
+  if (DosAllocSharedMem(&p, args[0].c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 2;
+  auto* b = static_cast<unsigned char*>(p);
+  for (ULONG at = 0; at < size; at += 8192) std::memset(b + at, 0x42, std::min<ULONG>(4096, size - at));
+  b[size - 1] = 0x42;
+  return 0;
+}
+
+// A block made again under the name of one whose users are gone reads as
+// zeros, small (read back) or large (punched out), whole pages or not.
+TEST_F(ShmTest, ABlockMadeOverADeadOneReadsAsZeros) {
+  for (ULONG size : {10000u, 65536u, 300000u}) {
+    const std::string name = "\\SHAREMEM\\Again" + std::to_string(size);
+    EXPECT_EQ(os2test::waitExit(os2test::spawnChild("shm_fill_and_end", {name, std::to_string(size)})), 0);
+    PVOID p = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&p, name.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR) << size;
+    const auto* b = static_cast<const unsigned char*>(p);
+    EXPECT_TRUE(std::all_of(b, b + size, [](unsigned char c) { return c == 0; })) << size;
+    EXPECT_EQ(DosFreeMem(p), NO_ERROR);
+  }
 }
 
 TEST_F(ShmTest, NamesAndCodes) {
