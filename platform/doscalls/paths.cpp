@@ -259,7 +259,7 @@ Listing ListFolder(const std::string& folder, bool* stable) {
   if (fd < 0) return l;
   struct stat st {};
   bool known = ::fstat(fd, &st) == 0;
-  alignas(8) char buf[32768];
+  alignas(8) char buf[4096];  // a page: a folder of the system is read in one or two calls
   bool complete = false;
   for (;;) {
     long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);

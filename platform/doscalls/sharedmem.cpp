@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,24 +197,30 @@ bool ClearPayload(int fd, size_t payload) {
   constexpr size_t kReadBackLimit = 256 * 1024;
   constexpr size_t kPage = 4096;
   const off_t start = static_cast<off_t>(kHeaderBytes);
-  if (payload <= kReadBackLimit) {
-    std::vector<char> bytes(payload);
+  // Looked at through a mapping of the cached pages (a fault or two), not
+  // copied into fresh memory (a fault per page).
+  void* map = payload <= kReadBackLimit ? ::mmap(nullptr, payload, PROT_READ, MAP_SHARED, fd, start) : MAP_FAILED;
+  if (map != MAP_FAILED) {
+    const char* bytes = static_cast<const char*>(map);
     static const char zeros[kPage] = {};
-    auto zero = [&](size_t at) { return std::memcmp(bytes.data() + at, zeros, std::min(kPage, payload - at)) == 0; };
-    bool cleared = ::pread(fd, bytes.data(), payload, start) == static_cast<ssize_t>(payload);
+    auto zero = [&](size_t at) { return std::memcmp(bytes + at, zeros, std::min(kPage, payload - at)) == 0; };
+    bool cleared = true;
     for (size_t at = 0; cleared && at < payload;) {
       if (zero(at)) {
         at += kPage;
         continue;
       }
-      size_t end = at;  // a run of pages that are not zero, written over at once
-      while (end < payload && !zero(end)) end += kPage;
+      // A run of pages that are not zero, written over at once.
+      std::vector<iovec> run;
+      size_t end = at;
+      for (; end < payload && !zero(end); end += kPage)
+        run.push_back({const_cast<char*>(zeros), std::min(kPage, payload - end)});
       end = std::min(end, payload);
-      std::memset(bytes.data() + at, 0, end - at);
-      cleared = ::pwrite(fd, bytes.data() + at, end - at, start + static_cast<off_t>(at)) ==
+      cleared = ::pwritev(fd, run.data(), static_cast<int>(run.size()), start + static_cast<off_t>(at)) ==
                 static_cast<ssize_t>(end - at);
       at = end;
     }
+    ::munmap(map, payload);
     if (cleared) return true;
   }
   if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, static_cast<off_t>(payload)) == 0)
