@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -231,6 +232,7 @@ bool StampSettled(const timespec& stamp, const timespec& before) {
 struct KeptListings {
   std::mutex m;
   std::map<std::string, Listing> folders;
+  std::map<dev_t, bool> local;  // per device: a local file system, whose stamps stat tells at once
 };
 KeptListings& Kept() {
   static auto* kept = [] {
@@ -242,6 +244,36 @@ KeptListings& Kept() {
   return *kept;
 }
 constexpr size_t kKeptFolders = 64;
+
+// Whether the folder open as fd lies on a local file system of the kind
+// whose folder stamps move with every change and are never answered from a
+// cache (a network file system's may be): asked once per device.
+bool LocalStamps(int fd, dev_t dev) {
+  KeptListings& kept = Kept();
+  {
+    std::lock_guard<std::mutex> lock(kept.m);
+    auto it = kept.local.find(dev);
+    if (it != kept.local.end()) return it->second;
+  }
+  struct statfs fs {};
+  bool local = false;
+  if (::fstatfs(fd, &fs) == 0) {
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case 0xEF53:      // ext2, ext3, ext4
+      case 0x58465342:  // xfs
+      case 0x9123683E:  // btrfs
+      case 0x01021994:  // tmpfs
+      case 0xF2F52010:  // f2fs
+      case 0x794C7630:  // overlay
+        local = true;
+        break;
+      default: break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(kept.m);
+  kept.local[dev] = local;
+  return local;
+}
 
 // Lists a folder; *stable tells whether the listing may be kept. Read with
 // getdents64 so that the folder's status comes from the same descriptor
@@ -273,14 +305,14 @@ Listing ListFolder(const std::string& folder, bool* stable) {
       at += e->d_reclen;
     }
   }
-  ::close(fd);
   if (known && complete) {
     l.dev = st.st_dev;
     l.ino = st.st_ino;
     l.mtime = st.st_mtim;
     l.ctime = st.st_ctim;
-    *stable = StampSettled(st.st_ctim, before);
+    *stable = StampSettled(st.st_ctim, before) && LocalStamps(fd, st.st_dev);
   }
+  ::close(fd);
   return l;
 }
 
