@@ -174,7 +174,12 @@ void TCmdLineParameters::parseCmdLine(const std::string& aCmdLineString) {
     SetLogAspects(debugAspects);
   }
   LogEvent(LogStartup, ShortString("ParseCommandLine: \"" + aCmdLineString + "\""));
+  scanCmdLine(aCmdLineString);
+  LogEvent(LogStartup, "Parameters parsed");
+  logDetails();
+}
 
+void TCmdLineParameters::scanCmdLine(const std::string& aCmdLineString) {
   commandLine = aCmdLineString;
   showUsageFlag = false;
   searchFlag = false;
@@ -300,9 +305,6 @@ void TCmdLineParameters::parseCmdLine(const std::string& aCmdLineString) {
   }
   // A topic loses its enclosing quotes; search texts keep them.
   if (!globalSearchFlag && !searchFlag) searchText = AnsiStrTrimChars(searchText, {'"'});
-
-  LogEvent(LogStartup, "Parameters parsed");
-  logDetails();
 }
 
 std::string TCmdLineParameters::getFileNames(bool aShowPelloraHelpIfNoFileSpecifiedFlag) {

@@ -54,6 +54,9 @@ class TCmdLineParameters : public rtl::TObject {
   rtl::TStringList* qhbDebugMessages = nullptr;  // never used by the launcher
 
   void parseCmdLine(const std::string& aCmdLineString);
+  // The scan of parseCmdLine alone: the fields, without the debug log and
+  // its search for the own help file.
+  void scanCmdLine(const std::string& aCmdLineString);
   std::string getFileNames(bool aShowPelloraHelpIfNoFileSpecifiedFlag);
   rtl::ShortString getOwnHelpFileName();
   void logDetails();

@@ -95,17 +95,24 @@ TEST_F(CmdLineTest, ScannerAndSwitchesYieldTheLaunchRoadFields) {
       {"/hm:5 a.hlp+b.inf \"/title:Index - Part 1/2\"", "a.hlp+b.inf", "", false, false, false,
        true, 5},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("args: [") + c.args + "]");
-    TCmdLineParameters p = parse(c.args);
-    EXPECT_EQ(p.commandLine, c.args);
-    EXPECT_EQ(p.getFileNames(false), c.fileNames);
-    EXPECT_EQ(p.searchText, c.searchText);
-    EXPECT_EQ(p.showUsageFlag, c.usage);
-    EXPECT_EQ(p.searchFlag, c.search);
-    EXPECT_EQ(p.globalSearchFlag, c.global);
-    EXPECT_EQ(p.helpManagerFlag, c.hm);
-    EXPECT_EQ(p.helpManagerWindow, c.hmWindow);
+  // The scan alone (the stand-in viewer's) gives the same fields.
+  for (bool scanOnly : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(scanOnly ? "scan" : "parse") + " args: [" + c.args + "]");
+      TCmdLineParameters p;
+      if (scanOnly)
+        p.scanCmdLine(c.args);
+      else
+        p = parse(c.args);
+      EXPECT_EQ(p.commandLine, c.args);
+      EXPECT_EQ(p.getFileNames(false), c.fileNames);
+      EXPECT_EQ(p.searchText, c.searchText);
+      EXPECT_EQ(p.showUsageFlag, c.usage);
+      EXPECT_EQ(p.searchFlag, c.search);
+      EXPECT_EQ(p.globalSearchFlag, c.global);
+      EXPECT_EQ(p.helpManagerFlag, c.hm);
+      EXPECT_EQ(p.helpManagerWindow, c.hmWindow);
+    }
   }
 }
 

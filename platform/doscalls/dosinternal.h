@@ -74,6 +74,11 @@ std::string PlatformNameOfHost(const std::string& host, bool canonical = false);
 // (else found->st_nlink is 0).
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name,
                                      struct stat* found = nullptr);
+// The entry names of a host folder ("." and ".." among them; none when it
+// cannot be read). A listing is kept in the process while the folder's
+// stamps stay as they were, and taken only once the file system's clock has
+// moved past them, so that no change can hide behind an unchanged stamp.
+std::vector<std::string> FolderNames(const std::string& folder);
 // Case-insensitive (ASCII) equality.
 bool SameText(const std::string& a, const std::string& b);
 // Characters the platform's file systems do not accept in a name.

@@ -6,7 +6,6 @@
 // the high byte of the mask lists bits an entry must have. The entries of
 // one search are taken when it starts, sorted without regard to case, with
 // "." and ".." first in folders other than a root.
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -136,13 +135,9 @@ APIRET Collect(const char* fileSpec, ULONG mask, std::vector<Entry>& out) {
     add("..", folder.host.substr(0, folder.host.rfind('/')));
   }
   size_t dots = out.size();
-  if (DIR* d = ::opendir(folder.host.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      add(name, folder.host + (folder.host == "/" ? "" : "/") + name);
-    }
-    ::closedir(d);
+  for (const std::string& name : FolderNames(folder.host)) {
+    if (name == "." || name == "..") continue;
+    add(name, folder.host + (folder.host == "/" ? "" : "/") + name);
   }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(), [](const Entry& a, const Entry& b) {
     int c = ::strcasecmp(a.name.c_str(), b.name.c_str());

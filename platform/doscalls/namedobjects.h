@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "os2def.h"
@@ -82,8 +83,10 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
                  bool* exists, bool initSetsPayload = false);
 // Gives a hold up; after the last user's drop the object is dead.
 void DropHold(int fd, const std::string& file);
-// Calls fn for the header of every live object in the folder.
-void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn);
+// Calls fn for the header of every live object in the folder but the files
+// named in `skip` (objects the caller knows already).
+void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn,
+                 const std::set<std::string>& skip = {});
 
 // Sets up a process-shared robust mutex (recursive when asked) in shared
 // memory; 0 or the pthread error. Implemented in mutex.cpp.

@@ -3,13 +3,19 @@
 // process has a current drive and a current folder per drive. Also the path
 // searches (DosSearchPath, os2layer::SearchList).
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <strings.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -193,13 +199,150 @@ struct ScopeCache {
 };
 thread_local ScopeCache tScope;
 
-std::vector<std::string> ListFolder(const std::string& folder) {
+// A folder's names as listed, with the folder's identity and modification
+// time at the listing.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+  timespec ctime{};  // moves with every change, also one that sets mtime back
   std::vector<std::string> names;
-  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-  ::closedir(d);
-  return names;
+};
+
+bool SameStamp(const struct stat& st, const Listing& l) {
+  return st.st_dev == l.dev && st.st_ino == l.ino && st.st_mtim.tv_sec == l.mtime.tv_sec &&
+         st.st_mtim.tv_nsec == l.mtime.tv_nsec && st.st_ctim.tv_sec == l.ctime.tv_sec &&
+         st.st_ctim.tv_nsec == l.ctime.tv_nsec;
+}
+
+// The listing is kept only when no later change of the folder can carry the
+// stamp it had: its change time must lie before `before` (the coarse clock,
+// which the file system stamps with, read ahead of the listing) by more than
+// the file system's granularity. A stamp without nanoseconds may come from
+// a file system that counts 2 s steps; one in whole 10 ms, 10 ms steps.
+bool StampSettled(const timespec& stamp, const timespec& before) {
+  int64_t slack = stamp.tv_nsec == 0 ? 2'000'000'000 : stamp.tv_nsec % 10'000'000 == 0 ? 10'000'000 : 0;
+  int64_t s = static_cast<int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+  int64_t b = static_cast<int64_t>(before.tv_sec) * 1'000'000'000 + before.tv_nsec;
+  return s + slack < b;
+}
+
+// Listings of this process that stay true while their folder's stamp does
+// not change: one stat tells whether a kept listing still holds.
+struct KeptListings {
+  std::mutex m;
+  std::map<std::string, Listing> folders;
+  std::map<dev_t, bool> local;  // per device: a local file system, whose stamps stat tells at once
+};
+KeptListings& Kept() {
+  static auto* kept = [] {
+    auto* k = new KeptListings;  // in use until the end, like the layer's other tables
+    // A fork while another thread holds the lock must not leave it held in the child.
+    ::pthread_atfork([] { Kept().m.lock(); }, [] { Kept().m.unlock(); }, [] { Kept().m.unlock(); });
+    return k;
+  }();
+  return *kept;
+}
+constexpr size_t kKeptFolders = 64;
+
+// Whether the folder open as fd lies on a local file system of the kind
+// whose folder stamps move with every change and are never answered from a
+// cache (a network file system's may be): asked once per device.
+bool LocalStamps(int fd, dev_t dev) {
+  KeptListings& kept = Kept();
+  {
+    std::lock_guard<std::mutex> lock(kept.m);
+    auto it = kept.local.find(dev);
+    if (it != kept.local.end()) return it->second;
+  }
+  struct statfs fs {};
+  bool local = false;
+  if (::fstatfs(fd, &fs) == 0) {
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case 0xEF53:      // ext2, ext3, ext4
+      case 0x58465342:  // xfs
+      case 0x9123683E:  // btrfs
+      case 0x01021994:  // tmpfs
+      case 0xF2F52010:  // f2fs
+      case 0x794C7630:  // overlay
+        local = true;
+        break;
+      default: break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(kept.m);
+  kept.local[dev] = local;
+  return local;
+}
+
+// Lists a folder; *stable tells whether the listing may be kept. Read with
+// getdents64 so that the folder's status comes from the same descriptor
+// without a second call.
+Listing ListFolder(const std::string& folder, bool* stable) {
+  Listing l;
+  *stable = false;
+  timespec before{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  // Reading a folder changed since its last read would write its access
+  // time (relatime): a journal entry for nothing. Only the owner may ask not to.
+  const char* path = folder.empty() ? "/" : folder.c_str();
+  int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return l;
+  struct stat st {};
+  bool known = ::fstat(fd, &st) == 0;
+  alignas(8) char buf[4096];  // a page: a folder of the system is read in one or two calls
+  bool complete = false;
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (n <= 0) {
+      complete = n == 0;
+      break;
+    }
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      l.names.emplace_back(e->d_name);
+      at += e->d_reclen;
+    }
+  }
+  if (known && complete) {
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    l.ctime = st.st_ctim;
+    *stable = StampSettled(st.st_ctim, before) && LocalStamps(fd, st.st_dev);
+  }
+  ::close(fd);
+  return l;
+}
+
+// The names of a folder: a kept listing whose folder has not changed since,
+// else a new listing (kept when it is settled).
+std::vector<std::string> KeptFolderNames(const std::string& folder) {
+  KeptListings& kept = Kept();
+  bool have = false;
+  {
+    std::lock_guard<std::mutex> lock(kept.m);
+    have = kept.folders.count(folder) != 0;
+  }
+  if (have) {
+    struct stat st {};
+    bool known = ::stat(folder.empty() ? "/" : folder.c_str(), &st) == 0;
+    std::lock_guard<std::mutex> lock(kept.m);
+    auto it = kept.folders.find(folder);
+    if (it != kept.folders.end()) {
+      if (known && SameStamp(st, it->second)) return it->second.names;
+      kept.folders.erase(it);
+    }
+  }
+  bool stable = false;
+  Listing l = ListFolder(folder, &stable);
+  if (stable) {
+    std::lock_guard<std::mutex> lock(kept.m);
+    if (kept.folders.size() >= kKeptFolders) kept.folders.clear();
+    kept.folders[folder] = l;
+  }
+  return std::move(l.names);
 }
 
 }  // namespace
@@ -227,18 +370,16 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
     return name;
   }
   // Not under that name: the entry whose name differs only in case.
-  std::vector<std::string> own;
-  const std::vector<std::string>* names = &own;
-  if (tScope.depth > 0) {
-    auto it = tScope.listings.find(folder);
-    if (it == tScope.listings.end()) it = tScope.listings.emplace(folder, ListFolder(folder)).first;
-    names = &it->second;
-  } else {
-    own = ListFolder(folder);
-  }
-  for (const std::string& n : *names)
+  for (const std::string& n : FolderNames(folder))
     if (SameText(n, name)) return n;
   return std::nullopt;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  if (tScope.depth == 0) return KeptFolderNames(folder);
+  auto it = tScope.listings.find(folder);
+  if (it == tScope.listings.end()) it = tScope.listings.emplace(folder, KeptFolderNames(folder)).first;
+  return it->second;
 }
 
 APIRET ParsePath(const char* path, PlatformPath& out) {

@@ -10,12 +10,12 @@
 // between blocks) and that is free in its own address space. The block is
 // discarded with its file when its last user frees it or, when its users
 // died, by the next process that looks it up.
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "doscalls.h"
+#include "dosinternal.h"
 #include "namedobjects.h"
 #include "os2layer.h"
 
@@ -186,6 +187,47 @@ int ClaimFile(const std::string& file, bool* live) {
   return -1;
 }
 
+// Makes the payload of a dead file read as zeros. A small payload is read
+// back and only its pages that are not zero are written over: punching the
+// old bytes out costs the file system more, and the new user's first writes
+// then allocate the blocks again. A larger one is punched out, never
+// truncated to nothing: the file system flushes a file truncated to zero
+// length.
+bool ClearPayload(int fd, size_t payload) {
+  constexpr size_t kReadBackLimit = 256 * 1024;
+  constexpr size_t kPage = 4096;
+  const off_t start = static_cast<off_t>(kHeaderBytes);
+  // Looked at through a mapping of the cached pages (a fault or two), not
+  // copied into fresh memory (a fault per page).
+  void* map = payload <= kReadBackLimit ? ::mmap(nullptr, payload, PROT_READ, MAP_SHARED, fd, start) : MAP_FAILED;
+  if (map != MAP_FAILED) {
+    const char* bytes = static_cast<const char*>(map);
+    static const char zeros[kPage] = {};
+    auto zero = [&](size_t at) { return std::memcmp(bytes + at, zeros, std::min(kPage, payload - at)) == 0; };
+    bool cleared = true;
+    for (size_t at = 0; cleared && at < payload;) {
+      if (zero(at)) {
+        at += kPage;
+        continue;
+      }
+      // A run of pages that are not zero, written over at once.
+      std::vector<iovec> run;
+      size_t end = at;
+      for (; end < payload && !zero(end); end += kPage)
+        run.push_back({const_cast<char*>(zeros), std::min(kPage, payload - end)});
+      end = std::min(end, payload);
+      cleared = ::pwritev(fd, run.data(), static_cast<int>(run.size()), start + static_cast<off_t>(at)) ==
+                static_cast<ssize_t>(end - at);
+      at = end;
+    }
+    ::munmap(map, payload);
+    if (cleared) return true;
+  }
+  if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start, static_cast<off_t>(payload)) == 0)
+    return true;
+  return ::ftruncate(fd, start) == 0 && ::ftruncate(fd, start + static_cast<off_t>(payload)) == 0;
+}
+
 }  // namespace
 
 int CreateObject(const std::string& file, const std::string& canon, size_t payload,
@@ -204,13 +246,7 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
   if (dead >= 0) {
     struct stat st {};
     bool ok = ::fstat(dead, &st) == 0 && (st.st_size == size || ::ftruncate(dead, size) == 0);
-    // The old bytes go by punching them out, not by truncating the file to
-    // nothing: the file system flushes a file truncated to zero length.
-    if (ok && !initSetsPayload && payload > 0 &&
-        ::fallocate(dead, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(kHeaderBytes),
-                    static_cast<off_t>(payload)) != 0) {
-      ok = ::ftruncate(dead, static_cast<off_t>(kHeaderBytes)) == 0 && ::ftruncate(dead, size) == 0;
-    }
+    if (ok && !initSetsPayload && payload > 0) ok = ClearPayload(dead, payload);
     if (ok) *rc = init(dead, h);
     if (ok && *rc == NO_ERROR &&
         (::pwrite(dead, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !OfdLock(dead, F_RDLCK))) {
@@ -245,20 +281,17 @@ int CreateObject(const std::string& file, const std::string& canon, size_t paylo
 
 void DropHold(int fd, const std::string&) { ::close(fd); }
 
-void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
+void ForEachLive(const std::string& dir, const std::function<void(const ObjectHeader&)>& fn,
+                 const std::set<std::string>& skip) {
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
+  for (const std::string& n : os2layer::dos::FolderNames(dir)) {
     // ".lock", and objects still being built (".tmp": the caller's own, or
     // one left by a creator that died, which the next create of it reuses).
     if (n.empty() || n[0] == '.' || (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0)) {
       continue;
     }
-    names.push_back(n);
+    if (!skip.count(dir + "/" + n)) names.push_back(n);
   }
-  ::closedir(d);
   for (const auto& n : names) {
     ObjectHeader h;
     int fd = OpenLive(dir + "/" + n, "", &h);
@@ -330,13 +363,23 @@ void* MapAt(uintptr_t address, size_t length, int prot, int fd) {
 }
 
 // Maps a new block at the lowest free range: free of live blocks in the whole
-// system and free in this process.
-APIRET PlaceNewBlock(const std::string& dir, int fd, size_t length, int prot, uintptr_t& address) {
+// system and free in this process. The blocks this process holds are live
+// and known, and the block being made (`file`) is no other's: neither file
+// is opened again. The caller holds g_memLock.
+APIRET PlaceNewBlock(const std::string& dir, const std::string& file, int fd, size_t length, int prot,
+                     uintptr_t& address) {
   std::vector<std::pair<uintptr_t, uintptr_t>> used;  // [start, end) with the gap
-  ForEachLive(dir, [&](const ObjectHeader& h) {
-    uintptr_t end = h.address + PageRound(h.size);
-    used.emplace_back(h.address, (end + kGranule - 1) / kGranule * kGranule + kGranule);
-  });
+  auto take = [&](uintptr_t start, size_t bytes) {
+    uintptr_t end = start + bytes;
+    used.emplace_back(start, (end + kGranule - 1) / kGranule * kGranule + kGranule);
+  };
+  std::set<std::string> known = {file};
+  for (const auto& [start, m] : MemObjects()) {
+    if (!m.shared) continue;
+    take(start, m.length);
+    known.insert(m.file);
+  }
+  ForEachLive(dir, [&](const ObjectHeader& h) { take(h.address, PageRound(h.size)); }, known);
   std::sort(used.begin(), used.end());
   uintptr_t candidate = kSharedLow;
   while (candidate + length <= kSharedHigh) {
@@ -411,7 +454,7 @@ OS2_API APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, UL
   APIRET rc = NO_ERROR;
   bool exists = false;
   int fd = CreateObject(file, canon, length, [&](int f, ObjectHeader& h) {
-    APIRET r = PlaceNewBlock(dir, f, length, prot, address);
+    APIRET r = PlaceNewBlock(dir, file, f, length, prot, address);
     h.address = address;
     h.size = cb;
     return r;

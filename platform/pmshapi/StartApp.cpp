@@ -121,19 +121,22 @@ static HAPP Start(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, ULONG 
   std::string host = FindProgram(name);
   if (host.empty()) return Fail(name, args, hwndNotify, PMERR_START_APP_FAILED);
   // The platform path of the folder, then the file's own name: a file that
-  // is a link stays the name it was found under.
-  size_t slash = host.rfind('/');
-  std::string exe = os2layer::PlatformPathOfHost(host.substr(0, slash));
-  exe = exe.empty() ? name : exe + (exe.back() == '\\' ? "" : "\\") + host.substr(slash + 1);
+  // is a link stays the name it was found under. Only the trace and the
+  // failures name it, so it is found only for them (it costs a realpath).
+  auto exe = [&] {
+    size_t slash = host.rfind('/');
+    std::string folder = os2layer::PlatformPathOfHost(host.substr(0, slash));
+    return folder.empty() ? name : folder + (folder.back() == '\\' ? "" : "\\") + host.substr(slash + 1);
+  };
   if (ProgramKind(host) != Kind::Runnable || ::access(host.c_str(), X_OK) != 0)
-    return Fail(exe, args, hwndNotify, PMERR_INVALID_PROGRAM);
+    return Fail(exe(), args, hwndNotify, PMERR_INVALID_PROGRAM);
 
   std::string folder;
   if (pDetails->pszStartupDir && *pDetails->pszStartupDir) {
     struct stat st{};
     if (os2layer::HostPath(pDetails->pszStartupDir, folder) != NO_ERROR || ::stat(folder.c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode))
-      return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+      return Fail(exe(), args, hwndNotify, PMERR_START_APP_FAILED);
   }
 
   // The argument string travels as one argument, unchanged; an empty one as none.
@@ -150,11 +153,11 @@ static HAPP Start(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, ULONG 
   // in its environment, until the write end closes after the trace line.
   int gate[2];
   struct stat gateStat{};
-  if (::pipe2(gate, O_CLOEXEC) != 0) return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+  if (::pipe2(gate, O_CLOEXEC) != 0) return Fail(exe(), args, hwndNotify, PMERR_START_APP_FAILED);
   if (::fstat(gate[0], &gateStat) != 0) {
     ::close(gate[0]);
     ::close(gate[1]);
-    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+    return Fail(exe(), args, hwndNotify, PMERR_START_APP_FAILED);
   }
   std::erase_if(env, [](const std::string& e) { return e.rfind(os2layer::kStartGateVar + std::string("="), 0) == 0; });
   env.push_back(std::string(os2layer::kStartGateVar) + "=" + std::to_string(gate[0]) + ":" +
@@ -173,9 +176,9 @@ static HAPP Start(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams, ULONG 
   ::close(gate[0]);
   if (err != 0) {
     ::close(gate[1]);
-    return Fail(exe, args, hwndNotify, PMERR_START_APP_FAILED);
+    return Fail(exe(), args, hwndNotify, PMERR_START_APP_FAILED);
   }
-  TraceStart(exe, args, hwndNotify, static_cast<HAPP>(pid), 0);
+  if (os2layer::TraceOn()) TraceStart(exe(), args, hwndNotify, static_cast<HAPP>(pid), 0);
   ::close(gate[1]);
   Watch(pid, hwndNotify);
   return static_cast<HAPP>(pid);

@@ -232,7 +232,13 @@ int RunViewer() {
   HoldIfAsked();
 
   TCmdLineParameters params;
-  params.parseCmdLine(args.str());
+  // Without a debug log the scan alone: the log's search for the viewer's
+  // own help file would only delay the announcement.
+  const char* debug = std::getenv("PELLORA_DEBUG");
+  if (debug && *debug)
+    params.parseCmdLine(args.str());
+  else
+    params.scanCmdLine(args.str());
   if (params.helpManagerFlag) gHelpWindow = params.helpManagerWindow;
 
   gAnchorBlock = WinInitialize(0);

@@ -1,7 +1,12 @@
 // Platform paths on the host: case, separators, drives, current folders,
 // length limits, searches along lists.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "dostest.h"
 #include "os2layer.h"
@@ -104,6 +109,51 @@ TEST_F(PathTest, EntriesMadeBetweenCallsAreFound) {
   EXPECT_EQ(DosSearchPath(0, "D:\\WORK;C:\\APPS", "new.TXT", reinterpret_cast<PBYTE>(found), sizeof found),
             NO_ERROR);
   EXPECT_STREQ(found, "C:\\Apps\\New.txt");
+}
+
+// A process keeps a folder's listing while the folder's stamps stay as they
+// were: every entry made, removed or renamed after a kept listing is seen by
+// the next lookup under any case.
+TEST_F(PathTest, AKeptListingFollowsEveryChangeOfItsFolder) {
+  const std::string apps = root.host("C:\\Apps");
+  // Until the folder's last change lies in the past of the file system's
+  // clock by more than its stamps' step, so that a listing taken now is kept.
+  auto settled = [&] {
+    return os2test::waitFor([&] {
+      struct stat st {};
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      if (::stat(apps.c_str(), &st) != 0) return false;
+      const int64_t step = st.st_ctim.tv_nsec == 0 ? 2'000'000'000 : 10'000'000;
+      return (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_ctim.tv_nsec) > step;
+    });
+  };
+  struct Step {
+    std::function<void()> change;
+    bool settle;
+    const char* path;
+    APIRET rc;
+  };
+  const Step steps[] = {
+      {[] {}, true, "c:\\apps\\LATE.TXT", ERROR_FILE_NOT_FOUND},
+      {[&] { writeFile(apps + "/Late.txt", "x"); }, true, "c:\\apps\\LATE.TXT", NO_ERROR},
+      {[&] { std::filesystem::rename(apps + "/Late.txt", apps + "/Later.txt"); }, true, "C:\\APPS\\late.txt",
+       ERROR_FILE_NOT_FOUND},
+      {[] {}, true, "C:\\APPS\\LATER.txt", NO_ERROR},
+      {[&] { std::filesystem::remove(apps + "/Later.txt"); }, true, "C:\\APPS\\LATER.txt", ERROR_FILE_NOT_FOUND},
+      // A change and the lookups around it within one step of the clock: the
+      // first lookup's listing must not be kept, the stamp would not move.
+      {[&] { writeFile(apps + "/Early.txt", "x"); }, false, "C:\\APPS\\QUICK.TXT", ERROR_FILE_NOT_FOUND},
+      {[&] { writeFile(apps + "/Quick.txt", "x"); }, false, "C:\\APPS\\QUICK.TXT", NO_ERROR},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    if (step.settle) {
+      ASSERT_TRUE(settled());
+    }
+    FILESTATUS3 fs;
+    EXPECT_EQ(DosQueryPathInfo(step.path, FIL_STANDARD, &fs, sizeof fs), step.rc) << step.path;
+  }
 }
 
 TEST_F(PathTest, LengthLimits) {

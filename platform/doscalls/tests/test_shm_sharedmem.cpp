@@ -3,8 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "doscalls.h"
 #include "os2test.h"
@@ -86,6 +90,32 @@ TEST_F(ShmTest, BlockGoesWithItsLastUserAlsoWhenThatUserIsKilled) {
   EXPECT_EQ(DosFreeMem(p), NO_ERROR);
 }
 
+// Creates the block args[0] of args[1] bytes, writes into every other page
+// and its last byte, and ends.
+OS2TEST_CHILD(shm_fill_and_end) {
+  PVOID p = nullptr;
+  const ULONG size = static_cast<ULONG>(std::stoul(args[1]));
+  if (DosAllocSharedMem(&p, args[0].c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 2;
+  auto* b = static_cast<unsigned char*>(p);
+  for (ULONG at = 0; at < size; at += 8192) std::memset(b + at, 0x42, std::min<ULONG>(4096, size - at));
+  b[size - 1] = 0x42;
+  return 0;
+}
+
+// A block made again under the name of one whose users are gone reads as
+// zeros, small (read back) or large (punched out), whole pages or not.
+TEST_F(ShmTest, ABlockMadeOverADeadOneReadsAsZeros) {
+  for (ULONG size : {10000u, 65536u, 300000u}) {
+    const std::string name = "\\SHAREMEM\\Again" + std::to_string(size);
+    EXPECT_EQ(os2test::waitExit(os2test::spawnChild("shm_fill_and_end", {name, std::to_string(size)})), 0);
+    PVOID p = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&p, name.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR) << size;
+    const auto* b = static_cast<const unsigned char*>(p);
+    EXPECT_TRUE(std::all_of(b, b + size, [](unsigned char c) { return c == 0; })) << size;
+    EXPECT_EQ(DosFreeMem(p), NO_ERROR);
+  }
+}
+
 TEST_F(ShmTest, NamesAndCodes) {
   const ULONG rw = PAG_COMMIT | PAG_READ | PAG_WRITE;
   PVOID a = nullptr, b = nullptr;
@@ -124,6 +154,41 @@ TEST_F(ShmTest, BlocksGetSeparateRanges) {
   std::memset(b, 1, 16000);
   std::memset(c, 2, 4096);
   EXPECT_EQ(static_cast<char*>(b)[0], 1);
+}
+
+// Creates the block args[0] of 100000 bytes, writes its address (hex) to
+// the file args[1] and waits to be killed.
+OS2TEST_CHILD(shm_create_tell_wait) {
+  PVOID p = nullptr;
+  if (DosAllocSharedMem(&p, args[0].c_str(), 100000, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 2;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(Addr(p)));
+  os2test::writeFile(args[1], text);
+  for (;;) pause();
+}
+
+// A new block keeps clear, with a free 64 KiB between, of the blocks this
+// process holds and of a block only another process holds.
+TEST_F(ShmTest, NewBlocksKeepClearOfBlocksHeldHereAndElsewhere) {
+  constexpr uintptr_t kGap = 0x10000;
+  struct Child {
+    pid_t pid;
+    ~Child() {
+      kill(pid, SIGKILL);
+      os2test::waitExit(pid);
+    }
+  } other{os2test::spawnChild("shm_create_tell_wait", {"\\SHAREMEM\\Elsewhere", readyFile()})};
+  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(readyFile()); }));
+  const uintptr_t elsewhere = std::stoull(os2test::readFile(readyFile()), nullptr, 16);
+  const ULONG rw = PAG_COMMIT | PAG_READ | PAG_WRITE;
+  std::vector<std::pair<uintptr_t, uintptr_t>> taken = {{elsewhere, elsewhere + 100000}};
+  for (const char* name : {"\\SHAREMEM\\Here1", "\\SHAREMEM\\Here2", "\\SHAREMEM\\Here3"}) {
+    PVOID p = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&p, name, 70000, rw), NO_ERROR) << name;
+    const uintptr_t start = Addr(p), end = start + 70000;
+    for (const auto& [s, e] : taken) EXPECT_TRUE(end + kGap <= s || start >= e + kGap) << name;
+    taken.emplace_back(start, end);
+  }
 }
 
 TEST_F(ShmTest, TiledMemoryHas1616Addresses) {
