@@ -9,16 +9,16 @@
 //   VM_FORGET_VIEWER and ends.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,8 +72,11 @@ void Trace(const std::string& fields) {
   PPIB pib = nullptr;
   DosGetInfoBlocks(&tib, &pib);
   std::string line = "Viewer pid=" + std::to_string(pib ? pib->pib_ulpid : 0) + " " + fields + "\n";
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  ssize_t n = ::write(fd, line.data(), line.size());
+  (void)n;
+  ::close(fd);
 }
 
 // The files of a "+"-joined list, resolved as the launcher resolves them;
@@ -165,12 +168,15 @@ void StampArrival(ULONG msg, MPARAM mp1) {
 // With PELLORA_STANDIN_HOLD naming a platform file, the viewer waits for
 // that file before it shows anything or announces itself: a test can end it
 // there, as a viewer that dies while starting.
+void StartWatchdog();
+
 void HoldIfAsked() {
   const char* file = std::getenv("PELLORA_STANDIN_HOLD");
   if (file == nullptr || *file == '\0') return;
   FILESTATUS3 status;
   if (DosQueryPathInfo(file, FIL_STANDARD, &status, sizeof status) == NO_ERROR) return;
   Trace(std::string("hold file=") + Quoted(file));
+  StartWatchdog();
   while (DosQueryPathInfo(file, FIL_STANDARD, &status, sizeof status) != NO_ERROR)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -194,14 +200,19 @@ MRESULT EXPENTRY ViewerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // A viewer left behind by a test that failed must not outlive its running
 // system: it ends when the root folder is gone, and after an hour at most.
+// Started once the viewer has announced itself (or before it waits on a
+// hold file), so that its thread is not on the road to the announcement.
 void StartWatchdog() {
+  static bool started = false;
+  if (started) return;
+  started = true;
   const char* root = std::getenv("OS2_ROOT");
   std::string rootDir = root ? root : "";
   std::thread([rootDir] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      if (!rootDir.empty() && !std::filesystem::exists(rootDir, ec)) break;
+      struct stat st {};
+      if (!rootDir.empty() && ::stat(rootDir.c_str(), &st) != 0 && errno == ENOENT) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     std::_Exit(0);
@@ -225,7 +236,6 @@ namespace {
 
 int RunViewer() {
   InitializeLauncherUnits();
-  StartWatchdog();
   rtl::ShortString args(nativeOS2GetCmdLineParameter());
   Trace("start args=" + Quoted(args.str()));
   OpenStamps();
@@ -255,6 +265,7 @@ int RunViewer() {
   GlobalFilelist = new TGlobalFilelist();
   ShowFiles("ready", ResolveFiles(params.getFileNames(false)));
   if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_VIEWER_READY, MPFROMHWND(gClient), MPVOID);
+  StartWatchdog();
 
   QMSG qmsg;
   while (WinGetMsg(gAnchorBlock, &qmsg, 0, 0, 0)) {
