@@ -29,6 +29,7 @@
 #include "ViewerMessages.h"
 #include "ViewerFilelist.h"
 #include "doscalls.h"
+#include "os2layer.h"
 #include "pmwin.h"
 #include "rtl.h"
 
@@ -63,21 +64,8 @@ std::string Hex(unsigned long long v) {
   return buf;
 }
 
-// One line per event, appended with one write so that processes do not
-// interleave, in the layer's trace format.
-void Trace(const std::string& fields) {
-  const char* path = std::getenv("OS2_TRACE");
-  if (path == nullptr || *path == '\0') return;
-  PTIB tib = nullptr;
-  PPIB pib = nullptr;
-  DosGetInfoBlocks(&tib, &pib);
-  std::string line = "Viewer pid=" + std::to_string(pib ? pib->pib_ulpid : 0) + " " + fields + "\n";
-  int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  ssize_t n = ::write(fd, line.data(), line.size());
-  (void)n;
-  ::close(fd);
-}
+// One line per event in the layer's trace ("Viewer pid=.. fields").
+void Trace(const std::string& fields) { os2layer::Trace("Viewer", fields); }
 
 // The files of a "+"-joined list, resolved as the launcher resolves them;
 // names that resolve to no file are not shown.
