@@ -108,6 +108,9 @@ class TMainForm : public spcc::TForm {
   // Private state shared by the wizard and the install sequences (public so
   // that tests can set up and read a form without its pages).
   bool AllowClose = false;
+  // An install ran and did not finish (its dialog was shown, or something
+  // escaped it): the program then ends with status 1.
+  bool InstallFailed = false;
   bool ViewerInUse = false;
   bool RestartRequired = false;
   rtl::ShortString SourceDir;

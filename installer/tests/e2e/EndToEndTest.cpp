@@ -660,8 +660,10 @@ TEST_P(Install, Scenario) {
     }
     std::string script = e2e::WriteScript(s.sys, "install" + std::to_string(run), row.script);
     int rc = e2e::RunFitter(s.sys, script, row.env);
-    ASSERT_EQ(rc, 0) << "run " << run << " in " << s.sys.dir() << "\n"
-                     << os2test::readFile(s.sys.dir() + "/fitter.err");
+    // Every failure, whichever dialog told it, ends the program with status
+    // 1; an install that reached its Done page with 0.
+    ASSERT_EQ(rc, row.pages.back() == 5 ? 0 : 1) << "run " << run << " in " << s.sys.dir() << "\n"
+                                                 << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
   s.Release();
