@@ -548,6 +548,11 @@ const std::vector<Row>& Rows() {
        [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEWDOC.EXE").c_str(), 0444); },
        // No scratch copy stays either.
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"HelpManagerOfTextBytes", SystemInstall(kComplete) + Answer("Rename Module Error", "~OK"), {1, 3, 4}, {},
+       {"Rename Module Error|Error changing old HelpMgr DLL module name: 4|OK"},
+       [](Scenario& s) { s.sys.root().writeFile("C:\\OS2\\DLL\\HELPMGR.DLL", "HELPMGR is no module\r\n"); },
+       // Seen before the first change: VIEW.EXE is still the platform's.
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
       {"HelpManagerCannotBeOpened", SystemInstall(kComplete) + Answer("Install Error", "~OK"), {1, 3, 4}, {}, {},
        [](Scenario& s) {
          // A folder in its place: found, but no file to open.
