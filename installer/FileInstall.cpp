@@ -148,8 +148,8 @@ bool CopyFileWithMessage(const rtl::ShortString& SourcePath, const rtl::ShortStr
   return false;
 }
 
-bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, bool& DeleteFailed) {
-  DeleteFailed = false;
+bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, APIRET& DeleteRc) {
+  DeleteRc = NO_ERROR;
   if (ProbeInUse(Path) == ERROR_SHARING_VIOLATION) {
     if (!AllowUnlock) {
       ShowErrorMessage("Installation Error",
@@ -165,15 +165,18 @@ bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUs
     }
   }
   // Any other probe answer is passed over: the delete tells.
-  DeleteFailed = DosDelete(Path.c_str()) != NO_ERROR;
-  return !DeleteFailed;
+  DeleteRc = DosDelete(Path.c_str());
+  return DeleteRc == NO_ERROR;
 }
 
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,
                         bool& InUse, bool& DeleteFailed) {
   DeleteFailed = false;
   if (!CopyFileWithMessage(SourcePath, TargetPath)) return false;
-  return DeleteWithUnlock(SourcePath, AllowUnlock, InUse, DeleteFailed);
+  APIRET deleteRc = NO_ERROR;
+  bool moved = DeleteWithUnlock(SourcePath, AllowUnlock, InUse, deleteRc);
+  DeleteFailed = deleteRc != NO_ERROR;
+  return moved;
 }
 
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath, bool AllowUnlock,

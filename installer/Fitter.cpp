@@ -138,6 +138,7 @@ OS2_MODULE_RESOURCES = {
 OS2_END_DECLS
 
 int main() {
+  int status = 0;
   try {
     // The form resources are linked into the program. Both forms are
     // registered for automatic creation, the folder chooser first; then
@@ -153,6 +154,9 @@ int main() {
     MainForm = static_cast<TMainForm*>(CreateFormFromResource<TMainForm>("MainForm"));
     Application->SetMainForm(MainForm);
     Application->Run();
+    // A failed install tells a script so; Cancel and a finished install end
+    // with 0.
+    status = MainForm->InstallFailed ? 1 : 0;
     if (ChooseFolderForm) ChooseFolderForm->Free();
     ChooseFolderForm = nullptr;
     MainForm->Free();
@@ -165,5 +169,5 @@ int main() {
     return 1;
   }
   rtl::FinalizeUnits();
-  return 0;
+  return status;
 }

@@ -221,11 +221,13 @@ void TMainForm::RunInstallPage(const std::function<bool()>& Install) {
     // Whatever escapes the install ends it as a failed one; the class
     // library's handler still reports the exception.
     AllowClose = true;
+    InstallFailed = true;
     Close();
     throw;
   }
   AllowClose = true;
   if (!ok) {
+    InstallFailed = true;
     Close();
     return;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "os2def.h"
 #include "rtl.h"
 #include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
@@ -108,6 +109,9 @@ class TMainForm : public spcc::TForm {
   // Private state shared by the wizard and the install sequences (public so
   // that tests can set up and read a form without its pages).
   bool AllowClose = false;
+  // An install ran and did not finish (its dialog was shown, or something
+  // escaped it): the program then ends with status 1.
+  bool InstallFailed = false;
   bool ViewerInUse = false;
   bool RestartRequired = false;
   rtl::ShortString SourceDir;
@@ -132,8 +136,16 @@ bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortStri
 bool MoveFileWithUnlock(const rtl::ShortString& SourcePath, const rtl::ShortString& TargetPath,
                         bool AllowUnlock, bool& InUse, bool& DeleteFailed);
 // The second half of a move: Path unlocked when it is in use (and allowed;
-// else the "cannot be moved" dialog), then deleted.
-bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, bool& DeleteFailed);
+// else the "cannot be moved" dialog), then deleted; a failed delete shows
+// no dialog and leaves its code in DeleteRc.
+bool DeleteWithUnlock(const rtl::ShortString& Path, bool AllowUnlock, bool& InUse, APIRET& DeleteRc);
+// What RenameModule with Mode (HELPMGR to IBMHMGR) would answer for the file
+// as it is now, found with the renamer's own reading rules but without
+// opening the file for writing (so a file in use or read-only is read
+// too): RenameDone, RenameOpenFailed (no file to read), RenameReadFailed,
+// RenameNotOS2Module or RenameNameMismatch. Changes tells whether a name
+// would change.
+ULONG RenameOutcome(const rtl::ShortString& Path, ULONG Mode, bool& Changes);
 // Whether two paths name one file or folder: by the platform's file
 // identity, whatever their spelling (another drive letter on the same
 // folder, a link, "C:\OS2\." for "C:\OS2"); two paths that name nothing

@@ -23,6 +23,7 @@ namespace {
 const char* const CRLF = "\r\n";
 const char* const OldModule = "HELPMGR";
 const char* const NewModule = "IBMHMGR";
+const char* const KeptHelpMgrErrorText = "Error changing old HelpMgr DLL module name: ";
 
 void SetProgress(spcc::TProgressBar* Bar, int32_t Position) {
   if (!Bar) return;
@@ -68,28 +69,75 @@ bool SameContents(const rtl::ShortString& A, const rtl::ShortString& B) {
   return ReadWholeFile(A, a) && ReadWholeFile(B, b) && a == b;
 }
 
-// Whether the file is an LX module whose own name (the first entry of its
-// resident name table) is Name.
-bool IsModuleNamed(const rtl::ShortString& Path, const char* Name) {
+// An LX module's own name and imported names, read by the renamer's rules:
+// an MZ stub with its relocation table at 0x40 leads to the LX header,
+// which must be whole and for OS/2; a module name is 1 to 8 characters.
+// Result is the renamer's answer for what it reads before either table.
+struct TModuleNames {
+  ULONG Result = RenameReadFailed;
+  bool ModuleRead = false;
+  std::string Module;
+  bool ImportsRead = false;
+  std::vector<std::string> Imports;
+};
+
+TModuleNames ReadModuleNames(const rtl::ShortString& Path) {
+  TModuleNames names;
   std::vector<char> data;
-  if (!ReadWholeFile(Path, data)) return false;
+  if (!ReadWholeFile(Path, data)) {
+    names.Result = RenameOpenFailed;
+    return names;
+  }
   const os2bytes::ByteReader in(data.data(), data.size());
-  uint32_t lx = 0, names = 0;
+  uint64_t lx = 0;
+  if (in.Matches(0, "MZ")) {
+    uint32_t relocTable = 0, header = 0;
+    if (!in.Has(0, 64) || !in.U16(0x18, relocTable) || relocTable != 0x40 || !in.U32(0x3C, header)) return names;
+    lx = header;
+  }
+  // The renamer's file offsets are signed 32-bit: a table beyond cannot be read.
+  auto at = [&](uint64_t offset, size_t count) { return offset <= 0x7FFFFFFF && in.Has(size_t(offset), count); };
+  uint32_t os = 0, residentNames = 0, importTable = 0, importCount = 0;
+  if (!at(lx, 0x78) || !in.Matches(size_t(lx), "LX")) return names;
+  in.U16(size_t(lx) + 0x0A, os);
+  in.U32(size_t(lx) + 0x58, residentNames);
+  in.U32(size_t(lx) + 0x70, importTable);
+  in.U32(size_t(lx) + 0x74, importCount);
+  names.Result = os == 1 ? RenameDone : RenameNotOS2Module;
+  if (names.Result != RenameDone) return names;
+
+  uint64_t pos = lx + residentNames;
   uint8_t length = 0;
-  if (in.Matches(0, "MZ") && !in.U32(0x3C, lx)) return false;
-  if (!in.Matches(lx, "LX") || !in.U32(size_t{lx} + 0x58, names) || !in.U8(size_t{lx} + names, length)) return false;
-  std::string name(length, '\0');
-  return in.Bytes(size_t{lx} + names + 1, name.data(), length) && StrEqualIgnoringCase(name, Name);
+  if (at(pos, 1) && in.U8(size_t(pos), length) && length >= 1 && length <= 8 && at(pos + 1, length)) {
+    names.Module.assign(data.data() + pos + 1, length);
+    names.ModuleRead = true;
+  }
+  pos = lx + importTable;
+  names.ImportsRead = pos <= 0x7FFFFFFF;  // the table is sought even with no entry
+  for (uint32_t i = 0; i < importCount && names.ImportsRead; ++i) {
+    names.ImportsRead = at(pos, 1) && in.U8(size_t(pos), length) && at(pos + 1, length);
+    if (names.ImportsRead) names.Imports.emplace_back(data.data() + pos + 1, length);
+    pos += 1 + length;
+  }
+  return names;
+}
+
+// Whether the file is an LX module whose own name is Name.
+bool IsModuleNamed(const rtl::ShortString& Path, const char* Name) {
+  TModuleNames names = ReadModuleNames(Path);
+  return names.Result == RenameDone && names.ModuleRead && StrEqualIgnoringCase(names.Module, Name);
 }
 
 void ShowRenameError(const rtl::ShortString& Text, ULONG Result) {
   ShowErrorMessage("Rename Module Error", Text + std::to_string(static_cast<int32_t>(Result)));
 }
 
-// A help manager that could not leave the system DLL folder.
-void ShowMoveError(const rtl::ShortString& From, const rtl::ShortString& To) {
+// A help manager that could not leave the system DLL folder: its copy is
+// made, its delete failed. Stopping without a word would close the wizard
+// on a person who has no way to learn why, so the delete's failure is told.
+void ShowDeleteError(const rtl::ShortString& Path, APIRET Rc) {
   ShowErrorMessage("Install Error",
-                   "Could not move " + rtl::ShortString(CRLF) + " " + From + CRLF + " to" + CRLF + " " + To);
+                   "Could not delete " + rtl::ShortString(CRLF) + " " + Path + CRLF + SysErrorMessage(Rc));
 }
 
 rtl::ShortString RepointErrorText(const rtl::ShortString& Path) {
@@ -143,22 +191,47 @@ bool MakeKeptCopy(const rtl::ShortString& Source, const rtl::ShortString& Target
   return true;
 }
 
+// What a rename of Path would answer, checked before anything changes: the
+// renamer can read the file (and, for the module name, finds HELPMGR), and
+// a file renamed in place that must change can be written (a read-only one
+// fails as RenameModule fails to open it). Changes tells whether a name
+// would change.
+ULONG RenameCheck(const rtl::ShortString& Path, ULONG Mode, bool InPlace, bool& Changes) {
+  ULONG result = RenameOutcome(Path, Mode, Changes);
+  if (result == RenameDone && InPlace && Changes && IsFileReadOnly(Path)) result = RenameOpenFailed;
+  return result;
+}
+
+// The same check with the rename step's own dialog.
+bool CanRename(const rtl::ShortString& Path, ULONG Mode, bool InPlace, const rtl::ShortString& ErrorText) {
+  bool changes = false;
+  ULONG result = RenameCheck(Path, Mode, InPlace, changes);
+  if (result == RenameDone) return true;
+  ShowRenameError(ErrorText, result);
+  return false;
+}
+
 // A platform program repointed on a scratch copy that then replaces it
-// whole; a file that no longer imports HELPMGR is left untouched. A
-// read-only file fails as RenameModule fails to open it.
+// whole; a file that no longer imports HELPMGR is left untouched, also
+// when it is read-only.
 bool RepointInPlace(const rtl::ShortString& Target) {
+  bool changes = false;
+  ULONG result = RenameCheck(Target, ChangeImportNames, true, changes);
+  if (result == RenameDone && !changes) return true;
   rtl::ShortString scratch = ScratchPathFor(Target);
   DiscardScratch(scratch);
-  ULONG result = RenameOpenFailed;
-  if (FileExists(Target) && !IsFileReadOnly(Target) &&
-      DosCopy(Target.c_str(), scratch.c_str(), DCPY_EXISTING) == NO_ERROR) {
-    result = RenameModule(scratch.c_str(), ChangeImportNames, OldModule, NewModule);
-    if (result == RenameDone && !SameContents(scratch, Target)) {
-      APIRET rc = DosCopy(scratch.c_str(), Target.c_str(), DCPY_EXISTING);
-      if (rc != NO_ERROR) result = rc == ERROR_SHARING_VIOLATION ? RenameOpenFailed : RenameWriteFailed;
+  if (result == RenameDone) {
+    result = RenameOpenFailed;
+    if (DosCopy(Target.c_str(), scratch.c_str(), DCPY_EXISTING) == NO_ERROR) {
+      MakeWritable(scratch);
+      result = RenameModule(scratch.c_str(), ChangeImportNames, OldModule, NewModule);
+      if (result == RenameDone && !SameContents(scratch, Target)) {
+        APIRET rc = DosCopy(scratch.c_str(), Target.c_str(), DCPY_EXISTING);
+        if (rc != NO_ERROR) result = rc == ERROR_SHARING_VIOLATION ? RenameOpenFailed : RenameWriteFailed;
+      }
     }
+    DiscardScratch(scratch);
   }
-  DiscardScratch(scratch);
   if (result != RenameDone) {
     ShowRenameError(RepointErrorText(Target), result);
     return false;
@@ -167,6 +240,21 @@ bool RepointInPlace(const rtl::ShortString& Target) {
 }
 
 }  // namespace
+
+ULONG RenameOutcome(const rtl::ShortString& Path, ULONG Mode, bool& Changes) {
+  Changes = false;
+  TModuleNames names = ReadModuleNames(Path);
+  if (names.Result != RenameDone) return names.Result;
+  if (Mode == ChangeModuleName) {
+    if (!names.ModuleRead) return RenameReadFailed;
+    if (!StrEqualIgnoringCase(names.Module, OldModule)) return RenameNameMismatch;
+    Changes = true;
+    return RenameDone;
+  }
+  if (!names.ImportsRead) return RenameReadFailed;
+  for (const std::string& import : names.Imports) Changes = Changes || StrEqualIgnoringCase(import, OldModule);
+  return RenameDone;
+}
 
 bool TMainForm::InstallToSystem() {
   ViewerInUse = false;
@@ -236,31 +324,40 @@ bool TMainForm::InstallToSystem() {
   bool inUse = false;
   if (!CanInstallFile("Pellora.exe", ViewerPath, true, inUse) || !CanInstallFile("Trampo.exe", StubPath, true, inUse))
     return false;
-  if (!FileExists(ibmView) && !FileExists(viewBak) && !FileExists(StubPath)) {
-    ShowErrorMessage("Copy Error", "Error copying " + viewBak + " to " + ibmView);
-    return false;
-  }
-  if (willRepoint && FileExists(ibmView) && IsFileReadOnly(ibmView)) {
-    ShowRenameError(RepointErrorText(ibmView), RenameOpenFailed);
+  // Every file that will be renamed is one the renamer can read: the kept
+  // viewer is made from view.bak (until then the view.exe that becomes it),
+  // the kept help manager from HelpMgr.bak (until then HelpMgr.dll).
+  if (!FileExists(ibmView)) {
+    if (!FileExists(viewBak) && !FileExists(StubPath)) {
+      ShowErrorMessage("Copy Error", "Error copying " + viewBak + " to " + ibmView);
+      return false;
+    }
+    if (willRepoint &&
+        !CanRename(FileExists(viewBak) ? viewBak : StubPath, ChangeImportNames, false, RepointErrorText(ibmView)))
+      return false;
+  } else if (willRepoint && !CanRename(ibmView, ChangeImportNames, true, RepointErrorText(ibmView))) {
     return false;
   }
   if (!FileExists(viewDocBak) && !FileExists(viewDoc)) {
     ShowErrorMessage("Copy Error", "Error copying " + viewDoc + " to " + viewDocBak);
     return false;
   }
-  if (willRepoint && (!FileExists(viewDoc) || IsFileReadOnly(viewDoc))) {
-    ShowRenameError(RepointErrorText(viewDoc), RenameOpenFailed);
-    return false;
-  }
+  if (willRepoint && !CanRename(viewDoc, ChangeImportNames, true, RepointErrorText(viewDoc))) return false;
   if (complete) {
-    if (!CanInstallFile("HelpMgr.dll", bridgeTarget, true, inUse)) return false;
+    // A read-only help manager cannot be deleted once it is copied: the
+    // dialog its delete would show, before anything changes.
     if (removeHelpMgr && IsFileReadOnly(helpMgr)) {
-      ShowMoveError(helpMgr, helpBak);
+      ShowDeleteError(helpMgr, ERROR_ACCESS_DENIED);
       return false;
     }
-    if (!FileExists(ibmHmgr) && !FileExists(helpBak) && !FileExists(helpMgr)) {
-      ShowErrorMessage("Copy Error", "Error copying " + helpBak + " to " + ibmHmgr);
-      return false;
+    if (!CanInstallFile("HelpMgr.dll", bridgeTarget, true, inUse)) return false;
+    if (!FileExists(ibmHmgr)) {
+      if (!FileExists(helpBak) && !FileExists(helpMgr)) {
+        ShowErrorMessage("Copy Error", "Error copying " + helpBak + " to " + ibmHmgr);
+        return false;
+      }
+      if (!CanRename(FileExists(helpBak) ? helpBak : helpMgr, ChangeModuleName, false, KeptHelpMgrErrorText))
+        return false;
     }
   }
   if (!CanInstallFile("Pellora.dll", DllPath + "pellora.dll", false, inUse) ||
@@ -278,8 +375,7 @@ bool TMainForm::InstallToSystem() {
     // The platform's help manager is kept (HelpMgr.bak, and renamed as
     // ibmhmgr.dll) before anything is repointed to it or takes its place.
     if (FileExists(helpMgr) && !FileExists(helpBak) && !CopyFileWithMessage(helpMgr, helpBak)) return false;
-    if (!FileExists(ibmHmgr) &&
-        !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, "Error changing old HelpMgr DLL module name: "))
+    if (!FileExists(ibmHmgr) && !MakeKeptCopy(helpBak, ibmHmgr, true, ChangeModuleName, KeptHelpMgrErrorText))
       return false;
   }
   // Nothing imports IBMHMGR before ibmhmgr.dll is there; a kept ibmview.exe
@@ -299,9 +395,9 @@ bool TMainForm::InstallToSystem() {
     // so HELPMGR is never missing there; elsewhere the help manager leaves
     // only once the bridge is in place.
     if (!InstallFile("HelpMgr.dll", bridgeTarget, "", true, RestartRequired)) return false;
-    bool deleteFailed = false;
-    if (removeHelpMgr && !DeleteWithUnlock(helpMgr, true, RestartRequired, deleteFailed)) {
-      if (deleteFailed) ShowMoveError(helpMgr, helpBak);
+    APIRET deleteRc = NO_ERROR;
+    if (removeHelpMgr && !DeleteWithUnlock(helpMgr, true, RestartRequired, deleteRc)) {
+      if (deleteRc != NO_ERROR) ShowDeleteError(helpMgr, deleteRc);
       return false;
     }
   }

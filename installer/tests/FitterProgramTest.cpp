@@ -192,7 +192,8 @@ TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
     ::kill(viewer, SIGTERM);
     os2test::waitExit(viewer);
   }
-  ASSERT_EQ(exitCode, 0) << os2test::readFile(errFile);
+  // A failed install (no Done page) ends with status 1, so a script can tell.
+  ASSERT_EQ(exitCode, c.pages.back() == "5" ? 0 : 1) << os2test::readFile(errFile);
   EXPECT_EQ(Pages(), c.pages);
 
   // The bar moved while a person watched, up to 100 for a finished install.
@@ -231,7 +232,7 @@ TEST_F(FitterProgram, ADialogWithoutADisplayIsReadOnTheTerminalAndNamedByAStepTh
   ASSERT_EQ(::unlink(root.host("C:\\INSTALL\\Pellora.dll").c_str()), 0);
   ASSERT_EQ(Run("wait \"Pellora Installation\"\n" + kToStandaloneReady +
                 "click \"~Install >\"\nwait \"Internal Error\"\nclick \"~OK\"\n"),
-            0)
+            1)
       << os2test::readFile(errFile);
   std::string errors = os2test::readFile(errFile);
   size_t shown = errors.find("Fitter.exe: message dialog \"Internal Error\"\n");

@@ -1,8 +1,10 @@
 // The installer's start-up: its modules initialised in the program's own
-// order, whatever the link order, and the debug output loader's load among
-// them.
+// order, whatever the link order, each by its own step of the table and
+// none before it (no registration at static initialisation), and the debug
+// output loader's load among them.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,20 +13,71 @@
 #include "os2test.h"
 #include "rtl.h"
 #include "spcc/Classes.h"
+#include "spcc/Graphics.h"
 #include "spcc/WindowControls.h"
 
 namespace {
 
-TEST(FitterStartUp, ModulesAreInitialisedInTheProgramsOrderAndPmPrintfIsLoaded) {
+// What a unit's initialisation makes known to the class library: classes by
+// name and pictures by resource name. Each is unknown until the unit's step.
+struct Step {
+  const char* unit;
+  std::vector<const char*> classes;
+  std::vector<const char*> pictures;
+};
+
+const Step kSteps[] = {
+    {"SPCC", {"TButton", "TNotebook", "TForm"}, {}},
+    {"KelUtility", {}, {}},
+    {"CustomMemo", {"TCustomMemo"}, {}},
+    {"SystemIconUnit", {"TSystemIcon"}, {}},
+    {"coolbar2", {"TCoolBar2"}, {"TCoolBar2"}},
+    {"CustomHeaderControl", {"TCustomHeaderControl"}, {"TCustomHeaderControl"}},
+    {"CharArrayHelpers", {}, {}},
+    {"DebugUnit", {}, {}},
+    {"StringUtilsUnit", {}, {}},
+    {"MultiColumnListBox", {"TMultiColumnListBox"}, {}},
+    {"QuotingHelpers", {}, {}},
+    {"KelLanguageUnit", {}, {}},
+    {"KelMessageForm", {"TMessageForm"}, {"ERRORBITMAP", "QUESTIONBITMAP", "INFOBITMAP"}},
+    {"FontAndPointerHelpers", {}, {}},
+    {"MessageDialogs", {}, {}},
+    {"CustomListBox", {"TCustomListBox"}, {}},
+    {"FileUtilsUnit", {}, {}},
+    {"BitmapMaskHelpers", {}, {}},
+    {"CustomFileControls",
+     {"TCustomDriveComboBox", "TCustomDirectoryListBox", "TCustomFilelistBox", "TCustomFilterComboBox"},
+     {"FloppyDrive", "HardDrive", "CDDrive", "NetworkDrive", "RemovableDrive", "FolderOpen", "FolderClosed"}},
+    {"ChooseFolderFormUnit", {"TChooseFolderForm"}, {}},
+    {"MainFormUnit", {"TMainForm"}, {}},
+};
+
+void ExpectKnown(const Step& step, bool known, const char* when) {
+  for (const char* c : step.classes)
+    EXPECT_EQ(spcc::GetClass(c) != nullptr, known) << step.unit << ": class " << c << " " << when;
+  for (const char* p : step.pictures)
+    EXPECT_EQ(spcc::FindBitmapResource(p) != nullptr, known) << step.unit << ": picture " << p << " " << when;
+}
+
+TEST(FitterStartUp, EachUnitIsInitialisedByItsOwnStepInTheProgramsOrderAndNotBefore) {
   os2test::TempRoot root;
   root.copyIn(std::string(OS2_TOOLS_DIR) + "/PMPRINTF.DLL", "C:\\OS2\\DLL\\PMPRINTF.DLL");
+  // main has begun: every static initialiser of the program has run, and
+  // none may have initialised a unit or registered what a unit registers.
+  EXPECT_EQ(rtl::InitializedUnits(), std::vector<std::string>{});
+  ASSERT_EQ(FitterUnitCount, std::size(kSteps));
+  std::vector<std::string> order;
+  for (size_t i = 0; i < FitterUnitCount; ++i) {
+    const Step& step = kSteps[i];
+    ASSERT_STREQ(FitterUnits[i].name, step.unit);
+    ExpectKnown(step, false, "before its step");
+    rtl::InitializeUnits(&FitterUnits[i], 1);
+    ExpectKnown(step, true, "after its step");
+    order.push_back(step.unit);
+    EXPECT_EQ(rtl::InitializedUnits(), order);
+  }
+  // The program runs the whole table once; nothing runs a second time.
   InitializeFitterUnits();
-  const std::vector<std::string> order = {
-      "SPCC",           "KelUtility",         "CustomMemo",       "SystemIconUnit",        "coolbar2",
-      "CustomHeaderControl", "CharArrayHelpers", "DebugUnit",     "StringUtilsUnit",       "MultiColumnListBox",
-      "QuotingHelpers", "KelLanguageUnit",    "KelMessageForm",   "FontAndPointerHelpers", "MessageDialogs",
-      "CustomListBox",  "FileUtilsUnit",      "BitmapMaskHelpers", "CustomFileControls",   "ChooseFolderFormUnit",
-      "MainFormUnit"};
   EXPECT_EQ(rtl::InitializedUnits(), order);
   // Every unit that registers itself is one of the table's, so none runs
   // in an order of its own.
@@ -35,10 +88,6 @@ TEST(FitterStartUp, ModulesAreInitialisedInTheProgramsOrderAndPmPrintfIsLoaded) 
   EXPECT_NE(PMPrintfModuleHandle, 0u);
   EXPECT_NE(PMPrintfString, nullptr);
   EXPECT_EQ(infoMessage1, "DosLoadModule PMPRINTF rc: 0");
-
-  // The forms and controls the program's form resources name are known.
-  for (const char* name : {"TMainForm", "TChooseFolderForm", "TCustomDirectoryListBox", "TCoolBar2", "TNotebook"})
-    EXPECT_NE(spcc::GetClass(name), nullptr) << name;
   rtl::FinalizeUnits();
   spcc::DoneApplication();
 }

@@ -10,6 +10,7 @@
 #include "KelUtility.h"
 #include "LABELFIX.h"
 #include "doscalls.h"
+#include "LxImage.h"
 #include "lxfiles.h"
 #include "pmwp.h"
 #include "pmwplayer.h"
@@ -244,19 +245,15 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
     // What must hold afterwards (the state the failure leaves).
     std::function<void(InstallerTest&)> check;
   };
-  auto untouched = [this](InstallerTest&) {
-    EXPECT_EQ(Read("C:\\OS2\\VIEW.EXE"), platformView);
-    EXPECT_EQ(Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-    EXPECT_FALSE(Exists("C:\\OS2\\Pellora.exe"));
-  };
+
   const Case cases[] = {
       {"system folder missing", [](InstallerTest&, TMainForm& f) { f.SystemDir = "C:\\NOOS2\\"; },
-       "System Folder Error", "The system folder C:\\NOOS2\\ does not exist!", untouched},
+       "System Folder Error", "The system folder C:\\NOOS2\\ does not exist!", nullptr},
       {"DLL folder missing", [](InstallerTest&, TMainForm& f) { f.SystemDLLDir = "C:\\OS2\\NODLL\\"; },
-       "System Folder Error", "The system DLL folder C:\\OS2\\NODLL\\ does not exist!", untouched},
+       "System Folder Error", "The system DLL folder C:\\OS2\\NODLL\\ does not exist!", nullptr},
       {"help folder missing",
        [](InstallerTest& t, TMainForm&) { std::filesystem::remove(t.Host("C:\\OS2\\HELP")); },
-       "System Folder Error", "The system help folder C:\\OS2\\help\\ does not exist!", untouched},
+       "System Folder Error", "The system help folder C:\\OS2\\help\\ does not exist!", nullptr},
       {"no view.exe: nothing to keep as ibmview.exe, seen before the first change",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\OS2\\VIEW.EXE").c_str()); }, "Copy Error",
        "Error copying C:\\OS2\\view.bak to C:\\OS2\\ibmview.exe",
@@ -264,30 +261,34 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
          EXPECT_FALSE(t.Exists("C:\\OS2\\view.exe"));
          EXPECT_FALSE(t.Exists("C:\\OS2\\Pellora.exe"));
        }},
+      // Each file to be renamed is read as the renamer reads it before
+      // anything changes: the system stays as it was.
       {"viewdoc.exe is no module",
        [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\VIEWDOC.EXE", "no module"); }, "Rename Module Error",
        "Error changing references to HelpMgr DLL in C:\\OS2\\viewdoc.exe: " + std::to_string(RenameReadFailed),
-       [](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\VIEWDOC.EXE"), "no module");
-         EXPECT_EQ(t.Read("C:\\OS2\\viewdoc.bak"), "no module");
-       }},
-      {"kept viewer is no module: no half-made ibmview.exe",
+       nullptr},
+      {"kept viewer is no module",
        [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\VIEW.EXE", "no module"); }, "Rename Module Error",
        "Error changing references to HelpMgr DLL in C:\\OS2\\ibmview.exe: " + std::to_string(RenameReadFailed),
-       [](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\view.bak"), "no module");
-         EXPECT_FALSE(t.Exists("C:\\OS2\\ibmview.exe"));
-       }},
-      {"kept help manager is no module: no half-made ibmhmgr.dll",
-       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\DLL\\HELPMGR.DLL", "no module"); },
+       nullptr},
+      {"kept help manager is text",
+       [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\DLL\\HELPMGR.DLL", "HELPMGR is no module\r\n"); },
        "Rename Module Error", "Error changing old HelpMgr DLL module name: " + std::to_string(RenameReadFailed),
-       [](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HelpMgr.bak"), "no module");
-         // Nothing takes the help manager's place before its kept copy is made.
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), "no module");
-         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\ibmhmgr.dll"));
-         EXPECT_EQ(t.Read("C:\\OS2\\VIEWDOC.EXE"), t.platformViewDoc);
-       }},
+       nullptr},
+      {"kept help manager of an earlier install is called otherwise",
+       [](InstallerTest& t, TMainForm&) {
+         t.Write("C:\\OS2\\DLL\\HelpMgr.bak", os2test::LxExecutable({"OTHERMGR", {"DOSCALLS"}, true}));
+       },
+       "Rename Module Error", "Error changing old HelpMgr DLL module name: " + std::to_string(RenameNameMismatch),
+       nullptr},
+      {"read-only kept viewer that imports HELPMGR",
+       [](InstallerTest& t, TMainForm&) {
+         t.Write("C:\\OS2\\ibmview.exe", t.platformView);
+         t.SetReadOnly("C:\\OS2\\ibmview.exe");
+       },
+       "Rename Module Error",
+       "Error changing references to HelpMgr DLL in C:\\OS2\\ibmview.exe: " + std::to_string(RenameOpenFailed),
+       nullptr},
       {"no bridge: the help manager stays",
        [](InstallerTest& t, TMainForm&) { std::remove(t.Host("C:\\INST\\HelpMgr.dll").c_str()); },
        "Internal Error", "The file C:\\INST\\HelpMgr.dll was not found for installation",
@@ -310,7 +311,7 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
        }},
       {"read-only help manager: seen before the first change",
        [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL"); }, "Installation Error",
-       "The file " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + "is read-only and cannot be replaced.", untouched},
+       "The file " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + "is read-only and cannot be replaced.", nullptr},
       {"read-only help manager to leave for OSDIR's folder",
        [](InstallerTest& t, TMainForm& f) {
          f.OSDir = "C:\\ECS\\";
@@ -318,17 +319,14 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
            t.Write(d, "");
          t.SetReadOnly("C:\\OS2\\DLL\\HELPMGR.DLL");
        },
+       // The dialog of the delete that would fail once the copy is made.
        "Install Error",
-       "Could not move " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + " to" + CRLF + " C:\\OS2\\DLL\\HelpMgr.bak",
-       [this](InstallerTest& t) {
-         EXPECT_EQ(t.Read("C:\\OS2\\DLL\\HELPMGR.DLL"), platformHelpMgr);
-         EXPECT_FALSE(t.Exists("C:\\OS2\\DLL\\HelpMgr.bak"));
-         EXPECT_FALSE(t.Exists("C:\\ECS\\BIN\\Pellora.exe"));
-       }},
+       "Could not delete " + CRLF + " C:\\OS2\\DLL\\HelpMgr.dll" + CRLF + SysErrorMessage(ERROR_ACCESS_DENIED).str(),
+       nullptr},
       {"read-only viewdoc.exe: seen before the first change",
        [](InstallerTest& t, TMainForm&) { t.SetReadOnly("C:\\OS2\\VIEWDOC.EXE"); }, "Rename Module Error",
        "Error changing references to HelpMgr DLL in C:\\OS2\\viewdoc.exe: " + std::to_string(RenameOpenFailed),
-       untouched},
+       nullptr},
       {"the help manager's file cannot be opened",
        [](InstallerTest& t, TMainForm&) {
          // A folder in the help manager's place: found, but no file to open.
@@ -345,7 +343,7 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
        [](InstallerTest& t, TMainForm&) { t.Write("C:\\OS2\\BOOK\\Pellora", "a file, no folder"); }, "Folder Error",
        "Could not create the Pellora doc folder C:\\OS2\\book\\Pellora\\" + CRLF +
            SysErrorMessage(ERROR_ACCESS_DENIED).str(),
-       untouched},
+       nullptr},
       {"no tools folder for the object",
        [](InstallerTest&, TMainForm& f) {
          f.CreateIconCheckBox->SetChecked(true);
@@ -360,13 +358,89 @@ TEST_F(SystemInstall, FailuresStopWithTheirDialog) {
     SCOPED_TRACE(c.name);
     Reset();
     c.prepare(*this, *form);
+    // Without a check of its own, a failure leaves every file as it was.
+    const std::map<std::string, std::string> before = Tree("C:\\");
     EXPECT_FALSE(form->InstallToSystem());
     std::vector<Dialog> dialogs = Dialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, c.title);
     EXPECT_EQ(dialogs[0].text, c.text);
-    c.check(*this);
+    if (c.check)
+      c.check(*this);
+    else
+      EXPECT_EQ(Tree("C:\\"), before);
     ExpectNoScratchFiles();
+  }
+}
+
+// A kept file that must not change is not refused for being read-only: a
+// later install that finds ibmview.exe and viewdoc.exe importing IBMHMGR
+// already completes and leaves them as they are.
+TEST_F(SystemInstall, ReadOnlyPlatformProgramsThatNeedNoChangeAreLeftAlone) {
+  ASSERT_TRUE(form->InstallToSystem());
+  SetReadOnly("C:\\OS2\\ibmview.exe");
+  SetReadOnly("C:\\OS2\\VIEWDOC.EXE");
+  const std::map<std::string, std::string> before = Tree("C:\\OS2");
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    form->InstallTypeRadioGroup->SetItemIndex(type);
+    EXPECT_TRUE(form->InstallToSystem());
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(Tree("C:\\OS2"), before);
+  }
+}
+
+// The check made before anything changes answers what the renamer answers
+// on the same bytes, in both modes, whatever is wrong with the file.
+TEST_F(SystemInstall, TheCheckInAdvanceAnswersAsTheRenamer) {
+  auto image = [](const std::function<void(TLxImage&)>& change) {
+    TLxImage i;
+    i.moduleName = "HELPMGR";
+    change(i);
+    return i.build().bytes;
+  };
+  auto put32 = [](std::string b, size_t at, uint32_t v) {
+    TLxImage::put32(b, at, v);
+    return b;
+  };
+  const std::string helpMgr = image([](TLxImage&) {});
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a help manager importing HELPMGR", helpMgr},
+      {"a program importing IBMHMGR already", image([](TLxImage& i) { i.imports = {"DOSCALLS", "IBMHMGR"}; })},
+      {"an LX header without MZ stub", image([](TLxImage& i) { i.mz = false; })},
+      {"text", "HELPMGR is no module\r\n"},
+      {"empty", ""},
+      {"an MZ stub alone", helpMgr.substr(0, 0x40)},
+      {"a DOS program", image([](TLxImage& i) { i.mzRelocTable = 0x1C; })},
+      {"a header beyond the file", put32(helpMgr, 0x3C, 0x10000)},
+      {"a cut LX header", helpMgr.substr(0, 0x80 + 0x40)},
+      {"not for OS/2", image([](TLxImage& i) { i.os = 2; })},
+      {"another module name", image([](TLxImage& i) { i.moduleName = "OTHERMGR"; })},
+      {"a module name of nine letters", image([](TLxImage& i) { i.moduleName = "HELPMGRXX"; })},
+      // The header's fields (the LX header at 0x80): the module name
+      // table, the import table and its count.
+      {"a module name table beyond the file", put32(helpMgr, 0x80 + 0x58, 0x100000)},
+      {"an import table beyond the file", put32(helpMgr, 0x80 + 0x70, 0x100000)},
+      {"an empty import table beyond 2 GB", put32(put32(helpMgr, 0x80 + 0x70, 0x90000000u), 0x80 + 0x74, 0)},
+      {"more imports than the table holds", put32(helpMgr, 0x80 + 0x74, 1000)},
+  };
+  for (const auto& c : cases) {
+    for (ULONG mode : {ULONG(ChangeModuleName), ULONG(ChangeImportNames)}) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      Write("C:\\CHECK\\A.DLL", c.bytes);
+      bool changes = true;
+      ULONG expected = RenameOutcome("C:\\CHECK\\A.DLL", mode, changes);
+      EXPECT_EQ(Read("C:\\CHECK\\A.DLL"), c.bytes) << "the check changes nothing";
+      EXPECT_EQ(expected, RenameModule("C:\\CHECK\\A.DLL", mode, "HELPMGR", "IBMHMGR"));
+      // A rename that fails half-way may have changed a name before: only
+      // a whole one tells what changes.
+      if (expected == RenameDone) {
+        EXPECT_EQ(changes, Read("C:\\CHECK\\A.DLL") != c.bytes);
+      }
+    }
   }
 }
 

@@ -834,13 +834,9 @@ void TCustomFilterComboBox::SetFileList(TCustomFilelistBox* Value) {
 }
 
 void RegisterCustomFileControls() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterPictures();
   RegisterClasses<TCustomDriveComboBox, TCustomDirectoryListBox, TCustomFilelistBox, TCustomFilterComboBox>();
 }
 
-namespace {
-const bool registered = (RegisterCustomFileControls(), true);
-}  // namespace
+// The unit's initialisation, run by the program's start-up (never before main).
+static rtl::UnitRegistrar unitRegistrar("CustomFileControls", [] { RegisterCustomFileControls(); });

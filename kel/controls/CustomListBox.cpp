@@ -61,7 +61,5 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
 
 void RegisterCustomListBox() { RegisterClasses<TCustomListBox>(); }
 
-namespace {
-// The unit's initialisation: form resources may name the class from the start.
-const bool registered = (RegisterCustomListBox(), true);
-}  // namespace
+// The unit's initialisation, run by the program's start-up (never before main).
+static rtl::UnitRegistrar unitRegistrar("CustomListBox", [] { RegisterCustomListBox(); });

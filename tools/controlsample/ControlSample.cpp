@@ -187,11 +187,10 @@ SPCC_DEFINE_CLASS(TSampleForm) {
 
 int main() {
   InitApplication();
+  // The control library's units (file controls, multi-column list, cool
+  // bar) register here, each once.
   rtl::InitializeUnits();
   RegisterStdControls();
-  RegisterCustomFileControls();
-  InitMultiColumnListBox();
-  RegisterCoolBar2();
   RegisterHeaderSectionsEditor();
   RegisterCoolSectionsEditor();
   RegisterClasses<TSampleForm>();

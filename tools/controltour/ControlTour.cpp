@@ -14,6 +14,7 @@
 #include "MessageDialogs.h"
 #include "SystemIconUnit.h"
 #include "os2layer.h"
+#include "rtl.h"
 #include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"
 
@@ -116,19 +117,17 @@ class TControlsForm : public TForm {
 }  // namespace
 
 int main() {
+  // The control library's units (list box, file controls, memo, icon,
+  // message dialogs) register at start-up, each once, never before main.
+  rtl::InitializeUnits();
   InitApplication();
   RegisterStdControls();
-  RegisterCustomListBox();
-  RegisterCustomFileControls();
-  RegisterCustomMemo();
-  RegisterSystemIcon();
-  InitKelMessageForm();
-  InitMessageDialogs();
   auto* form = Create<TControlsForm>(nullptr);
   form->Build();
   Application->SetMainForm(form);
   Application->Run();
   form->Free();
   DoneApplication();
+  rtl::FinalizeUnits();
   return 0;
 }

@@ -548,6 +548,11 @@ const std::vector<Row>& Rows() {
        [](Scenario& s) { ::chmod(s.sys.host("C:\\OS2\\VIEWDOC.EXE").c_str(), 0444); },
        // No scratch copy stays either.
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
+      {"HelpManagerOfTextBytes", SystemInstall(kComplete) + Answer("Rename Module Error", "~OK"), {1, 3, 4}, {},
+       {"Rename Module Error|Error changing old HelpMgr DLL module name: 4|OK"},
+       [](Scenario& s) { s.sys.root().writeFile("C:\\OS2\\DLL\\HELPMGR.DLL", "HELPMGR is no module\r\n"); },
+       // Seen before the first change: VIEW.EXE is still the platform's.
+       [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
       {"HelpManagerCannotBeOpened", SystemInstall(kComplete) + Answer("Install Error", "~OK"), {1, 3, 4}, {}, {},
        [](Scenario& s) {
          // A folder in its place: found, but no file to open.
@@ -660,8 +665,10 @@ TEST_P(Install, Scenario) {
     }
     std::string script = e2e::WriteScript(s.sys, "install" + std::to_string(run), row.script);
     int rc = e2e::RunFitter(s.sys, script, row.env);
-    ASSERT_EQ(rc, 0) << "run " << run << " in " << s.sys.dir() << "\n"
-                     << os2test::readFile(s.sys.dir() + "/fitter.err");
+    // Every failure, whichever dialog told it, ends the program with status
+    // 1; an install that reached its Done page with 0.
+    ASSERT_EQ(rc, row.pages.back() == 5 ? 0 : 1) << "run " << run << " in " << s.sys.dir() << "\n"
+                                                 << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
   s.Release();

@@ -15,6 +15,7 @@
 
 #include "CustomFileControls.h"
 #include "doscalls.h"
+#include "rtl.h"
 #include "os2test.h"
 #include "pmwin.h"
 #include "spcc/FormResource.h"
@@ -42,6 +43,8 @@ class FileControlsFixture : public ::testing::Test {
   static void SetUpTestSuite() {
     try {
       MakeSystem();
+      // The control units' classes and pictures, as a program registers them.
+      rtl::InitializeUnits();
       suiteReady = true;
     } catch (const std::exception& e) {
       suiteError = e.what();

@@ -17,7 +17,10 @@ namespace {
 class CustomListBoxFixture : public ::testing::Test {
  protected:
   // One system for the whole program (the layer keeps its running state).
-  static void SetUpTestSuite() { root = std::make_unique<os2test::TempRoot>(); }
+  static void SetUpTestSuite() {
+    root = std::make_unique<os2test::TempRoot>();
+    rtl::InitializeUnits();
+  }
   static void TearDownTestSuite() { root.reset(); }
   void SetUp() override {
     InitApplication();
