@@ -9,16 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libfreetype-dev libfontconfig-dev
-      libpng-dev libx11-dev fonts-dejavu-core fonts-liberation2)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+. scripts/packages.sh
+install_packages demo "${build_packages[@]}"
 scripts/build.sh demo fitter helpmgr trampo labelfix pellora helpapp platformfiles
 build=$PWD/build
 snapshots=$build/demo-snapshots
