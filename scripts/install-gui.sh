@@ -19,7 +19,7 @@ fi
 . scripts/packages.sh
 install_packages install-gui "${build_packages[@]}"
 # A display nobody can reach ends it here, before anything is built.
-python3 scripts/display-check.py install-gui
+python3 -S scripts/display-check.py install-gui
 scripts/build.sh install-gui fitter platformfiles
 build=$PWD/build
 

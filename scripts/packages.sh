@@ -19,12 +19,12 @@ test_packages=("${build_packages[@]}" xvfb clang libclang-rt-14-dev)
 # install_packages <who> <package>...: installs those of the packages that
 # are missing (with sudo unless run as root), naming them on one line.
 install_packages() {
-  local who=$1 p
+  local who=$1
   shift
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
+  local installed missing
+  # One query for all: a script that has nothing to install starts at once.
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p' || true)
+  mapfile -t missing < <(printf '%s\n' "$@" | grep -vxF -f <(printf '%s\n' "$installed") || true)
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "$who: installing ${missing[*]}"
   local sudo=""

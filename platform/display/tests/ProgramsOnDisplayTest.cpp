@@ -301,6 +301,8 @@ struct Unreachable {
   bool socketPath;                // a display named by a path: no connect is tried
 };
 
+void PrintTo(const Unreachable& c, std::ostream* os) { *os << c.name; }
+
 class ProgramWithoutReachableDisplay : public ::testing::TestWithParam<Unreachable> {};
 
 // Every program that shows a window ends at once when the display cannot
@@ -310,6 +312,7 @@ class ProgramWithoutReachableDisplay : public ::testing::TestWithParam<Unreachab
 TEST_P(ProgramWithoutReachableDisplay, EndsWithOneLineNamingTheDisplay) {
   const Unreachable& c = GetParam();
   os2test::TempRoot root;
+  root.copyIn(OS2_DIST_DIR "/HelpMgr.dll", "C:\\OS2\\DLL\\HELPMGR.DLL");  // the sample application's help
   std::string err = root.dir() + "/stderr.txt";
   std::string display = c.socketPath ? root.dir() + "/nowhere:0" : UnusedDisplay();
   std::string program = c.argv[0].substr(c.argv[0].rfind('/') + 1);
