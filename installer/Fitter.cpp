@@ -8,6 +8,7 @@
 #include "FitterUnits.h"
 #include "MainFormUnit.h"
 #include "os2module.h"
+#include "pmwinlayer.h"
 #include "rtl.h"
 #include "spcc/FormResource.h"
 #include "spcc/StdCtrls.h"
@@ -138,6 +139,9 @@ OS2_MODULE_RESOURCES = {
 OS2_END_DECLS
 
 int main() {
+  // A person is the wizard's only input: with nobody to answer it, it ends
+  // at once rather than wait.
+  if (!pmwinlayer::SomebodyToAnswer()) return 1;
   int status = 0;
   try {
     // The form resources are linked into the program. Both forms are

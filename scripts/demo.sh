@@ -9,24 +9,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libfreetype-dev libfontconfig-dev
-      libpng-dev libx11-dev fonts-dejavu-core fonts-liberation2)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+. scripts/packages.sh
+install_packages demo "${build_packages[@]}"
 scripts/build.sh demo fitter helpmgr trampo labelfix pellora helpapp platformfiles
 build=$PWD/build
 snapshots=$build/demo-snapshots
 
+# What the sample applications and the viewers they start write on standard
+# error (without a display, that their windows are drawn in memory only):
+# kept out of the summary, shown when the demo fails.
+programs_log=$build/demo-programs.log
+: > "$programs_log"
+
 root=$(mktemp -d "${TMPDIR:-/tmp}/helproad-XXXXXX")
 first=""
 cleanup() {
+  local status=$?
   [ -n "$first" ] && kill "$first" 2>/dev/null || true
+  if [ "$status" -ne 0 ] && [ -s "$programs_log" ]; then
+    echo "demo: what the programs said ($programs_log):" >&2
+    cat "$programs_log" >&2
+  fi
   # Viewers of this running system end by themselves once its root is gone.
   rm -rf "$root"
 }
@@ -142,10 +145,11 @@ echo "  snapshots: $(ls "$snapshots" | paste -sd' ') in $snapshots"
 echo "Sample help: the application" > "$c/OS2/HELP/app.hlp"
 echo "Sample help: more of it" > "$c/OS2/HELP/more.hlp"
 "${sys[@]}" "$app" "names=app.hlp more.hlp" "title=Sample Help" create associate focus=5 f1 waitviewer \
-  'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" &
+  'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" 2>> "$programs_log" &
 first=$!
 wait_trace 'Viewer .*msg=0x112f'
-"${sys[@]}" "$app" "names=app.hlp more.hlp" create associate focus=6 f1 waitviewer > "$root/app2.out"
+"${sys[@]}" "$app" "names=app.hlp more.hlp" create associate focus=6 f1 waitviewer > "$root/app2.out" \
+  2>> "$programs_log"
 touch "$c/DEMO/RELEASE"
 wait "$first"
 first=""
@@ -162,6 +166,10 @@ viewers=$(grep -c '^Viewer .* start ' "$trace")
 launch() { echo "${starts[$1]}" | field args; }
 
 echo
+if [ -z "${DISPLAY:-}" ]; then
+  echo "Help requests, with no display: HelpApp and the viewer draw their windows in memory only" \
+       "(what they said is in $programs_log)"
+fi
 echo "Help request 1: F1 on control 5 of HelpApp"
 echo "  bridge:   panel ${panels[0]} from the help table; no viewer yet, so it started view.exe with"
 echo "            $(launch 0)"

@@ -16,16 +16,10 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 2
 fi
 
-need=(cmake ninja-build g++ pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev fonts-dejavu-core
-      fonts-liberation2)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+. scripts/packages.sh
+install_packages install-gui "${build_packages[@]}"
+# A display nobody can reach ends it here, before anything is built.
+python3 -S scripts/display-check.py install-gui
 scripts/build.sh install-gui fitter platformfiles
 build=$PWD/build
 

@@ -253,20 +253,18 @@ TEST_F(FitterProgram, ADialogWithoutADisplayIsReadOnTheTerminalAndNamedByAStepTh
   EXPECT_TRUE(Has(line, "; the open dialog is \"Internal Error\": ")) << line;
 }
 
-// A program with windows, started with neither a display nor an input
-// script, says once how to see them instead of waiting in silence.
-TEST_F(FitterProgram, WithoutADisplayOrAScriptItSaysOnceHowToSeeItsWindows) {
+// The wizard, whose only input is a person, started with neither a display
+// nor an input script, says how to see it in one line and ends with status
+// 1 instead of waiting for nobody; it has installed nothing.
+TEST_F(FitterProgram, WithoutADisplayOrAScriptItSaysHowToSeeItsWindowsAndEnds) {
   pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")},
                              {"DISPLAY", "OS2_INPUT", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"}, errFile);
-  const std::string notice = "Fitter.exe: no display: its windows are drawn in memory only; to see them, set "
-                             "DISPLAY to an X server (Xvfb will do), or run the installer with "
-                             "scripts/install-gui.sh; to drive them without one, give an input script in OS2_INPUT\n";
-  bool said = os2test::waitFor([&] { return Has(os2test::readFile(errFile), notice); }, std::chrono::seconds(30));
-  ::kill(pid, SIGTERM);
-  os2test::waitExit(pid);
-  EXPECT_TRUE(said) << os2test::readFile(errFile);
-  std::string errors = os2test::readFile(errFile);
-  EXPECT_EQ(errors.find(notice), errors.rfind(notice)) << "said once";
+  ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 1) << os2test::readFile(errFile);
+  EXPECT_EQ(os2test::readFile(errFile),
+            "Fitter.exe: no display: with no input script either, nobody can answer its windows, so it ends; to "
+            "see them, set DISPLAY to an X server (Xvfb will do), or run the installer with scripts/install-gui.sh; "
+            "to drive them without one, give an input script in OS2_INPUT\n");
+  EXPECT_TRUE(Lines("WinShowWindow").empty()) << "it ends before its wizard is shown";
 
   // Driven by a script, it says nothing of the kind.
   ASSERT_EQ(Run("wait \"Pellora Installation\"\nclick \"Cancel\"\n"), 0) << os2test::readFile(errFile);

@@ -41,7 +41,8 @@ struct Os2DisplayBackend {
   unsigned size;  // sizeof(Os2DisplayBackend)
   // Connects to the server (nullptr: $DISPLAY) for a screen of cx x cy of the
   // layer and starts the thread that reads its events; 0 on failure, with
-  // the reason in `error`.
+  // the reason in `error` ("connection refused"), which the layer's line
+  // puts after the display's name.
   int (*open)(const char* name, long screenCx, long screenCy, const Os2DisplayHost* host, char* error,
               unsigned long errorSize);
   void (*show)(unsigned long window, int visible);
@@ -69,8 +70,10 @@ const Os2DisplayBackend* Os2DisplayGetBackend(void);
 
 namespace os2display {
 // The back end, connected, on first call from a process with DISPLAY set;
-// nullptr without DISPLAY or when it cannot be loaded or connected (said once
-// on standard error and in the trace).
+// nullptr without DISPLAY. When it cannot be loaded or connected, one line
+// on standard error names the display and the reason, one in the trace,
+// and the process ends with status 1: windows wanted on a display that
+// nobody can see would leave the program waiting for nobody.
 const Os2DisplayBackend* Display(const Os2DisplayHost* host);
 // Whether a display is wanted at all (DISPLAY set and not empty).
 bool Wanted();

@@ -69,6 +69,14 @@ OS2_API BOOL WriteSnapshot(HWND hwnd, const char* hostPath);
  * its server reached); without one they are drawn in memory only. */
 OS2_API bool OnDisplay();
 
+/* For a program whose only input is a person (the installer's wizard):
+ * whether anybody can answer its windows, a person at a display (DISPLAY
+ * set) or an input script (OS2_INPUT). Without either it writes the one
+ * line that says how to see them and answers false, and the program ends
+ * with status 1 rather than wait for nobody. Programs that other processes
+ * drive by messages do not ask: they run without a display as with one. */
+OS2_API bool SomebodyToAnswer();
+
 /* A box or dialog that a person at a terminal reads on standard error, in
  * one write so that boxes of processes sharing the terminal do not mix:
  *   <program>: <kind> "<title>"

@@ -26,19 +26,28 @@ namespace {
 
 std::atomic<bool> topShown{false}, saidMemoryOnly{false};
 
+bool InputScriptGiven() {
+  const char* input = std::getenv("OS2_INPUT");
+  return input && *input;
+}
+
+// One line on standard error, after the program's name, ending with how to
+// see its windows or drive them.
+void SayNoDisplay(const char* what) {
+  std::string line = std::string(program_invocation_short_name) + ": no display: " + what +
+                     "; to see them, set DISPLAY to an X server (Xvfb will do), or run the installer with "
+                     "scripts/install-gui.sh; to drive them without one, give an input script in OS2_INPUT\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
+}
+
 // A person who started a program with windows from a terminal and sees
 // nothing learns why, and how to see them; an input script or a test that
 // drives the windows needs no word.
 void SayMemoryOnly() {
   if (!topShown.load(std::memory_order_relaxed) || saidMemoryOnly.exchange(true)) return;
-  const char* input = std::getenv("OS2_INPUT");
-  if (input && *input) return;
-  std::string line = std::string(program_invocation_short_name) +
-                     ": no display: its windows are drawn in memory only; to see them, set DISPLAY to an X "
-                     "server (Xvfb will do), or run the installer with scripts/install-gui.sh; to drive them "
-                     "without one, give an input script in OS2_INPUT\n";
-  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)n;
+  if (InputScriptGiven()) return;
+  SayNoDisplay("its windows are drawn in memory only");
 }
 
 // What the server was last told of a window.
@@ -303,3 +312,13 @@ void SyncDisplay(Queue& q) {
 }
 
 }  // namespace pmwin
+
+namespace pmwinlayer {
+
+bool SomebodyToAnswer() {
+  if (os2display::Wanted() || pmwin::InputScriptGiven()) return true;
+  pmwin::SayNoDisplay("with no input script either, nobody can answer its windows, so it ends");
+  return false;
+}
+
+}  // namespace pmwinlayer

@@ -108,6 +108,9 @@ def check_shown(src, home, text, output):
         for part in ("Install: D:\\INSTALL\\Fitter.exe", "Help request 1:", "Help request 2:"):
             if part not in output:
                 fail("the demo no longer prints %r:\n%s" % (part, output))
+        # The programs' own words go to the demo's log, not into its summary.
+        if re.search(r"^\S+\.exe: ", output, re.M):
+            fail("a program's line lands in the demo's summary:\n" + output)
     if "Trampo.exe guide installing" in text:
         if not re.search(r'^Viewer pid=\d+ .*ready window=0x8[0-9a-f]+ files="C:\\\\HELP\\\\guide\.inf"', trace, re.M):
             fail("the trace shows no viewer ready with C:\\HELP\\guide.inf:\n" + trace)

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -284,22 +285,61 @@ TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
 
 namespace {
 
-// A display that cannot be reached is said once and the program goes on
-// headless: the script still drives it and it ends cleanly.
-TEST(ProgramWithoutReachableDisplay, RunsHeadlessAndSaysWhy) {
+// A display number that no server uses: its socket is missing, so a
+// connection to it is refused (the servers of the tests take the lowest
+// free numbers).
+std::string UnusedDisplay() {
+  for (int n = 7000 + ::getpid() % 1000;; ++n) {
+    struct stat st {};
+    if (::stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) != 0) return ":" + std::to_string(n);
+  }
+}
+
+struct Unreachable {
+  const char* name;
+  std::vector<std::string> argv;  // [0]: the program, in the dist or tools folder
+  bool socketPath;                // a display named by a path: no connect is tried
+};
+
+void PrintTo(const Unreachable& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutReachableDisplay : public ::testing::TestWithParam<Unreachable> {};
+
+// Every program that shows a window ends at once when the display cannot
+// be reached: one line naming the display and the reason (no path of the
+// build), status 1, and one trace line; it never goes on headless, where
+// nobody could see it.
+TEST_P(ProgramWithoutReachableDisplay, EndsWithOneLineNamingTheDisplay) {
+  const Unreachable& c = GetParam();
   os2test::TempRoot root;
-  std::string script = root.dir() + "/script.txt", err = root.dir() + "/stderr.txt";
-  os2test::writeFile(script, "wait \"Gallery\"\nclick \"~Push\"\nclose \"Gallery\"\n");
-  // A socket path no server listens on.
-  pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/Gallery.exe"},
-                             {"DISPLAY=" + root.dir() + "/nowhere:0", "OS2_INPUT=" + script}, err);
-  ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(err);
+  root.copyIn(OS2_DIST_DIR "/HelpMgr.dll", "C:\\OS2\\DLL\\HELPMGR.DLL");  // the sample application's help
+  std::string err = root.dir() + "/stderr.txt";
+  std::string display = c.socketPath ? root.dir() + "/nowhere:0" : UnusedDisplay();
+  std::string program = c.argv[0].substr(c.argv[0].rfind('/') + 1);
+  pid_t pid = os2test::spawn(c.argv, {"DISPLAY=" + display, "OS2_INPUT", "PATH=C:\\OS2"}, err);
+  ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 1) << os2test::readFile(err);
+
+  std::string said = os2test::readFile(err);
+  std::string reason = c.socketPath ? "no X server answers to that name" : "connection refused";
+  EXPECT_EQ(said, program + ": cannot open display \"" + display + "\" (" + reason + ")\n");
   std::vector<os2test::TraceLine> lines;
   for (auto& l : os2test::readTrace(root.tracePath()))
     if (l.call == "DisplayBackend") lines.push_back(l);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0]["error"].find("cannot connect"), std::string::npos) << lines[0].raw;
-  EXPECT_NE(os2test::readFile(err).find("windows are not shown"), std::string::npos);
+  EXPECT_EQ(lines[0]["display"], display);
+  EXPECT_EQ(lines[0]["error"], reason);
+  EXPECT_EQ(lines[0]["exit"], "1");
 }
+
+const Unreachable kUnreachable[] = {
+    {"Installer", {OS2_DIST_DIR "/Fitter.exe"}, false},
+    {"Viewer", {OS2_TOOLS_DIR "/Pellora.exe"}, false},
+    {"SampleApplication", {OS2_TOOLS_DIR "/HelpApp.exe", "create"}, false},
+    {"Gallery", {OS2_TOOLS_DIR "/Gallery.exe"}, false},
+    {"GalleryOnASocketPath", {OS2_TOOLS_DIR "/Gallery.exe"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramWithoutReachableDisplay, ::testing::ValuesIn(kUnreachable),
+                         [](const ::testing::TestParamInfo<Unreachable>& i) { return std::string(i.param.name); });
 
 }  // namespace

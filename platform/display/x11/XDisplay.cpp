@@ -10,11 +10,13 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -373,9 +375,15 @@ int Open(const char* name, long screenCx, long screenCy, const Os2DisplayHost* h
   State& s = S();
   std::lock_guard<std::mutex> g(s.mutex);
   if (s.dpy) return 1;
+  errno = 0;
   Display* dpy = XOpenDisplay(name);
   if (!dpy) {
-    std::snprintf(error, errorSize, "cannot connect to display \"%s\"", name ? name : XDisplayName(nullptr));
+    // The connect's own error when there was one (no server listening);
+    // a name that is no display, or an unknown host, leaves none.
+    int err = errno;
+    std::string why = err ? std::strerror(err) : "no X server answers to that name";
+    if (err && !why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    std::snprintf(error, errorSize, "%s", why.c_str());
     return 0;
   }
   if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
