@@ -225,16 +225,26 @@ function(os2_layer_module name)
   endif()
 endfunction()
 
-# os2_test(<target> <sources...>): one test program per folder, each test case
-# run as its own process by CTest (so each gets a fresh system root).
+# os2_test(<target> [NO_CHILD_LEAK_CHECK] <sources...>): one test program per
+# folder, each test case run as its own process by CTest (so each gets a
+# fresh system root). NO_CHILD_LEAK_CHECK: in the sanitizer build the
+# programs the tests start (os2test::spawn) run without the leak check, whose
+# start and scan at exit each of them pays; for tests that start the same
+# programs by the hundred, whose leaks other tests look for. The test program
+# itself keeps it.
 function(os2_test target)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(T "NO_CHILD_LEAK_CHECK" "" "" ${ARGN})
+  set(properties TIMEOUT 120)
+  if(T_NO_CHILD_LEAK_CHECK AND OS2_SANITIZE)
+    list(APPEND properties ENVIRONMENT OS2_TEST_CHILD_ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  add_executable(${target} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE os2testing os2testmain GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
     OS2_FIXTURES_DIR="${OS2_FIXTURES_DIR}" OS2_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES ${properties})
 endfunction()
 
 # os2_fuzz(<target> <seed corpus dir> <sources...>): a libFuzzer target, built

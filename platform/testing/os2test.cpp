@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -165,11 +166,26 @@ std::vector<TraceLine> readTrace(const std::string& path) {
   return out;
 }
 
+// Read in one piece into a string of the file's size: the whole-install tests
+// read trees of programs tens of megabytes each (in the sanitizer build), where
+// a growing string stream copied and touched each several times over.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  const std::streamoff size = in.tellg();
+  if (size <= 0) {
+    // A file whose size says nothing (a pipe, /proc): read to its end.
+    in.clear();
+    in.seekg(0);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -209,6 +225,17 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     auto name = (eq == std::string::npos ? kv : kv.substr(0, eq)) + "=";
     std::erase_if(envs, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
     if (eq != std::string::npos) envs.push_back(kv);
+  }
+  // The sanitizer's options for the programs a test starts, which the build
+  // gives the tests that start them by the hundred (os2_test): they come
+  // last, so they win.
+  if (const char* child = getenv("OS2_TEST_CHILD_ASAN_OPTIONS"); child && *child) {
+    const std::string key = "ASAN_OPTIONS=";
+    auto asan = std::find_if(envs.begin(), envs.end(), [&](const std::string& s) { return s.starts_with(key); });
+    if (asan == envs.end())
+      envs.push_back(key + child);
+    else
+      *asan += (asan->size() > key.size() ? ":" : "") + std::string(child);
   }
   std::vector<char*> a, e;
   for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));

@@ -2,7 +2,8 @@
 // tracer that counts every change it makes to the system's files (each
 // write, file made, renamed, removed, attribute set) and kills it on
 // entering the n-th one, for every n in turn (split over slices so that each
-// test stays short; a sanitizer build takes a fixed half of them, below).
+// test stays short; a build may take a few points spread over the install
+// instead, below).
 // After each kill every file is as it was or as a whole install leaves it,
 // every kept file is absent or as a whole install makes it, and the
 // installer run again completes to the same tree.
@@ -187,15 +188,26 @@ void ExpectAsItWasOrWhole(const Reference& ref, const Tree& killed, const std::s
       << at << ": no HELPMGR.DLL in the system";
 }
 
-constexpr int kSlices = 16;
-// Under the sanitizers every run costs several times more: there each slice
-// covers every second of its points, the same in every run (kill points
-// 1-16, 33-48, 65-80 ... of the whole install); the CI build covers them all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kStride = 2 * kSlices;
-#else
-constexpr long kStride = kSlices;
-#endif
+// OS2_KILL_POINTS, set by the build: 0 kills the install at every file
+// change, the points split over 16 slices; n > 0 kills it at n changes
+// spread evenly inside it, one to a slice. The sanitizer build takes a few:
+// every run costs several times more there, and the memory errors it looks
+// for lie on the roads of a killed install and of its run again, which a few
+// points take; the CI build takes them all.
+constexpr long kPoints = OS2_KILL_POINTS;
+static_assert(kPoints >= 0, "OS2_KILL_POINTS counts kill points");
+constexpr int kSlices = kPoints == 0 ? 16 : static_cast<int>(kPoints);
+
+// The kill points of an install of count file changes, in order.
+std::vector<long> KillPoints(long count) {
+  std::vector<long> points;
+  if (kPoints == 0 || kPoints >= count) {
+    for (long n = 1; n <= count; ++n) points.push_back(n);
+  } else {
+    for (long i = 1; i <= kPoints; ++i) points.push_back((i * count + kPoints / 2) / (kPoints + 1));
+  }
+  return points;
+}
 
 class KilledInstall : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -203,8 +215,9 @@ TEST_P(KilledInstall, LeavesEachFileAsItWasOrWholeAndARunAgainCompletes) {
   const auto [variant, slice] = GetParam();
   const Reference& ref = WholeInstall(variant);
   ASSERT_FALSE(ref.changes.empty()) << "the tracer saw no file change";
-  const long count = static_cast<long>(ref.changes.size());
-  for (long n = 1 + slice; n <= count; n += kStride) {
+  const std::vector<long> points = KillPoints(static_cast<long>(ref.changes.size()));
+  for (size_t i = slice; i < points.size(); i += kSlices) {
+    const long n = points[i];
     const std::string at = "killed at change " + std::to_string(n) + " (" + ref.changes[n - 1] + ")";
     System sys;
     std::vector<std::string> env = LayOut(sys, kVariants[variant]);

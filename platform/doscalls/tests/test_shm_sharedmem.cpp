@@ -178,7 +178,8 @@ TEST_F(ShmTest, NewBlocksKeepClearOfBlocksHeldHereAndElsewhere) {
       os2test::waitExit(pid);
     }
   } other{os2test::spawnChild("shm_create_tell_wait", {"\\SHAREMEM\\Elsewhere", readyFile()})};
-  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(readyFile()); }));
+  // The child makes the file before it writes the address: wait for the address.
+  ASSERT_TRUE(os2test::waitFor([&] { return !os2test::readFile(readyFile()).empty(); }));
   const uintptr_t elsewhere = std::stoull(os2test::readFile(readyFile()), nullptr, 16);
   const ULONG rw = PAG_COMMIT | PAG_READ | PAG_WRITE;
   std::vector<std::pair<uintptr_t, uintptr_t>> taken = {{elsewhere, elsewhere + 100000}};
