@@ -30,7 +30,7 @@
 #include "ViewerFilelist.h"
 #include "ViewerMessages.h"
 #include "doscalls.h"
-#include "os2layer.h"
+#include "os2trace.h"
 #include "pmwin.h"
 #include "rtl.h"
 
