@@ -7,99 +7,49 @@
 #include "ViewerMessages.h"
 #include "doscalls.h"
 
+namespace {
+
+// The log lines of the set-up's steps.
+void LogStep(SharedHeapStep step, APIRET rc, const char* text) {
+  const int code = static_cast<int>(rc);
+  switch (step) {
+    case SharedHeapStep::MutexName: WriteLogLine("  semaphore name: %s", text); break;
+    case SharedHeapStep::MutexFailed: WriteLogLine("  Semaphore failure: %d", code); break;
+    case SharedHeapStep::MutexOpened: WriteLogLine("  Semaphore opened OK"); break;
+    case SharedHeapStep::BlockName: WriteLogLine("Full shared mem name: %s", text); break;
+    case SharedHeapStep::CreateFailed: WriteLogLine("  Unable to create shared mem: %d", code); break;
+    case SharedHeapStep::Opening: WriteLogLine("  - Already exists, open"); break;
+    case SharedHeapStep::Opened: WriteLogLine("    rc = %d", code); break;
+    case SharedHeapStep::BlockFailed: WriteLogLine("  GetSharedMemory failed: %d", code); break;
+    case SharedHeapStep::BlockReady: WriteLogLine("  GetSharedMemory success"); break;
+    case SharedHeapStep::ReserveTooLarge:
+      WriteLogLine("Assertion failure: reserve size larger than total shared mem size!");
+      break;
+    case SharedHeapStep::HeapFailed: WriteLogLine("  Error initialising Suballocation: "); break;
+    case SharedHeapStep::HeapReady: WriteLogLine("  Suballocation initialised OK"); break;
+  }
+}
+
+}  // namespace
+
 APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem) {
-  std::string fullName = std::string("\\SHAREMEM\\") + name;
-  WriteLogLine("Full shared mem name: %s", fullName.c_str());
-  APIRET rc = NO_ERROR;
-  // The last other user may free the block between "already exists" and the
-  // open; the name is then free again, so try creating it once more.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    mem->Created = TRUE;
-    rc = DosAllocSharedMem(&mem->Base, fullName.c_str(), size, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc == NO_ERROR) break;
-    WriteLogLine("  Unable to create shared mem: %d", static_cast<int>(rc));
-    if (rc != ERROR_ALREADY_EXISTS) break;
-    WriteLogLine("  - Already exists, open");
-    mem->Created = FALSE;
-    rc = DosGetNamedSharedMem(&mem->Base, fullName.c_str(), PAG_READ | PAG_WRITE);
-    WriteLogLine("    rc = %d", static_cast<int>(rc));
-    if (rc != ERROR_FILE_NOT_FOUND) break;
-  }
-  if (rc != NO_ERROR) {
-    mem->Base = nullptr;
-    return rc;
-  }
-  // An opened block is its creator's size, which may be smaller.
-  mem->Size = size;
-  ULONG mapped = 0, flags = 0;
-  if (DosQueryMem(mem->Base, &mapped, &flags) == NO_ERROR && mapped < size) mem->Size = mapped;
-  return rc;
+  const std::string fullName = std::string("\\SHAREMEM\\") + name;
+  LogStep(SharedHeapStep::BlockName, NO_ERROR, fullName.c_str());
+  return GetSharedBlock(fullName.c_str(), size, kBridgeWay.block, mem, LogStep);
 }
 
 APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle) {
-  APIRET rc = NO_ERROR;
-  for (int attempts = 0;;) {
-    rc = DosOpenMutexSem(fullName, handle);
-    if (rc != ERROR_SEM_NOT_FOUND) return rc;
-    rc = DosCreateMutexSem(fullName, handle, 0, FALSE);
-    if (rc != ERROR_DUPLICATE_NAME) return rc;
-    // Another process created it in between: open it on the next round.
-    if (++attempts > 100) return rc;
-    DosSleep(1);
-  }
+  return OpenOrCreateMutexSem(fullName, kBridgeWay.mutex, handle);
 }
 
 APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
                                    SubAllocatedSharedMemory* mem) {
   WriteLogLine("GetSubAllocatedSharedMemory");
-  if (size < 256) size = 256;
-  std::string mutexName = std::string("\\SEM32\\") + name;
-  WriteLogLine("  semaphore name: %s", mutexName.c_str());
-  HMTX mutex = 0;
-  APIRET rc = OpenOrCreateMutex(mutexName.c_str(), &mutex);
-  if (rc != NO_ERROR) {
-    WriteLogLine("  Semaphore failure: %d", static_cast<int>(rc));
-    return rc;
-  }
-  WriteLogLine("  Semaphore opened OK");
-  DosRequestMutexSem(mutex, SEM_INDEFINITE_WAIT);
-
-  rc = GetSharedMemory(name, size, mem);
-  if (rc != NO_ERROR) {
-    WriteLogLine("  GetSharedMemory failed: %d", static_cast<int>(rc));
-  } else {
-    WriteLogLine("  GetSharedMemory success");
-    ULONG actualReserve = (reserve + 7) & ~7u;
-    if (actualReserve >= size) {
-      WriteLogLine("Assertion failure: reserve size larger than total shared mem size!");
-      rc = ERROR_INVALID_PARAMETER;
-    } else {
-      mem->Heap = static_cast<BYTE*>(mem->Base) + actualReserve;
-      ULONG flags = DOSSUB_SERIALIZE;
-      if (mem->Created) {
-        std::memset(mem->Base, 0, actualReserve);
-        flags |= DOSSUB_INIT;
-      }
-      rc = DosSubSetMem(mem->Heap, flags, size - actualReserve);
-      if (rc == NO_ERROR)
-        WriteLogLine("  Suballocation initialised OK");
-      else
-        WriteLogLine("  Error initialising Suballocation: ");
-    }
-    // A record that failed half-way holds no access to the block.
-    if (rc != NO_ERROR) ReleaseSharedMemory(mem);
-  }
-  DosReleaseMutexSem(mutex);
-  DosCloseMutexSem(mutex);
-  return rc;
+  return SetUpSharedHeap(name, size, reserve, kBridgeWay, mem, LogStep).rc;
 }
 
 APIRET SubAllocate(SubAllocatedSharedMemory* mem, ULONG size, PVOID* address) {
-  PVOID block = nullptr;
-  const ULONG allocation = TextBlock::AllocationFor(size);
-  APIRET rc = allocation ? DosSubAllocMem(mem->Heap, &block, allocation) : static_cast<APIRET>(ERROR_DOSSUB_NOMEM);
-  if (rc == NO_ERROR) *address = TextBlock::Start(block, size);
-  return rc;
+  return AllocateSharedTextBlock(*mem, size, address);
 }
 
 char* AllocateTextBlock(SubAllocatedSharedMemory* mem, const char* text) {
@@ -117,14 +67,7 @@ char* AllocateTextBlock(SubAllocatedSharedMemory* mem, const char* text) {
 }
 
 void FreeTextBlock(SubAllocatedSharedMemory* mem, PVOID text) {
-  if (!text || !mem->Heap) return;
-  const TextBlock block = TextBlock::Find(mem->Heap, static_cast<BYTE*>(mem->Base) + mem->Size, text);
-  if (block.Valid()) DosSubFreeMem(mem->Heap, block.allocation, block.allocationSize);
+  if (text && mem->Heap) FreeSharedTextBlock(*mem, text);
 }
 
-void ReleaseSharedMemory(SubAllocatedSharedMemory* mem) {
-  mem->Heap = nullptr;
-  mem->Size = 0;
-  if (mem->Base) DosFreeMem(mem->Base);
-  mem->Base = nullptr;
-}
+void ReleaseSharedMemory(SubAllocatedSharedMemory* mem) { ReleaseSharedHeap(mem); }

@@ -1,16 +1,15 @@
 // The bridge's access to named shared memory with a suballocation heap (the
-// shared text heap), as plain routines that return the platform's codes.
+// shared text heap), as plain routines that return the platform's codes and
+// log each step. The set-up itself is the one the launcher and the viewer
+// share (SharedHeap.h).
 #ifndef SHAREDMEMUNIT_H
 #define SHAREDMEMUNIT_H
 
+#include "SharedHeap.h"
 #include "os2def.h"
 
-struct SubAllocatedSharedMemory {
-  PVOID Base;    // the block's address, 0 when released
-  BOOL Created;  // this process created the block
-  PVOID Heap;    // start of the suballocation heap, 0 when released
-  ULONG Size;    // bytes of the block this process sees
-};
+// Base, Created, Heap and the bytes of the block this process sees.
+using SubAllocatedSharedMemory = SharedHeap;
 
 APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem);
 APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle);

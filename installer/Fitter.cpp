@@ -8,7 +8,7 @@
 #include "FitterUnits.h"
 #include "MainFormUnit.h"
 #include "os2module.h"
-#include "pmwinlayer.h"
+#include "os2trace.h"
 #include "rtl.h"
 #include "spcc/FormResource.h"
 #include "spcc/StdCtrls.h"

@@ -1,7 +1,5 @@
 #include "GlobalFilelistUnit.h"
 
-#include <cstring>
-
 #include "DebugUnit.h"
 #include "StringUtilsUnit.h"
 #include "ViewerMessages.h"
@@ -22,42 +20,30 @@ TGlobalFilelist::~TGlobalFilelist() {
 }
 
 TFilelistEntry* TGlobalFilelist::GetHead() {
-  uint32_t head = 0;
-  FMem->Bytes().U32(0, head);
-  return reinterpret_cast<TFilelistEntry*>(static_cast<uintptr_t>(head));
+  return reinterpret_cast<TFilelistEntry*>(static_cast<uintptr_t>(Block().Word(FilelistBlock::kHead)));
+}
+
+FilelistBlock TGlobalFilelist::Block() const {
+  return FilelistBlock(FMem->FPointer, FMem->FSize, FMem->FAllocationArea);
 }
 
 TFilelistEntry* TGlobalFilelist::FindEntry(const ShortString& FilePath) {
-  // The links were written by other processes: trust none of them. Each is
-  // read as an offset into the block, and only entries wholly inside its
-  // heap are read.
-  const os2bytes::ByteReader block = FMem->Bytes();
-  const uintptr_t base = reinterpret_cast<uintptr_t>(block.data());
-  const uintptr_t heapStart = reinterpret_cast<uintptr_t>(FMem->FAllocationArea) - base;
-  const size_t maxEntries = (block.size() - heapStart) / sizeof(TFilelistEntry);
-  uintptr_t entry = reinterpret_cast<uintptr_t>(GetHead());
-  for (size_t visited = 0; entry != 0 && visited < maxEntries; ++visited) {
-    if (entry < base + heapStart) return nullptr;
-    os2bytes::Cursor fields(block, entry - base);
-    const uint32_t next = fields.U32();
-    fields.Skip(sizeof(TFilelistEntry::Next));  // Window
-    const std::string_view path = fields.Chars(sizeof(TFilelistEntry::FilePath));
-    if (!fields) return nullptr;
-    const size_t length = path.find('\0');
-    // A path without its NUL inside the field is damaged and matches nothing.
-    if (length != std::string_view::npos &&
-        StrEqualIgnoringCase(ShortString(path.substr(0, length)), FilePath)) {
-      return reinterpret_cast<TFilelistEntry*>(entry);
-    }
-    entry = next;
-  }
-  return nullptr;
+  const FilelistBlock list = Block();
+  TFilelistEntry* found = nullptr;
+  list.Walk([&](size_t, size_t entry) {
+    std::string_view path;
+    if (!list.PathOf(entry, path) || !StrEqualIgnoringCase(ShortString(path), FilePath))
+      return FilelistBlock::Step::Next;
+    found = reinterpret_cast<TFilelistEntry*>(static_cast<char*>(list.Block()) + entry);
+    return FilelistBlock::Step::Stop;
+  });
+  return found;
 }
 
 HWND TGlobalFilelist::FindFile(const ShortString& FilePath) {
   TMutexHolding holding(*FMutex);
   const TFilelistEntry* entry = FindEntry(FilePath);
-  uint32_t window = 0;
-  if (entry) os2bytes::ByteReader(entry, sizeof(TFilelistEntry)).U32(offsetof(TFilelistEntry, Window), window);
-  return window;
+  if (!entry) return 0;
+  const FilelistBlock list = Block();
+  return list.WindowOf(static_cast<size_t>(reinterpret_cast<const char*>(entry) - static_cast<char*>(list.Block())));
 }

@@ -10,10 +10,8 @@ class TMutex : public rtl::TObject {
  public:
   // CreateNamed: opens or creates the mutex. Failures are not reported: a
   // mutex that could be neither opened nor created has no handle, and Get
-  // and Release then do nothing. CreateFirst tries the creation before the
-  // open, for a mutex that usually has no other user (each way round costs
-  // the layer one lookup of the name more when it guesses wrong).
-  explicit TMutex(const rtl::ShortString& Name, bool CreateFirst = false);
+  // and Release then do nothing.
+  explicit TMutex(const rtl::ShortString& Name);
   // Destroy: closes the handle.
   ~TMutex() override;
 

@@ -10,6 +10,8 @@
 #include "os2def.h"
 #include "rtl.h"
 
+struct SharedHeap;
+
 class TSharedMemory : public rtl::TObject {
  public:
   // Create: the block "\SHAREMEM\" + Name of Size bytes (greater than 0),
@@ -28,10 +30,9 @@ class TSharedMemory : public rtl::TObject {
   os2bytes::ByteReader Bytes() const { return os2bytes::ByteReader(FPointer, FSize); }
 
  protected:
-  // Rounds of create-then-open when the block vanishes in between.
-  static constexpr int MaxOpenAttempts = 100;
   TSharedMemory() = default;
   void CreateBlock(const rtl::ShortString& Name, ULONG Size);
+  void TakeBlock(const SharedHeap& block);
 };
 
 class TSuballocatedSharedMemory : public TSharedMemory {
@@ -57,6 +58,9 @@ class TSuballocatedSharedMemory : public TSharedMemory {
   APIRET Free(void* p);
 
   void* FAllocationArea = nullptr;
+
+ private:
+  SharedHeap Heap() const;
 };
 
 #endif

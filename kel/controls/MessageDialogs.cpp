@@ -5,8 +5,7 @@
 
 #include "CharArrayHelpers.h"
 #include "KelMessageForm.h"
-#include "os2layer.h"
-#include "pmwinlayer.h"
+#include "os2trace.h"
 
 using namespace spcc;
 

@@ -1,7 +1,8 @@
 // The viewer protocol, declared once for the help bridge, the launcher and
 // the viewer: the messages with what each carries, the text block some of
-// them point at, and the names and sizes of the shared blocks they use. The
-// second parameter of a viewer message is always 0.
+// them point at, the names and sizes of the shared blocks they use, and the
+// record of the global file list with its walk. The second parameter of a
+// viewer message is always 0.
 #ifndef VIEWERMESSAGES_H
 #define VIEWERMESSAGES_H
 
@@ -148,6 +149,97 @@ struct TextBlock {
     block.text = std::string_view(chars, strnlen(chars, length));
     return block;
   }
+};
+
+// One entry of the global file list, written by a viewer inside the list's
+// heap. Addresses are 32-bit: the block is mapped below 4 GiB at the same
+// address in every process.
+struct TFilelistEntry {
+  uint32_t Next;       // address of the next entry, 0 at the end
+  uint32_t Window;     // the viewer window that shows the file
+  char FilePath[256];  // full path, NUL-terminated
+};
+static_assert(sizeof(TFilelistEntry) == 264);
+static_assert(offsetof(TFilelistEntry, Next) == 0);
+static_assert(offsetof(TFilelistEntry, Window) == 4);
+static_assert(offsetof(TFilelistEntry, FilePath) == 8);
+
+// The global file list as the bytes of its block: the head word at 0, the
+// entries in the heap. Its words are read and written at offsets into the
+// block; the links were written by other processes, so none is trusted: an
+// entry is read only when it lies wholly inside the heap.
+class FilelistBlock {
+ public:
+  static constexpr size_t kNoEntry = ~size_t{0};
+  static constexpr size_t kHead = 0;  // the link to the first entry
+  static constexpr uint32_t kEntrySize = sizeof(TFilelistEntry);
+
+  FilelistBlock(void* block, size_t size, const void* heap)
+      : bytes_(block, size),
+        mem_(block),
+        base_(reinterpret_cast<uintptr_t>(block)),
+        heapStart_(reinterpret_cast<uintptr_t>(heap) - base_) {}
+
+  uint32_t Word(size_t offset) const {
+    uint32_t v = 0;
+    bytes_.U32(offset, v);
+    return v;
+  }
+  void SetWord(size_t offset, uint32_t v) const { os2bytes::ByteWriter(mem_, bytes_.size(), offset).U32(v); }
+
+  // The offset of the entry at a 32-bit address written by some process, or
+  // kNoEntry when it does not lie wholly inside the heap.
+  size_t EntryAt(uint32_t address) const {
+    const uintptr_t a = address;
+    if (a < base_ + heapStart_ || !bytes_.Has(a - base_, kEntrySize)) return kNoEntry;
+    return a - base_;
+  }
+  uint32_t AddressOf(size_t offset) const { return static_cast<uint32_t>(base_ + offset); }
+  // The link word inside an entry (its Next).
+  static size_t NextOf(size_t entry) { return entry + offsetof(TFilelistEntry, Next); }
+  HWND WindowOf(size_t entry) const { return Word(entry + offsetof(TFilelistEntry, Window)); }
+  // The entry's path up to its NUL; false for a path without its NUL inside
+  // the field (damaged: it matches nothing).
+  bool PathOf(size_t entry, std::string_view& path) const {
+    os2bytes::Cursor fields(bytes_, entry + offsetof(TFilelistEntry, FilePath));
+    const std::string_view field = fields.Chars(sizeof(TFilelistEntry::FilePath));
+    const size_t length = field.find('\0');
+    if (!fields || length == std::string_view::npos) return false;
+    path = field.substr(0, length);
+    return true;
+  }
+
+  // What a visit of the walk says.
+  enum class Step { Next, Unlinked, Stop };
+
+  // Walks the list with the offset of the link to each entry (the head word
+  // or the previous entry's Next): visit(link, entry) returns Unlinked when
+  // it took the entry out of the list (the walk goes on from the same link),
+  // Stop to end the walk. The walk ends at 0 and after as many entries as
+  // the heap can hold (a list with a loop). Returns the offset of a link
+  // whose address lies outside the heap (the walk ends there), or kNoEntry.
+  template <typename F>
+  size_t Walk(F visit) const {
+    size_t link = kHead;
+    const size_t maxEntries = (bytes_.size() - heapStart_) / kEntrySize;
+    for (size_t n = 0; n < maxEntries && Word(link) != 0; ++n) {
+      const size_t entry = EntryAt(Word(link));
+      if (entry == kNoEntry) return link;
+      const Step step = visit(link, entry);
+      if (step == Step::Stop) break;
+      if (step == Step::Next) link = NextOf(entry);
+    }
+    return kNoEntry;
+  }
+
+  void* Block() const { return mem_; }
+  size_t Size() const { return bytes_.size(); }
+
+ private:
+  os2bytes::ByteReader bytes_;
+  void* mem_;
+  uintptr_t base_;
+  size_t heapStart_;
 };
 
 #endif

@@ -131,3 +131,36 @@ TEST_F(GlobalFilelistTest, DamagedListsFindNothingAndEnd) {
   a->FilePath[255] = '\0';
   EXPECT_EQ(list.FindFile(std::string(255, 'x').c_str()), 0x80000001u);
 }
+
+// The walk the viewer writes with: an entry unlinked during the walk is not
+// visited twice and the walk goes on from the same link; a link to an
+// address outside the heap ends the walk and is reported, so the writer can
+// cut it off.
+TEST_F(GlobalFilelistTest, TheWalkGoesOnAfterAnUnlinkAndReportsALinkOutsideTheHeap) {
+  TGlobalFilelist list;
+  TFilelistEntry* a = AddEntry(list, 0x80000001, "C:\\A.INF");
+  TFilelistEntry* b = AddEntry(list, 0x80000002, "C:\\B.INF");
+  TFilelistEntry* c = AddEntry(list, 0x80000003, "C:\\C.INF");
+  const FilelistBlock block = list.Block();
+  std::string visited;
+  const size_t bad = block.Walk([&](size_t link, size_t entry) {
+    visited += std::to_string(block.WindowOf(entry) & 0xF);
+    if (block.WindowOf(entry) != 0x80000002) return FilelistBlock::Step::Next;
+    block.SetWord(link, block.Word(FilelistBlock::NextOf(entry)));
+    return FilelistBlock::Step::Unlinked;
+  });
+  EXPECT_EQ(visited, "123");
+  EXPECT_EQ(bad, FilelistBlock::kNoEntry);
+  EXPECT_EQ(a->Next, Addr32(c));
+  EXPECT_EQ(list.FindFile("C:\\B.INF"), 0u);
+
+  c->Next = 0x10;
+  visited.clear();
+  const size_t cut = block.Walk([&](size_t, size_t entry) {
+    visited += std::to_string(block.WindowOf(entry) & 0xF);
+    return FilelistBlock::Step::Next;
+  });
+  EXPECT_EQ(visited, "13");
+  EXPECT_EQ(cut, static_cast<size_t>(reinterpret_cast<char*>(&c->Next) - static_cast<char*>(list.FMem->FPointer)));
+  (void)b;
+}

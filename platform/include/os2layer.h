@@ -1,6 +1,7 @@
 /* Inside the layer only: what the layer's modules share with each other
  * (the running system's root, platform paths on the host, the trace).
- * Programs of the system never include this. Implemented in doscalls. */
+ * Programs of the system never include this: what they use of it (the
+ * trace) is in os2trace.h. Implemented in doscalls. */
 #ifndef OS2LAYER_H
 #define OS2LAYER_H
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "os2def.h"
+#include "os2trace.h"
 
 namespace os2layer {
 
@@ -49,13 +51,7 @@ OS2_API std::string PlatformPathOfHost(const std::string& host);
  * returns the host path ("" when not found). */
 OS2_API std::string SearchList(const std::string& list, const std::string& file);
 
-/* The trace (OS2_TRACE): one line per event, appended with one write:
- * call name, "pid=N", then the fields. Build fields with the helpers. */
-OS2_API bool TraceOn();
-OS2_API void Trace(const char* call, const std::string& fields);
-OS2_API std::string TraceStr(const std::string& name, const char* value); /* name="..." */
-OS2_API std::string TraceNum(const std::string& name, long long value);   /* name=123 */
-OS2_API std::string TraceHex(const std::string& name, unsigned long long value); /* name=0x1f */
+/* The trace: os2trace.h. */
 
 /* The platform's code for the host error `err` met by the platform call
  * `call`: one table names the errors the file calls meet; a missing entry

@@ -1,6 +1,7 @@
-/* Inside the layer only: what the window manager offers the layer's other
- * modules (the shell's program start and the desktop set the caller's last
- * error; the desktop's shutdown finds the programs' windows). */
+/* Inside the layer only (and its tests): what the window manager offers the
+ * layer's other modules (the shell's program start and the desktop set the
+ * caller's last error; the desktop's shutdown finds the programs' windows).
+ * What programs above the layer use of it is in os2trace.h. */
 #ifndef PMWINLAYER_H
 #define PMWINLAYER_H
 
@@ -9,6 +10,7 @@
 
 #include "gpilayer.h"
 #include "os2def.h"
+#include "os2trace.h"
 
 namespace pmwinlayer {
 
@@ -65,31 +67,7 @@ OS2_API BOOL QueryWindowSurface(HWND hwnd, GPISURFACE* surface);
  * the desktop's colour behind) in z-order. Traced as `Snapshot`. */
 OS2_API BOOL WriteSnapshot(HWND hwnd, const char* hostPath);
 
-/* Whether this process shows its windows on a display (DISPLAY set and
- * its server reached); without one they are drawn in memory only. */
-OS2_API bool OnDisplay();
-
-/* For a program whose only input is a person (the installer's wizard):
- * whether anybody can answer its windows, a person at a display (DISPLAY
- * set) or an input script (OS2_INPUT). Without either it writes the one
- * line that says how to see them and answers false, and the program ends
- * with status 1 rather than wait for nobody. Programs that other processes
- * drive by messages do not ask: they run without a display as with one. */
-OS2_API bool SomebodyToAnswer();
-
-/* A box or dialog that a person at a terminal reads on standard error, in
- * one write so that boxes of processes sharing the terminal do not mix:
- *   <program>: <kind> "<title>"
- *   <program>:   <each line of the text>
- *   <program>:   - <each item of the list>
- *   <program>:   buttons: OK Cancel[; answer: <answer> (<how>)]
- * The answer part only when `answer` is given; AnswerOnTerminal writes it
- * on a line of its own for a dialog that was shown before it was answered. */
-OS2_API void BoxOnTerminal(const char* kind, const std::string& title, const std::string& text,
-                           const std::vector<std::string>& list, const std::vector<std::string>& buttons,
-                           const std::string& answer = "", const std::string& how = "");
-OS2_API void AnswerOnTerminal(const char* kind, const std::string& title, const std::string& answer,
-                              const std::string& how);
+/* OnDisplay, SomebodyToAnswer, BoxOnTerminal and AnswerOnTerminal: os2trace.h. */
 
 /* Exit codes of a program whose input script (OS2_INPUT) fails: a step
  * whose target did not appear within its time-out, and a script that

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "os2layer.h"
+#include "os2trace.h"
 #include "spcc/HeaderCtrls.h"
 
 namespace spcc {

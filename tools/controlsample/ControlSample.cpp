@@ -10,7 +10,7 @@
 #include "CustomFileControls.h"
 #include "HeaderSectionsEditor.h"
 #include "MultiColumnListBox.h"
-#include "os2layer.h"
+#include "os2trace.h"
 #include "rtl.h"
 #include "spcc/WindowControls.h"
 #include "spcc/FormResource.h"

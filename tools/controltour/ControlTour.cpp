@@ -13,7 +13,7 @@
 #include "CustomMemo.h"
 #include "MessageDialogs.h"
 #include "SystemIconUnit.h"
-#include "os2layer.h"
+#include "os2trace.h"
 #include "rtl.h"
 #include "spcc/WindowControls.h"
 #include "spcc/StdCtrls.h"

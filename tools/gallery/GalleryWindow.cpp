@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os2layer.h"
+#include "os2trace.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 #include "pmwin_controls.h"

@@ -26,10 +26,11 @@
 #include "CmdLineParameterUnit.h"
 #include "LauncherUnits.h"
 #include "StartupUnit.h"
-#include "ViewerMessages.h"
+#include "SharedHeap.h"
 #include "ViewerFilelist.h"
+#include "ViewerMessages.h"
 #include "doscalls.h"
-#include "os2layer.h"
+#include "os2trace.h"
 #include "pmwin.h"
 #include "rtl.h"
 
@@ -41,6 +42,8 @@ HAB gAnchorBlock = 0;
 HWND gFrame = 0;
 HWND gClient = 0;
 HWND gHelpWindow = 0;  // 0: no "/hm:" window to tell
+SharedHeap gTextHeap{};   // the shared text heap
+ViewerFilelist gFilelist;
 // The posted message being dispatched: a call of the window procedure for it
 // is a post, every other call a send.
 const QMSG* gDispatching = nullptr;
@@ -83,8 +86,8 @@ std::vector<rtl::ShortString> ResolveFiles(const rtl::ShortString& aFileList) {
 // Shows these files from now on: the list says so to every launcher. The
 // trace line is "ready" for the first files, "files" for a change.
 void ShowFiles(const char* event, const std::vector<rtl::ShortString>& files) {
-  RemoveViewerEntries(*GlobalFilelist, gClient);
-  AddViewerEntries(*GlobalFilelist, gClient, files);
+  RemoveViewerEntries(gFilelist, gClient);
+  AddViewerEntries(gFilelist, gClient, files);
   std::string shown;
   for (const auto& f : files) shown += (shown.empty() ? "" : "+") + f.str();
   Trace(std::string(event) + " window=" + Hex(gClient) + " files=" + Quoted(shown));
@@ -103,13 +106,13 @@ void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
                        " mp2=" + Hex(reinterpret_cast<uintptr_t>(mp2)) +
                        " sent=" + (sent ? "1" : "0");
   if (CarriesTextBlock(msg)) {
-    const TextBlock block = TextBlock::Find(SharedMemory->FAllocationArea,
-                                            static_cast<char*>(SharedMemory->FPointer) + SharedMemory->FSize, mp1);
+    const TextBlock block =
+        TextBlock::Find(gTextHeap.Heap, static_cast<char*>(gTextHeap.Base) + gTextHeap.Size, mp1);
     // Copied before the block goes back to the heap.
     const std::string text(block.text);
     if (block.Valid()) {
       fields += " len=" + std::to_string(block.lengthWord) + " text=" + Quoted(text);
-      SharedMemory->Free(mp1);
+      FreeSharedTextBlock(gTextHeap, mp1);
     } else {
       fields += " len=invalid";
     }
@@ -177,7 +180,7 @@ MRESULT EXPENTRY ViewerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (posted) gDispatching = nullptr;
   if (msg >= WM_USER || msg == WM_CLOSE) LogAndTakeRequest(msg, mp1, mp2, !posted);
   if (msg == WM_CLOSE) {
-    RemoveViewerEntries(*GlobalFilelist, gClient);
+    RemoveViewerEntries(gFilelist, gClient);
     if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_FORGET_VIEWER, MPVOID, MPVOID);
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     return MRFROMLONG(0);
@@ -249,8 +252,13 @@ int RunViewer() {
   gFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, kClientClass, title, 0, 0, 0,
                               &gClient);
 
-  SharedMemory = AccessSharedMemory();
-  GlobalFilelist = new TGlobalFilelist();
+  APIRET rc = SetUpSharedHeap(SHARED_TEXT_HEAP_NAME, SHARED_TEXT_HEAP_SIZE, SHARED_TEXT_HEAP_RESERVE, kBridgeWay,
+                              &gTextHeap).rc;
+  if (rc == NO_ERROR) rc = OpenViewerFilelist(gFilelist);
+  if (rc != NO_ERROR) {
+    Trace("error=" + Quoted("cannot open the shared blocks: " + std::to_string(rc)));
+    return 1;
+  }
   ShowFiles("ready", ResolveFiles(params.getFileNames(false)));
   if (gHelpWindow != 0) WinPostMsg(gHelpWindow, VM_VIEWER_READY, MPFROMHWND(gClient), MPVOID);
   StartWatchdog();
@@ -263,8 +271,8 @@ int RunViewer() {
   }
 
   WinDestroyWindow(gFrame);
-  delete GlobalFilelist;
-  GlobalFilelist = nullptr;
+  CloseViewerFilelist(gFilelist);
+  ReleaseSharedHeap(&gTextHeap);
   WinDestroyMsgQueue(queue);
   WinTerminate(gAnchorBlock);
   rtl::FinalizeUnits();

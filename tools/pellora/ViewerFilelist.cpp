@@ -2,113 +2,100 @@
 
 #include <cstddef>
 
-#include "Semaphores.h"
+#include "ViewerMessages.h"
 #include "doscalls.h"
 #include "os2bytes.h"
 #include "pmwin.h"
 
 namespace {
 
-constexpr uint32_t kEntrySize = sizeof(TFilelistEntry);
-constexpr size_t kNoEntry = ~size_t{0};
+FilelistBlock Block(const ViewerFilelist& aList) {
+  return FilelistBlock(aList.mem.Base, aList.mem.Size, aList.mem.Heap);
+}
 
-// The list's words are read and written at offsets into its block: the head
-// word at 0, each entry's link at its own offset. Addresses stored in the
-// list are 32-bit: the block is mapped below 4 GiB at the same address in
-// every process.
-struct ListBlock {
-  explicit ListBlock(const TGlobalFilelist& aList)
-      : bytes(aList.FMem->Bytes()),
-        base(reinterpret_cast<uintptr_t>(bytes.data())),
-        heapStart(reinterpret_cast<uintptr_t>(aList.FMem->FAllocationArea) - base),
-        mem(aList.FMem->FPointer) {}
-
-  uint32_t Word(size_t offset) const {
-    uint32_t v = 0;
-    bytes.U32(offset, v);
-    return v;
+// Holds the file list mutex from here to the end of the scope.
+class ListLock {
+ public:
+  explicit ListLock(HMTX m) : mutex_(m) {
+    if (mutex_) DosRequestMutexSem(mutex_, SEM_INDEFINITE_WAIT);
   }
-  void SetWord(size_t offset, uint32_t v) const { os2bytes::ByteWriter(mem, bytes.size(), offset).U32(v); }
-
-  // The offset of the entry at a 32-bit address written by some process, or
-  // kNoEntry when it does not lie wholly inside the list's heap.
-  size_t EntryAt(uint32_t anAddress) const {
-    uintptr_t a = anAddress;
-    if (a < base + heapStart || !bytes.Has(a - base, kEntrySize)) return kNoEntry;
-    return a - base;
+  ~ListLock() {
+    if (mutex_) DosReleaseMutexSem(mutex_);
   }
-  uint32_t AddressOf(size_t offset) const { return static_cast<uint32_t>(base + offset); }
-  size_t MaxEntries() const { return (bytes.size() - heapStart) / kEntrySize; }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
 
-  os2bytes::ByteReader bytes;
-  uintptr_t base;
-  size_t heapStart;
-  void* mem;
+ private:
+  HMTX mutex_;
 };
 
-// Walks the list with the offset of the link to each entry (the head word or
-// the previous entry's Next); the walk ends at 0, at an address outside the
-// heap, or after as many entries as the heap can hold (a list with a loop).
-// `visit(link, entry)` returns true when it unlinked the entry.
+// Walks the list; a link to an address outside the heap is cut off, since
+// no process could read what it names.
 template <typename F>
-void WalkLinks(const ListBlock& list, F visit) {
-  size_t link = 0;
-  for (size_t n = 0; n < list.MaxEntries() && list.Word(link) != 0; ++n) {
-    size_t entry = list.EntryAt(list.Word(link));
-    if (entry == kNoEntry) {
-      list.SetWord(link, 0);  // cut off what no process could read
-      return;
-    }
-    if (!visit(link, entry)) link = entry + offsetof(TFilelistEntry, Next);
-  }
+void WalkAndMend(const FilelistBlock& list, F visit) {
+  const size_t bad = list.Walk(visit);
+  if (bad != FilelistBlock::kNoEntry) list.SetWord(bad, 0);
 }
 
-void Unlink(const TGlobalFilelist& aList, const ListBlock& list, size_t link, size_t entry) {
-  list.SetWord(link, list.Word(entry + offsetof(TFilelistEntry, Next)));
-  DosSubFreeMem(aList.FMem->FAllocationArea, static_cast<BYTE*>(list.mem) + entry, kEntrySize);
+void Unlink(const ViewerFilelist& aList, const FilelistBlock& list, size_t link, size_t entry) {
+  list.SetWord(link, list.Word(FilelistBlock::NextOf(entry)));
+  DosSubFreeMem(aList.mem.Heap, static_cast<BYTE*>(list.Block()) + entry, FilelistBlock::kEntrySize);
 }
-
-HWND WindowOf(const ListBlock& list, size_t entry) { return list.Word(entry + offsetof(TFilelistEntry, Window)); }
 
 }  // namespace
 
-void AddViewerEntries(TGlobalFilelist& aList, HWND aWindow,
-                      const std::vector<rtl::ShortString>& aFiles) {
-  TMutexHolding lock(*aList.FMutex);
-  const ListBlock list(aList);
-  size_t tail = 0;
-  WalkLinks(list, [&](size_t link, size_t entry) {
-    if (!WinIsWindow(0, WindowOf(list, entry))) {
+APIRET OpenViewerFilelist(ViewerFilelist& aList) {
+  const SharedHeapResult result =
+      SetUpSharedHeap(GLOBAL_FILELIST_NAME, GLOBAL_FILELIST_SIZE, GLOBAL_FILELIST_RESERVE, kBridgeWay, &aList.mem);
+  if (result.rc != NO_ERROR) return result.rc;
+  const APIRET rc = OpenOrCreateMutexSem("\\SEM32\\" GLOBAL_FILELIST_MUTEX, NameOrder::OpenFirst, &aList.mutex);
+  if (rc != NO_ERROR) ReleaseSharedHeap(&aList.mem);
+  return rc;
+}
+
+void CloseViewerFilelist(ViewerFilelist& aList) {
+  ReleaseSharedHeap(&aList.mem);
+  if (aList.mutex) DosCloseMutexSem(aList.mutex);
+  aList.mutex = 0;
+}
+
+void AddViewerEntries(ViewerFilelist& aList, HWND aWindow, const std::vector<rtl::ShortString>& aFiles) {
+  ListLock lock(aList.mutex);
+  const FilelistBlock list = Block(aList);
+  size_t tail = FilelistBlock::kHead;
+  WalkAndMend(list, [&](size_t link, size_t entry) {
+    if (!WinIsWindow(0, list.WindowOf(entry))) {
       Unlink(aList, list, link, entry);
-      return true;
+      return FilelistBlock::Step::Unlinked;
     }
-    tail = entry + offsetof(TFilelistEntry, Next);
-    return false;
+    tail = FilelistBlock::NextOf(entry);
+    return FilelistBlock::Step::Next;
   });
   for (const rtl::ShortString& file : aFiles) {
     void* p = nullptr;
-    if (DosSubAllocMem(aList.FMem->FAllocationArea, &p, kEntrySize) != NO_ERROR) return;
-    const size_t entry = static_cast<size_t>(reinterpret_cast<uintptr_t>(p) - list.base);
-    os2bytes::ByteWriter fields(list.mem, list.bytes.size(), entry);
+    if (DosSubAllocMem(aList.mem.Heap, &p, FilelistBlock::kEntrySize) != NO_ERROR) return;
+    const size_t entry = static_cast<size_t>(static_cast<BYTE*>(p) - static_cast<BYTE*>(list.Block()));
+    os2bytes::ByteWriter fields(list.Block(), list.Size(), entry);
     fields.U32(0);  // Next
     fields.U32(static_cast<uint32_t>(aWindow));
     fields.Write(file.c_str(), file.length());
-    while (fields && fields.Offset() < entry + kEntrySize) fields.U8(0);  // the path's NUL and the rest of its field
+    // The path's NUL and the rest of its field.
+    while (fields && fields.Offset() < entry + FilelistBlock::kEntrySize) fields.U8(0);
     if (!fields) {  // the heap handed out room past the block
-      DosSubFreeMem(aList.FMem->FAllocationArea, p, kEntrySize);
+      DosSubFreeMem(aList.mem.Heap, p, FilelistBlock::kEntrySize);
       return;
     }
     list.SetWord(tail, list.AddressOf(entry));
-    tail = entry + offsetof(TFilelistEntry, Next);
+    tail = FilelistBlock::NextOf(entry);
   }
 }
 
-void RemoveViewerEntries(TGlobalFilelist& aList, HWND aWindow) {
-  TMutexHolding lock(*aList.FMutex);
-  const ListBlock list(aList);
-  WalkLinks(list, [&](size_t link, size_t entry) {
-    if (WindowOf(list, entry) != aWindow) return false;
+void RemoveViewerEntries(ViewerFilelist& aList, HWND aWindow) {
+  ListLock lock(aList.mutex);
+  const FilelistBlock list = Block(aList);
+  WalkAndMend(list, [&](size_t link, size_t entry) {
+    if (list.WindowOf(entry) != aWindow) return FilelistBlock::Step::Next;
     Unlink(aList, list, link, entry);
-    return true;
+    return FilelistBlock::Step::Unlinked;
   });
 }
