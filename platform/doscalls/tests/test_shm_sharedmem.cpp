@@ -178,7 +178,9 @@ TEST_F(ShmTest, NewBlocksKeepClearOfBlocksHeldHereAndElsewhere) {
       os2test::waitExit(pid);
     }
   } other{os2test::spawnChild("shm_create_tell_wait", {"\\SHAREMEM\\Elsewhere", readyFile()})};
-  ASSERT_TRUE(os2test::waitFor([&] { return os2test::fileExists(readyFile()); }));
+  // The file is there before its text: wait for the address itself.
+  ASSERT_TRUE(os2test::waitFor(
+      [&] { return os2test::fileExists(readyFile()) && !os2test::readFile(readyFile()).empty(); }));
   const uintptr_t elsewhere = std::stoull(os2test::readFile(readyFile()), nullptr, 16);
   const ULONG rw = PAG_COMMIT | PAG_READ | PAG_WRITE;
   std::vector<std::pair<uintptr_t, uintptr_t>> taken = {{elsewhere, elsewhere + 100000}};
