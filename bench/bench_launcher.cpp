@@ -9,8 +9,10 @@
 // in turn within one iteration, so both see the same machine load, and
 // reports the medians and their ratio as counters (goal: the hand-off costs
 // at most 1.5 times the minimal program); MinimalLayerAgainstMinimalProgram
-// does the same with the minimal layer program (goal: 1.15). The other
-// benchmarks time each program alone.
+// does the same with the minimal layer program (goal: 1.15), and
+// HandOffWithDebugOutputAgainstMinimalProgram with the debug log on through
+// a debug-output module (no goal). The other benchmarks time each program
+// alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -30,8 +32,10 @@ std::unique_ptr<os2test::TempRoot> gRoot;
 std::vector<std::string> gEnv;
 HWND gViewer = 0;
 
-int RunAndWait(const std::vector<std::string>& argv) {
-  pid_t pid = os2test::spawn(argv, gEnv);
+int RunAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+  std::vector<std::string> env = gEnv;
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  pid_t pid = os2test::spawn(argv, env);
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,11 +75,11 @@ void TearDownSystem() {
 const std::vector<std::string> kHandOffArgs = {"a.inf some topic"};
 
 // Milliseconds from the start of the program to its end (reaped).
-double TimedRun(const std::string& program) {
+double TimedRun(const std::string& program, const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), kHandOffArgs.begin(), kHandOffArgs.end());
   auto start = std::chrono::steady_clock::now();
-  int rc = RunAndWait(argv);
+  int rc = RunAndWait(argv, extraEnv);
   auto end = std::chrono::steady_clock::now();
   return rc == 0 ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }
@@ -98,13 +102,15 @@ void BM_StartAndEnd(benchmark::State& state, const std::string& program) {
 }
 
 // A program and the minimal C program, started in turn with the same
-// argument string; the medians, their ratio and its goal are the counters.
+// argument string; the medians, their ratio and its goal (0: none) are the
+// counters.
 void BM_AgainstMinimalProgram(benchmark::State& state, const std::string& program,
-                              const char* counter, double goal) {
+                              const char* counter, double goal,
+                              const std::vector<std::string>& extraEnv = {}) {
   const std::string path = program.empty() ? Launcher() : program;
   std::vector<double> runs, minimal;
   for (auto _ : state) {
-    double l = TimedRun(path);
+    double l = TimedRun(path, extraEnv);
     double m = TimedRun(MINIMAL_PROGRAM);
     if (l < 0 || m < 0) {
       state.SkipWithError("program failed");
@@ -117,11 +123,22 @@ void BM_AgainstMinimalProgram(benchmark::State& state, const std::string& progra
   state.counters[counter] = l;
   state.counters["minimal_c_ms"] = m;
   state.counters["ratio"] = m > 0 ? l / m : 0;
-  state.counters["goal"] = goal;
+  if (goal > 0) state.counters["goal"] = goal;
 }
 
 void BM_HandOffAgainstMinimalProgram(benchmark::State& state) {
   BM_AgainstMinimalProgram(state, std::string(), "handoff_ms", 1.5);
+}
+
+// The hand-off with a debug-output module built on the layer installed and
+// the debug log on: the launcher is refused the module and goes on as its
+// twin on the shared layer. Reported against the same baseline, no goal.
+void BM_HandOffWithDebugOutputAgainstMinimalProgram(benchmark::State& state) {
+  const char* kModule = "C:\\OS2\\DLL\\PMPRINTF.DLL";
+  gRoot->copyIn(std::string(OS2_TOOLS_DIR) + "/PMPRINTF.DLL", kModule);
+  BM_AgainstMinimalProgram(state, std::string(), "handoff_ms", 0,
+                           {"PELLORA_DEBUG=LogStartup", "PMPRINTF_LOG=/dev/null"});
+  std::remove(gRoot->host(kModule).c_str());
 }
 
 // The layer's own share of every start: a program of the layer that does
@@ -133,6 +150,10 @@ void BM_MinimalLayerAgainstMinimalProgram(benchmark::State& state) {
 // Repetitions within the run, not many runs: CI runs each benchmark once.
 BENCHMARK(BM_HandOffAgainstMinimalProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_MinimalLayerAgainstMinimalProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_HandOffWithDebugOutputAgainstMinimalProgram)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(200);
 // The launcher hands the request to the running viewer.
 BENCHMARK_CAPTURE(BM_StartAndEnd, LauncherHandsRequestToRunningViewer, std::string())
     ->Unit(benchmark::kMillisecond)

@@ -20,7 +20,7 @@ target_compile_definitions(bench_launcher PRIVATE
   OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
   MINIMAL_PROGRAM="$<TARGET_FILE:bench_minimal_program>"
   MINIMAL_LAYER_PROGRAM="$<TARGET_FILE:bench_minimal_layer_program>")
-foreach(t trampo pellora bench_minimal_program bench_minimal_layer_program)
+foreach(t trampo pellora pmprintf bench_minimal_program bench_minimal_layer_program)
   if(TARGET ${t})
     add_dependencies(bench_launcher ${t})
   endif()

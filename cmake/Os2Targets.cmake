@@ -5,9 +5,9 @@
 set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_static,os2layer>")
 
 # os2_static_layer(<target> [WHOLE]): the program takes the layer into its
-# own executable. Only for a program that loads no module of the project
-# linked to the layer (the help bridge, the class library ...): such a module
-# would have a copy of the layer's state of its own.
+# own executable. A module linked to the layer's shared library (the help
+# bridge, the class library ...) would bring a second copy of the layer's
+# state into it: DosLoadModule refuses such a module there.
 #
 # Outside the sanitizer and fuzz builds the program is also linked at a fixed
 # address and without the sections nothing refers to: a position-independent
@@ -28,12 +28,11 @@ set(OS2_LAYER_LINK "$<IF:$<BOOL:$<TARGET_PROPERTY:OS2_STATIC_LAYER>>,os2layer_st
 # WHOLE: the C library is linked in too, so no dynamic loader runs at the
 # program's start (measured: a minimal layer program 0.50 ms against 0.68 ms
 # with the shared C library, a minimal C program 0.56 ms). For a program that
-# shows no window: the display and drawing back ends are shared objects
-# loaded with the host's C library, which such a program does not have.
-# Without a HOME it reads the password file itself. A module it loads
-# (PMPRINTF) comes with a C library of its own, so the link notes that
-# dlopen needs the host's shared C library at run time: the one the program
-# was built against is installed.
+# shows no window and loads no module: back ends and modules are shared
+# objects linked to the host's C library, which would come as a second one,
+# so the layer refuses them there (DosLoadModule with an error and a trace
+# line). The launcher goes on as its twin on the shared layer when its debug
+# log needs a module (launcher/CMakeLists.txt).
 function(os2_static_layer target)
   cmake_parse_arguments(S "WHOLE" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES OS2_STATIC_LAYER ON)

@@ -2,6 +2,10 @@
 // viewer window that shows every requested help file, or starts the viewer
 // program with the launcher's own argument string. Runs once, on one thread,
 // without a window or message queue of its own, and always ends with 0.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -81,6 +85,26 @@ void LaunchRoad() {
   LogEvent(LogTrampo, "Finished");
 }
 
+#ifdef TRAMPO_TWIN
+// This launcher is linked with the layer (and, outside the sanitizer build,
+// the C library) inside, for a fast hand-off; a debug-output module, built
+// on the layer's shared library, cannot join it. When such a module was
+// refused and the debug log is asked for, the launcher goes on as its twin,
+// the same program on the shared layer, in the same process (the same
+// arguments, environment and process id for whoever started it).
+void GoOnInTwinForDebugOutput(char** argv) {
+  const char* aspects = std::getenv("PELLORA_DEBUG");
+  if (PMPrintfModuleHandle != 0 || !aspects || !*aspects ||
+      !(infoMessage1 == "DosLoadModule PMPRINTF rc: " + std::to_string(ERROR_INVALID_MODULETYPE)))
+    return;
+  ::execv(TRAMPO_TWIN, argv);
+  std::string line = std::string(program_invocation_short_name) + ": no debug log: " + TRAMPO_TWIN +
+                     " cannot be started (" + std::strerror(errno) + ")\n";
+  ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)n;
+}
+#endif
+
 void ShowFatalError(const std::string& message) {
   // The platform's line end is CR LF.
   std::string text = "Exception occured: " + message + "\r\nProgram is terminated.";
@@ -90,9 +114,12 @@ void ShowFatalError(const std::string& message) {
 
 }  // namespace
 
-int main() {
+int main(int, [[maybe_unused]] char** argv) {
   try {
     InitializeLauncherUnits();
+#ifdef TRAMPO_TWIN
+    GoOnInTwinForDebugOutput(argv);
+#endif
     LaunchRoad();
   } catch (const rtl::Exception& e) {
     ShowFatalError(e.Message());

@@ -508,6 +508,24 @@ TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
   EXPECT_FALSE(has("Log[Trampo]  Starting"));
   EXPECT_FALSE(has("Log[ObjConstDest]  + TGlobalFilelist.Create"));
 
+  // A cold start logs through the same module and still starts the viewer.
+  // The module is built on the layer: the launcher, whose layer is inside,
+  // is refused it (one trace line) and goes on where the module can join.
+  // (The stand-in viewer, with the layer inside too, is refused it as well.)
+  const std::string coldLog = root_->dir() + "/pmprintf-cold.log";
+  size_t from = mark();
+  ASSERT_EQ(runLauncher("b.inf", {"PMPRINTF_LOG=" + coldLog, "PELLORA_DEBUG=LogStartup"}), 0);
+  Viewer started = awaitNewViewer(from);
+  std::vector<std::string> cold = os2test::readLines(coldLog);
+  EXPECT_NE(std::find(cold.begin(), cold.end(), "Log[Startup]    Checking for environment var: b.inf"),
+            cold.end());
+  std::vector<TraceLine> refused;
+  for (const auto& l : select(since(from), "DosLoadModule"))
+    if (l["pid"] != started.pid) refused.push_back(l);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["module"], "PMPRINTF");
+  EXPECT_NE(refused[0]["error"].find("inside"), std::string::npos) << refused[0]["error"];
+
   // Without a viewer to start (none on PATH) the start is logged all the same.
   const std::string log2 = root_->dir() + "/pmprintf2.log";
   ASSERT_EQ(runLauncher("/hm:7 -s", {"PATH=C:\\NOWHERE", "PMPRINTF_LOG=" + log2,

@@ -166,6 +166,11 @@ struct ModuleTables {
 };
 // Those of a loaded object (a dlopen handle), not of its dependencies.
 ModuleTables TablesOfLoadedObject(void* dl);
+// Whether the C library the layer calls is a shared object of the process
+// (the host's), not linked into the program: what a module or a back end,
+// each linked to the host's shared C library, needs of the process that
+// loads it.
+bool SharedCLibrary();
 // Those of the running program. How they are found depends on where the
 // layer lives (program/): the shared library asks the dynamic loader, a
 // program with the layer inside has them resolved by its link.

@@ -5,8 +5,10 @@
 #include <link.h>
 #include <pwd.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sysexits.h>
 #include <unistd.h>
 
@@ -22,10 +24,10 @@
 #include "dosinternal.h"
 #include "os2layer.h"
 
-// The dynamic section of the object the layer is linked into (link.h); none
-// in a program linked without the dynamic loader. Such a program has no
-// getpwuid either: it would load the user data base's modules.
-#pragma weak _DYNAMIC
+extern char** environ;
+
+// Weak: a program with the C library inside does not take getpwuid (and the
+// user data base's machinery behind it) into its link; it asks getent.
 #pragma weak getpwuid
 
 namespace os2layer {
@@ -99,36 +101,54 @@ void CreateDefaultRoot(const std::string& root) {
 
 namespace {
 
-// The home folder of the user in the password file: what getpwuid gives
-// where the host's user data base is not at hand (a program linked with the
-// C library inside, which has no loader for the data base's modules).
-std::string HomeFromPasswordFile(uid_t uid) {
-  std::string text;
-  if (!ReadHostFile("/etc/passwd", text)) return "";
-  for (const std::string& line : Lines(text)) {
-    // name:password:uid:gid:comment:home:shell
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1)
-      fields.push_back(line.substr(start, colon - start));
-    fields.push_back(line.substr(start));
-    if (fields.size() >= 7 && fields[2] == std::to_string(uid)) return fields[5];
+// The user's home folder as the host's user data base gives it, which may
+// be more than the password file (a directory service, a user data base
+// daemon). Its modules are loaded into the process by getpwuid; a program
+// with the C library inside cannot take them and asks the host's getent,
+// which looks the user up the same way.
+std::string HomeOfUser(uid_t uid) {
+  if (&getpwuid && dos::SharedCLibrary()) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw && pw->pw_dir ? pw->pw_dir : "";
   }
-  return "";
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string id = std::to_string(uid);
+  char* argv[] = {const_cast<char*>("getent"), const_cast<char*>("passwd"), id.data(), nullptr};
+  pid_t pid = -1;
+  for (const char* getent : {"/usr/bin/getent", "/bin/getent"})
+    if (::posix_spawn(&pid, getent, &actions, nullptr, argv, environ) == 0) break;
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buf[1024];
+  for (ssize_t n; pid > 0 && ((n = ::read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR));)
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  // name:password:uid:gid:comment:home:shell
+  std::vector<std::string> lines = Lines(text);
+  if (lines.empty()) return "";
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t colon; (colon = lines[0].find(':', start)) != std::string::npos; start = colon + 1)
+    fields.push_back(lines[0].substr(start, colon - start));
+  fields.push_back(lines[0].substr(start));
+  return fields.size() >= 7 && fields[2] == id ? fields[5] : "";
 }
 
 }  // namespace
 
 std::string DefaultRootDir() {
   const char* home = std::getenv("HOME");
-  std::string dir = home && *home ? home : "";
-  if (dir.empty()) {
-    if (!&getpwuid) {
-      dir = HomeFromPasswordFile(::getuid());
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-      dir = pw->pw_dir;
-    }
-  }
+  std::string dir = home && *home ? home : HomeOfUser(::getuid());
   if (dir.empty()) return "";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return (dir == "/" ? "" : dir) + "/.os2";
@@ -299,11 +319,10 @@ const void* LoadBackend(const char* fileName, const char* entryName, unsigned ve
                         std::string& path, std::string& error) {
   Dl_info info{};
   path.clear();
-  // A program linked with the C library inside (os2_static_layer WHOLE) has
-  // no dynamic section: a back end, which needs the host's shared C library
-  // and its thread state, cannot be given one there.
-  if (!_DYNAMIC) {
-    error = "this program is linked without the dynamic loader";
+  // A back end needs the host's shared C library and its thread state: in
+  // a program with the C library inside, dlopen would bring a second one.
+  if (!dos::SharedCLibrary()) {
+    error = "this program has the C library inside";
     return nullptr;
   }
   if (::dladdr(reinterpret_cast<void*>(&LoadBackend), &info) && info.dli_fname) {

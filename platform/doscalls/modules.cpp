@@ -9,11 +9,15 @@
 // last user gets its end routine; its code stays mapped, since addresses
 // taken from it may still be held.
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <gnu/libc-version.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -125,6 +129,231 @@ void* OwnSymbol(void* dl, const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+// The place, in the loader's list of the process's objects, of the object
+// that holds an address: 0 is the program itself, -1 none.
+int ObjectHolding(const void* address) {
+  struct Probe {
+    uintptr_t address;
+    int index;
+    int found;
+  } probe{reinterpret_cast<uintptr_t>(address), 0, -1};
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* p = static_cast<Probe*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          if (ph.p_type == PT_LOAD && p->address >= start && p->address - start < ph.p_memsz) {
+            p->found = p->index;
+            return 1;
+          }
+        }
+        ++p->index;
+        return 0;
+      },
+      &probe);
+  return probe.found;
+}
+
+// Whether this copy of the layer is part of the program (os2_static_layer)
+// rather than the shared layer library.
+bool LayerInsideProgram() {
+  static const bool inside = ObjectHolding(reinterpret_cast<const void*>(&ObjectHolding)) == 0;
+  return inside;
+}
+
+// Fields of an ELF file at absolute offsets, read whole into memory part by
+// part. Only the low words of 64-bit fields are taken: a shared object's
+// headers and tables lie well inside 4 GiB, and a field that does not is
+// refused.
+struct ElfFile {
+  int fd = -1;
+  explicit ElfFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ElfFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  ElfFile(const ElfFile&) = delete;
+  ElfFile& operator=(const ElfFile&) = delete;
+
+  bool Read(uint32_t offset, size_t count, std::vector<unsigned char>& out) const {
+    out.assign(count, 0);
+    return fd >= 0 && ::pread(fd, out.data(), count, offset) == static_cast<ssize_t>(count);
+  }
+};
+
+bool Word(const os2bytes::ByteReader& in, size_t offset, uint32_t& value) {
+  uint32_t high = 1;
+  return in.U32(offset, value) && in.U32(offset + 4, high) && high == 0;
+}
+
+// The names an ELF object lists as needed (DT_NEEDED) and its run path
+// (DT_RUNPATH, else DT_RPATH); false when it is not a 64-bit little-endian
+// ELF object whose dynamic section can be read.
+bool NeededObjects(const std::string& path, std::vector<std::string>& needed, std::string& runPath,
+                   bool& oldRunPath) {
+  constexpr size_t kMaxHeaders = 256, kMaxDynamic = 4096, kMaxStrings = 1 << 20;
+  ElfFile file(path);
+  std::vector<unsigned char> bytes;
+  if (!file.Read(0, 64, bytes)) return false;
+  os2bytes::ByteReader head(bytes.data(), bytes.size());
+  uint8_t cls = 0, order = 0;
+  uint32_t phoff = 0;
+  uint16_t phentsize = 0, phnum = 0;
+  if (!head.Matches(0, "\x7f" "ELF") || !head.U8(EI_CLASS, cls) || cls != ELFCLASS64 ||
+      !head.U8(EI_DATA, order) || order != ELFDATA2LSB || !Word(head, 0x20, phoff) ||
+      !head.U16(0x36, phentsize) || !head.U16(0x38, phnum) || phentsize < 56 || phnum > kMaxHeaders)
+    return false;
+  if (!file.Read(phoff, size_t{phentsize} * phnum, bytes)) return false;
+  const os2bytes::ByteReader headers(bytes.data(), bytes.size());
+  struct Load {
+    uint32_t offset, vaddr, size;
+  };
+  std::vector<Load> loads;
+  uint32_t dynOffset = 0, dynSize = 0;
+  for (size_t i = 0; i < phnum; ++i) {
+    size_t at = i * phentsize;
+    uint32_t type = 0, offset = 0, vaddr = 0, filesz = 0;
+    if (!headers.U32(at, type)) return false;
+    if (type != PT_LOAD && type != PT_DYNAMIC) continue;
+    if (!Word(headers, at + 8, offset) || !Word(headers, at + 16, vaddr) || !Word(headers, at + 32, filesz))
+      return false;
+    if (type == PT_LOAD) loads.push_back({offset, vaddr, filesz});
+    if (type == PT_DYNAMIC) dynOffset = offset, dynSize = filesz;
+  }
+  if (dynSize == 0) {
+    needed.clear();  // linked without the dynamic loader: needs nothing
+    return true;
+  }
+  if (!file.Read(dynOffset, std::min<size_t>(dynSize, kMaxDynamic * 16), bytes)) return false;
+  const os2bytes::ByteReader dynamic(bytes.data(), bytes.size());
+  std::vector<uint32_t> neededAt;
+  uint32_t strtab = 0, strsz = 0, runPathAt = 0, rpathAt = 0;
+  bool hasRunPath = false, hasRpath = false;
+  for (size_t at = 0; at + 16 <= dynamic.size(); at += 16) {
+    uint32_t tag = 0, tagHigh = 0, value = 0;
+    if (!dynamic.U32(at, tag) || !dynamic.U32(at + 4, tagHigh)) return false;
+    if (tagHigh != 0) continue;
+    if (tag == DT_NULL) break;
+    if (tag != DT_NEEDED && tag != DT_STRTAB && tag != DT_STRSZ && tag != DT_RUNPATH && tag != DT_RPATH)
+      continue;
+    if (!Word(dynamic, at + 8, value)) return false;
+    switch (tag) {
+      case DT_NEEDED: neededAt.push_back(value); break;
+      case DT_STRTAB: strtab = value; break;
+      case DT_STRSZ: strsz = value; break;
+      case DT_RUNPATH: runPathAt = value, hasRunPath = true; break;
+      case DT_RPATH: rpathAt = value, hasRpath = true; break;
+    }
+  }
+  // The string table is named by its address: its place in the file is
+  // that of the loaded segment that holds it.
+  std::optional<uint32_t> strOffset;
+  for (const Load& l : loads)
+    if (strtab >= l.vaddr && strtab - l.vaddr < l.size) strOffset = l.offset + (strtab - l.vaddr);
+  if (!strOffset || strsz > kMaxStrings || !file.Read(*strOffset, strsz, bytes)) return false;
+  const os2bytes::ByteReader strings(bytes.data(), bytes.size());
+  auto text = [&](uint32_t at, std::string& out) {
+    out.clear();
+    for (uint8_t c = 0; strings.U8(at, c); ++at) {
+      if (c == 0) return true;
+      out += static_cast<char>(c);
+    }
+    return false;
+  };
+  needed.clear();
+  for (uint32_t at : neededAt) {
+    std::string name;
+    if (!text(at, name)) return false;
+    needed.push_back(name);
+  }
+  runPath.clear();
+  oldRunPath = !hasRunPath && hasRpath;
+  if ((hasRunPath || hasRpath) && !text(hasRunPath ? runPathAt : rpathAt, runPath)) return false;
+  return true;
+}
+
+std::vector<std::string> SplitPath(const std::string& list, const std::string& origin) {
+  std::vector<std::string> dirs;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (const char* token : {"${ORIGIN}", "$ORIGIN"})
+      for (size_t at; (at = dir.find(token)) != std::string::npos;)
+        dir.replace(at, std::strlen(token), origin);
+    if (!dir.empty()) dirs.push_back(dir);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return dirs;
+}
+
+// Whether loading the object would bring the layer's shared library: the
+// object itself or what it needs, found as the dynamic loader finds it (a
+// path as written; a name along the run path of the object that needs it,
+// an old-style run path before LD_LIBRARY_PATH, a new one after it). A name
+// found only in the host's own folders is the host's, never the layer.
+// An object that cannot be read is left to the loader to refuse.
+bool BringsSharedLayer(const std::string& module) {
+  constexpr size_t kMaxObjects = 64;
+  auto isLayer = [](const std::string& path) {
+    size_t slash = path.rfind('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "libos2layer.so") == 0;
+  };
+  const char* env = std::getenv("LD_LIBRARY_PATH");
+  const std::string libraryPath = env ? env : "";
+  std::vector<std::string> todo = {module};
+  std::set<std::string> seen = {module};
+  while (!todo.empty() && seen.size() <= kMaxObjects) {
+    std::string object = todo.back();
+    todo.pop_back();
+    if (isLayer(object)) return true;
+    std::vector<std::string> needed;
+    std::string runPath;
+    bool oldRunPath = false;
+    if (!NeededObjects(object, needed, runPath, oldRunPath)) continue;
+    std::string origin = object.substr(0, object.rfind('/'));
+    std::vector<std::string> dirs;
+    const std::string* order[] = {&libraryPath, &runPath};
+    if (oldRunPath) std::swap(order[0], order[1]);
+    for (const std::string* list : order)
+      for (std::string& d : SplitPath(*list, origin)) dirs.push_back(std::move(d));
+    for (const std::string& name : needed) {
+      std::string found;
+      if (name.find('/') != std::string::npos) {
+        found = name;
+      } else {
+        for (const std::string& dir : dirs)
+          if (::access((dir + "/" + name).c_str(), F_OK) == 0) {
+            found = dir + "/" + name;
+            break;
+          }
+      }
+      if (!found.empty() && seen.insert(found).second) todo.push_back(found);
+    }
+  }
+  return false;
+}
+
+// Why a shared object cannot be loaded into this process without a second
+// copy of the C library or of the layer, each with its own state (locks,
+// the window registry's liveness lock, the heap); "" when it can.
+std::string WhyNotLoadableHere(const std::string& host) {
+  if (!SharedCLibrary()) return "this program has the C library inside: a module needs the host's shared one";
+  if (LayerInsideProgram() && BringsSharedLayer(host))
+    return "this program has the layer inside: the module links the layer's shared library";
+  return "";
+}
+
+}  // namespace
+
+bool SharedCLibrary() {
+  static const bool shared = ObjectHolding(reinterpret_cast<const void*>(&::gnu_get_libc_version)) > 0;
+  return shared;
+}
 
 ModuleTables TablesOfLoadedObject(void* dl) {
   ModuleTables t;
@@ -257,6 +486,10 @@ APIRET Load(const std::string& request, HMODULE& out) {
   switch (ExecutableFormat(host)) {
     case ExeFormat::Lx: m->lx = true; break;
     case ExeFormat::Elf:
+      if (std::string why = WhyNotLoadableHere(host); !why.empty()) {
+        Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " + TraceStr("error", why.c_str()));
+        return ERROR_INVALID_MODULETYPE;
+      }
       m->dl = ::dlopen(host.c_str(), RTLD_LOCAL | RTLD_NOW);
       if (!m->dl) {
         const char* err = ::dlerror();

@@ -203,6 +203,51 @@ TEST_F(ModuleTest, ProgramWithTheLayerInsideFindsItsOwnTables) {
   EXPECT_EQ(os2test::waitExit(os2test::spawn({OWN_TABLES_PROGRAM})), 0);
 }
 
+// One C library and one layer per process: a program with the layer inside
+// is refused a module that would bring the layer's shared library, and,
+// with the C library inside too (also a static-pie program, which has a
+// dynamic section all the same), any module and any back end, each of them
+// linked to the host's shared C library. A refusal is an error code and one
+// trace line naming why, never an abort; on the shared layer both load.
+TEST_F(ModuleTest, WhatWouldBringASecondLayerOrCLibraryIsRefused) {
+  root.copyIn(kModules + "/HOSTONLY.DLL", "C:\\OS2\\DLL\\HOSTONLY.DLL");
+  const bool cLibraryInside = C_LIBRARY_INSIDE;
+  std::vector<std::pair<std::string, bool>> programs = {{LAYER_INSIDE_PROGRAM, cLibraryInside},
+                                                        {LAYER_SHARED_PROGRAM, false}};
+  if (*LAYER_INSIDE_PIE_PROGRAM) programs.push_back({LAYER_INSIDE_PIE_PROGRAM, true});
+  const std::string answer = root.dir() + "/answer.txt";
+  auto ask = [&](std::vector<std::string> argv) {
+    argv.push_back(answer);
+    EXPECT_EQ(os2test::waitExit(os2test::spawn(argv)), 0) << argv[0] << " " << argv[1];
+    auto lines = os2test::readLines(answer);
+    return lines.empty() ? std::string("(none)") : lines[0];
+  };
+  auto refusals = [&](size_t from) {
+    auto all = os2test::readTrace(root.tracePath());
+    std::vector<os2test::TraceLine> out;
+    for (size_t i = from; i < all.size(); ++i)
+      if (all[i].call == "DosLoadModule") out.push_back(all[i]);
+    return out;
+  };
+  for (const auto& [program, cInside] : programs) {
+    const bool layerInside = program != LAYER_SHARED_PROGRAM;
+    for (const auto& [module, needsLayer] : {std::pair{"ALPHA", true}, std::pair{"HOSTONLY", false}}) {
+      SCOPED_TRACE(program + " " + module);
+      const bool refused = cInside || (layerInside && needsLayer);
+      size_t from = os2test::readTrace(root.tracePath()).size();
+      EXPECT_EQ(ask({program, "load", module}), std::to_string(refused ? ERROR_INVALID_MODULETYPE : NO_ERROR));
+      auto lines = refusals(from);
+      ASSERT_EQ(lines.size(), refused ? 1u : 0u);
+      if (refused) {
+        EXPECT_EQ(lines[0]["module"], module);
+        EXPECT_NE(lines[0]["error"].find(cInside ? "C library inside" : "layer inside"), std::string::npos)
+            << lines[0]["error"];
+      }
+    }
+    EXPECT_EQ(ask({program, "backend"}) == "this program has the C library inside", cInside) << program;
+  }
+}
+
 TEST_F(ModuleTest, InformationBlocksOfAProgram) {
   std::string out = root.dir() + "/info.txt";
   pid_t child = os2test::spawnChild("info_blocks", {"\"C:\\My Files\\a.hlp\"", " x", out});

@@ -3,6 +3,7 @@
 // root that is given but cannot be used ends the program with a message
 // naming it. Real programs of the system run as child processes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sysexits.h>
@@ -171,4 +172,22 @@ TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
   EXPECT_FALSE(fs::exists(home_ + "/missing")) << "a missing root is not made";
   EXPECT_FALSE(fs::exists(trace())) << "nothing ran";
   ::chmod(locked.c_str(), 0700);
+}
+
+// Without HOME every program finds the home folder where the host's user
+// data base has it, whether the C library is in the program or shared: the
+// launcher's link and the shared layer's give the same default root.
+TEST_F(TerminalTest, WithoutHomeEveryProgramAsksTheUserDataBase) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  std::string home = pw->pw_dir;
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  const std::string expected = home == "/" ? "" : home + "/.os2";
+  for (const char* program : {LAYER_INSIDE_PROGRAM, LAYER_SHARED_PROGRAM}) {
+    const std::string answer = home_ + "/root.txt";
+    ASSERT_EQ(os2test::waitExit(os2test::spawn({program, "root", answer}, {"OS2_ROOT", "HOME"})), 0) << program;
+    auto lines = os2test::readLines(answer);
+    ASSERT_EQ(lines.size(), 1u) << program;
+    EXPECT_EQ(lines[0], expected) << program;
+  }
 }
