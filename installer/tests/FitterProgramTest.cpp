@@ -263,7 +263,10 @@ TEST_P(FitterKeys, EveryRoadByTheKeyboardAlone) {
   std::string script = "wait \"Pellora Installation\"\n";
   for (const char* k : r.keys) script += std::string("key ") + k + "\n";
   // A road stuck on a page never ends: killed well within the test's time.
-  ASSERT_EQ(Run(script, {}, std::chrono::seconds(90)), 0) << os2test::readFile(errFile);
+  int status = Run(script, {}, std::chrono::seconds(90));
+  std::string reached;
+  for (const std::string& p : Pages()) reached += " " + p;
+  ASSERT_EQ(status, 0) << "pages shown:" << reached << "\n" << os2test::readFile(errFile);
   EXPECT_EQ(Pages(), r.pages);
   EXPECT_EQ(FrameShown("Choose Folder"), r.chooser);
   if (r.installed) {
