@@ -38,13 +38,15 @@ class FitterProgram : public ::testing::Test {
     ::closedir(d);
     ::chmod(root.host("C:\\INSTALL\\Fitter.exe").c_str(), 0755);
   }
-  int Run(const std::string& script, std::vector<std::string> env = {}) {
+  // `wait`: how long the wizard may take before it is killed (answer -1).
+  int Run(const std::string& script, std::vector<std::string> env = {},
+          std::chrono::seconds wait = std::chrono::seconds(120)) {
     std::string path = root.dir() + "/script.txt";
     os2test::writeFile(path, script);
     // The test's own entries come last, so they win.
     env.insert(env.begin(), {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=60000", "PATH=C:\\OS2", "PROGRAMS", "OSDIR"});
     pid_t pid = os2test::spawn({root.host("C:\\INSTALL\\Fitter.exe")}, env, errFile);
-    return os2test::waitExit(pid, std::chrono::seconds(120));
+    return os2test::waitExit(pid, wait);
   }
   std::vector<os2test::TraceLine> Lines(const std::string& call) const {
     std::vector<os2test::TraceLine> out;
@@ -218,6 +220,67 @@ TEST_P(FitterInstall, EndsOnTheDonePageOrClosesAfterAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Wizard, FitterInstall, ::testing::ValuesIn(kInstallCases),
                          [](const ::testing::TestParamInfo<InstallCase>& i) { return std::string(i.param.name); });
+
+// Each road of the wizard by the keyboard alone, as a person without a
+// mouse takes it: Enter presses the default button (or the focused one),
+// Alt+letter a control's mnemonic, Tab and Space move on and tick, on every
+// page and in the folder chooser. The run box is cleared on the Done page,
+// so no road starts the viewer.
+struct KeyRoad {
+  const char* name;
+  bool platformFiles;
+  std::vector<const char*> keys;  // after the Welcome page is up
+  std::vector<std::string> pages;
+  const char* installed;  // a file the install made, nullptr for none
+  bool chooser;           // the folder chooser was shown
+};
+
+const KeyRoad kKeyRoads[] = {
+    {"Complete", true, {"Enter", "Alt+C", "Enter", "Enter", "Alt+R", "Enter"}, {"1", "3", "4", "5"},
+     "C:\\OS2\\DLL\\ibmhmgr.dll", false},
+    {"IconsOnly", true, {"Enter", "Alt+I", "Enter", "Enter", "Alt+R", "Enter"}, {"1", "3", "4", "5"},
+     "C:\\OS2\\ibmview.exe", false},
+    // Tab through the option boxes to clear "As Default"; a folder typed over the given one.
+    {"StandaloneTypedFolder", false,
+     {"Enter", "Alt+S", "Tab", "Tab", "Tab", "Space", "Enter", "End", "Shift+Home", "d", ":", "\\", "v", "w", "Enter",
+      "Enter", "Alt+R", "Enter"},
+     {"1", "2", "3", "4", "5"}, "D:\\vw\\Pellora.exe", false},
+    // The drive list and the folder list by their labels' letters, OK by its own.
+    {"FolderChooser", false,
+     {"Enter", "Alt+S", "Alt+E", "Enter", "Alt+C", "Alt+D", "Down", "Alt+F", "Down", "Enter", "Alt+O", "Alt+N",
+      "Enter", "Alt+R", "Enter"},
+     {"1", "2", "3", "4", "5"}, "D:\\Music\\Pellora.exe", true},
+    // Esc leaves the chooser, then the wizard.
+    {"Cancel", false, {"Enter", "Alt+S", "Enter", "Alt+C", "Esc", "Esc"}, {"1", "2"}, nullptr, true},
+};
+
+void PrintTo(const KeyRoad& r, std::ostream* os) { *os << r.name; }
+
+class FitterKeys : public FitterProgram, public ::testing::WithParamInterface<KeyRoad> {};
+
+TEST_P(FitterKeys, EveryRoadByTheKeyboardAlone) {
+  const KeyRoad& r = GetParam();
+  if (r.platformFiles) os2test::LayOutPlatform(root);
+  std::string script = "wait \"Pellora Installation\"\n";
+  for (const char* k : r.keys) script += std::string("key ") + k + "\n";
+  // A road stuck on a page never ends: killed well within the test's time.
+  int status = Run(script, {}, std::chrono::seconds(90));
+  std::string reached;
+  for (const std::string& p : Pages()) reached += " " + p;
+  ASSERT_EQ(status, 0) << "pages shown:" << reached << "\n" << os2test::readFile(errFile);
+  EXPECT_EQ(Pages(), r.pages);
+  EXPECT_EQ(FrameShown("Choose Folder"), r.chooser);
+  if (r.installed) {
+    EXPECT_TRUE(os2test::fileExists(root.host(r.installed))) << r.installed;
+  } else {
+    EXPECT_TRUE(Lines("ProgressBar").empty()) << "nothing installed";
+  }
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+  EXPECT_TRUE(Lines("WinShutdownSystem").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, FitterKeys, ::testing::ValuesIn(kKeyRoads),
+                         [](const ::testing::TestParamInfo<KeyRoad>& i) { return std::string(i.param.name); });
 
 }  // namespace
 

@@ -393,4 +393,67 @@ TEST_F(WizardForm, CancelClosesOnPagesZeroToThree) {
   }
 }
 
+// The keyboard alone through a standalone install: after each key, the page
+// shown and the control with the focus. A page that held the focus (or a
+// form where nothing a person sees had it) hands it to the new page's first
+// tab stop, else to the default button; a button hidden or disabled under
+// the focus gives it up to the form, whose keys still work.
+TEST_F(WizardForm, TheFocusFollowsThePageAndEveryPageWorksFromTheKeyboard) {
+  for (const char* name : {"Pellora.exe", "Trampo.exe", "Pellora.dll", "pellora.hlp", "readme.txt"})
+    root.writeFile(std::string("C:\\INST\\") + name, name);
+  Open();
+  f->SourceDir = "C:\\INST\\";
+  HWND edit = f->InstallFolderEdit->Handle();
+  auto focusName = [&]() -> std::string {
+    HWND w = WinQueryFocus(HWND_DESKTOP);
+    if (!w) return "(nobody)";
+    if (w == f->Handle() || w == f->ClientHandle()) return "(form)";
+    if (w == edit) return "(folder field)";
+    char text[128] = "";
+    WinQueryWindowText(w, sizeof text, text);
+    return text;
+  };
+  struct Step {
+    const char* key;
+    USHORT vk, ch;
+    ULONG flags;
+    int page;
+    const char* focus;
+  } steps[] = {
+      {"(shown)", 0, 0, 0, 0, "(form)"},
+      {"Enter", VK_NEWLINE, 0, 0, 1, "~Complete Install"},
+      {"Alt+S", 0, 's', KC_ALT, 1, "~Standalone Viewer"},
+      {"Tab", VK_TAB, 0, 0, 1, "Create ~desktop icon"},
+      {"Tab", VK_TAB, 0, 0, 1, "~Associate with *.inf, *.hlp files"},
+      {"Tab", VK_TAB, 0, 0, 1, "As D~efault"},
+      {"Space unticks it", VK_SPACE, ' ', 0, 1, "As D~efault"},
+      {"Enter", VK_NEWLINE, 0, 0, 2, "(folder field)"},
+      {"Alt+B from the field", 0, 'b', KC_ALT, 1, "< ~Back"},
+      {"Enter on Back", VK_NEWLINE, 0, 0, 0, "(form)"},
+      {"Enter", VK_NEWLINE, 0, 0, 1, "~Standalone Viewer"},
+      {"Enter", VK_NEWLINE, 0, 0, 2, "(folder field)"},
+      {"Enter in the field", VK_NEWLINE, 0, 0, 3, "~Install >"},
+      {"Enter installs", VK_NEWLINE, 0, 0, 5, "~Run Pellora now"},
+      {"Alt+R unticks it", 0, 'r', KC_ALT, 5, "~Run Pellora now"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    if (s.vk || s.ch) {
+      pmwinlayer::InjectKey(s.vk, s.ch, s.flags);
+      pmwinlayer::InjectKey(s.vk, s.ch, s.flags | KC_KEYUP);
+      Pump();
+    }
+    EXPECT_EQ(f->Notebook->PageIndex(), s.page);
+    EXPECT_EQ(focusName(), s.focus);
+  }
+  EXPECT_FALSE(f->AssociateAsDefaultCheckBox->Checked());
+  EXPECT_FALSE(f->RunAppCheckBox->Checked());
+  EXPECT_EQ(os2test::readFile(root.host("C:\\Pellora\\Pellora.exe")), "Pellora.exe");
+  pmwinlayer::InjectKey(VK_NEWLINE, 0, 0);
+  pmwinlayer::InjectKey(VK_NEWLINE, 0, KC_KEYUP);
+  Pump();
+  EXPECT_FALSE(f->Visible()) << "Enter closes the wizard from the Done page";
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
 }  // namespace

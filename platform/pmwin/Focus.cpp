@@ -23,6 +23,34 @@ void NotifyFocus(HWND hwnd, HWND other, bool gaining) {
 
 }  // namespace
 
+bool Within(HWND hwnd, HWND ancestor) {
+  for (int guard = 0; hwnd && guard < 256; ++guard) {
+    if (hwnd == ancestor) return true;
+    HWND p = WinQueryWindow(hwnd, QW_PARENT);
+    if (p == hwnd) break;
+    hwnd = p;
+  }
+  return false;
+}
+
+void FocusLeaves(HWND hwnd) {
+  HWND focus = reg::Focus();
+  if (!focus || !Within(focus, hwnd)) return;
+  // A control's frame takes the focus while it still takes input; a frame
+  // (or a control whose frame went too) hands it to its owner, else nobody
+  // has it. Keys then reach a frame's dialog keys, never a window nobody sees.
+  HWND top = TopLevelOf(hwnd);
+  HWND to = top && top != hwnd && ReceivesInput(top) ? top : 0;
+  HWND w = top;
+  for (int guard = 0; !to && w && guard < 16; ++guard) {
+    HWND owner = WinQueryWindow(w, QW_OWNER);
+    if (!owner || Within(owner, hwnd)) break;
+    if (ReceivesInput(owner)) to = owner;
+    w = TopLevelOf(owner);
+  }
+  ChangeFocus(to, false);
+}
+
 bool ChangeFocus(HWND hwndNewFocus, bool trace) {
   HWND old = 0, now = 0;
   // The desktop (or no window) as the new focus: no window has the focus.

@@ -86,16 +86,6 @@ void FormatFrame(HWND frame) {
   Place(Control(frame, FID_CLIENT), c.xLeft, c.yBottom, c.xRight - c.xLeft, c.yTop - c.yBottom);
 }
 
-bool Within(HWND hwnd, HWND ancestor) {
-  for (int guard = 0; hwnd && guard < 256; ++guard) {
-    if (hwnd == ancestor) return true;
-    HWND p = WinQueryWindow(hwnd, QW_PARENT);
-    if (p == hwnd) break;
-    hwnd = p;
-  }
-  return false;
-}
-
 bool FrameActive(HWND frame) { return reg::Active() == frame; }
 
 // The frame's border: its own colour, a dark outline; the controls and the

@@ -180,6 +180,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     reg::SetActive(0, &old);
     Notify(hwnd, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(hwnd));
   }
+  if ((before.style & WS_VISIBLE) && !(after.style & WS_VISIBLE)) FocusLeaves(hwnd);
   return TRUE;
 }
 
@@ -281,6 +282,7 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     Notify(real, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), nullptr);
     WinInvalidateRect(real, nullptr, TRUE);
     TraceVisibleChange("WinEnableWindow", real, os2layer::TraceNum("enabled", fEnable != FALSE));
+    if (!fEnable) FocusLeaves(real);
   }
   return TRUE;
 }

@@ -66,9 +66,10 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   }
   HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
   bool ownerWasEnabled = owner && WinIsWindowEnabled(owner);
-  if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
-  // Where the focus was, to give it back when the dialog is done.
+  // Where the focus was, to give it back when the dialog is done: asked
+  // before the owner is disabled, which takes the focus from it.
   HWND before = WinQueryFocus(HWND_DESKTOP);
+  if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
   WinShowWindow(hwndDlg, TRUE);
   if (TopLevelOf(WinQueryFocus(HWND_DESKTOP)) != TopLevelOf(hwndDlg)) {
     HWND first = WinEnumDlgItem(hwndDlg, 0, EDI_FIRSTTABITEM);

@@ -203,6 +203,12 @@ bool FrameWantsCentring(HWND frame, ULONG fl, bool showing);
 // WinSetFocus; trace=false when the layer itself moves the focus (a frame
 // activated gives it to its client): only a program's call has a line.
 bool ChangeFocus(HWND hwnd, bool trace);
+// A window hidden or disabled while it or a window inside it holds the
+// focus gives the focus up, as the platform does: to its frame, else to the
+// frame's owner, else to nobody (no trace line: the program did not ask).
+void FocusLeaves(HWND hwnd);
+// Whether hwnd is ancestor or lies inside it.
+bool Within(HWND hwnd, HWND ancestor);
 
 // Forgets a dead window's local part (its words and procedure).
 void DropLocalWindow(HWND hwnd);

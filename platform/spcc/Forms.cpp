@@ -293,6 +293,9 @@ TModalResult TForm::ShowModal() {
   HandleNeeded();
   HWND owner = WinQueryActiveWindow(HWND_DESKTOP);
   if (owner == handle_) owner = 0;
+  // The control that had the focus gets it back at the end: disabling the
+  // owner takes it away.
+  HWND before = owner ? WinQueryFocus(HWND_DESKTOP) : 0;
   if (owner) WinEnableWindow(owner, FALSE);
   modalResult_ = mrNone;
   closeAsked_ = false;
@@ -322,6 +325,8 @@ TModalResult TForm::ShowModal() {
   }
   if (handle_) WinShowWindow(handle_, FALSE);
   visible_ = false;
+  if (before && IsWithin(before, owner) && WinIsWindowVisible(before) && WinIsWindowEnabled(before))
+    WinSetFocus(HWND_DESKTOP, before);
   if (quit) WinPostQueueMsg(Application->Hmq(), WM_QUIT, nullptr, nullptr);
   return modalResult_;
 }

@@ -1199,6 +1199,8 @@ TPage* TNotebook::AddPage(const ShortString& Caption) {
 
 void TNotebook::SetPageIndex(int v) {
   if (v == pageIndex_) return;
+  // Asked before the old page hides, which takes the focus from it.
+  bool focus = HoldsFocus();
   pageIndex_ = v;
   ShowPage();
   // A person sees another page: one trace line while the notebook is on screen.
@@ -1207,7 +1209,46 @@ void TNotebook::SetPageIndex(int v) {
     os2layer::Trace("Notebook", os2layer::TraceHex("hwnd", Handle()) + " " + os2layer::TraceNum("page", v) + " " +
                                     os2layer::TraceStr("caption", caption.c_str()));
   }
+  if (focus) FocusPage();
   OnPageChanged(this);
+}
+
+// The focus is on a control of the notebook, or on its form and nothing
+// inside it a person could see (the frame or the client).
+bool TNotebook::HoldsFocus() {
+  if (!HandleAllocated()) return false;
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (!focus) return false;
+  if (IsWithin(focus, Handle())) return true;
+  TForm* form = ParentForm();
+  return form && form->HandleAllocated() && (focus == form->Handle() || focus == form->ClientHandle());
+}
+
+void TNotebook::FocusPage() {
+  if (pageIndex_ < 0 || pageIndex_ >= PageCount()) return;
+  TPage* page = Pages(pageIndex_);
+  HWND to = page->HandleAllocated() ? WinEnumDlgItem(page->Handle(), 0, EDI_FIRSTTABITEM) : 0;
+  // A radio group is entered at its checked button, as Tab enters it.
+  if (to && (LONGFROMMR(WinSendMsg(to, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_RADIOBUTTON)) {
+    for (HWND w = to;;) {
+      if (LONGFROMMR(WinSendMsg(w, BM_QUERYCHECK, nullptr, nullptr)) == 1) {
+        to = w;
+        break;
+      }
+      w = WinEnumDlgItem(page->Handle(), w, EDI_NEXTGROUPITEM);
+      if (!w || w == to) break;
+    }
+  }
+  if (!to) {
+    TForm* form = ParentForm();
+    TButtonControl* b = form ? form->DefaultButton() : nullptr;
+    if (b && b->HandleAllocated() && b->CanFocus()) to = b->Handle();
+  }
+  if (!to) return;
+  if (TControl* c = FromHandle(to))
+    c->SetFocus();
+  else
+    WinSetFocus(HWND_DESKTOP, to);
 }
 
 void TNotebook::ShowPage() {

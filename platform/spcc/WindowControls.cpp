@@ -468,6 +468,12 @@ void TControl::SetFocus() {
   if (TForm* f = ParentForm()) f->activeControl_ = t;
 }
 
+bool TControl::IsWithin(HWND hwnd, HWND ancestor) {
+  for (int depth = 0; hwnd && depth < 64; ++depth, hwnd = WinQueryWindow(hwnd, QW_PARENT))
+    if (hwnd == ancestor) return true;
+  return false;
+}
+
 bool TControl::Focused() const { return handle_ && WinQueryFocus(HWND_DESKTOP) == handle_; }
 
 bool TControl::CanFocus() const {

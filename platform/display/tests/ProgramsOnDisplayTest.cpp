@@ -19,6 +19,7 @@
 
 #include "GalleryWindow.h"
 #include "XServer.h"
+#include "lxfiles.h"
 #include "os2test.h"
 #include "pmwin.h"
 
@@ -247,6 +248,41 @@ TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
   server.RequestClose(w);
   EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Pellora Installation") == 0; }));
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+// A complete install by the server's keyboard alone, as a person without a
+// mouse: Enter, Alt+C, Enter, Enter, then Alt+R and Enter on the Done page.
+// Each page change leaves the focus where the next key works; the test looks
+// at the screen (the trace) before a key only where a person would wait.
+TEST_F(ProgramOnDisplay, InstallerCompletesFromTheKeyboardAlone) {
+  std::string exe = CopyInstaller();
+  os2test::LayOutPlatform(root);
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"});
+  Window w = server.Await("Pellora Installation");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+  ASSERT_TRUE(xtest::XServer::Wait([&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(server.dpy(), &f, &revert);
+    return f == w;
+  })) << "the server gives the wizard's window the keyboard";
+
+  auto page = [&](const std::string& n) { return Traced("Notebook", "page=" + n + " "); };
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("1")) << os2test::readFile(errFile);
+  server.Key(XK_c, XK_Alt_L);
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("3")) << os2test::readFile(errFile);
+  server.Key(XK_Return);
+  // The install runs; the Done page is up when it is done.
+  ASSERT_TRUE(page("5")) << os2test::readFile(errFile);
+  server.Key(XK_r, XK_Alt_L);
+  ASSERT_TRUE(Traced("ButtonCheck", "text=\"~Run Pellora now\" checked=0")) << os2test::readFile(root.tracePath());
+  server.Key(XK_Return);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(os2test::fileExists(root.host("C:\\OS2\\DLL\\ibmhmgr.dll")));
   EXPECT_TRUE(Lines("DosStartSession").empty());
 }
 

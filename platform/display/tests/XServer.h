@@ -169,10 +169,14 @@ class XServer {
     XFlush(dpy_);
   }
 
-  void Key(KeySym sym) const {
+  // A key, with a modifier (Alt, Shift, Ctrl) held around it when given.
+  void Key(KeySym sym, KeySym modifier = 0) const {
     KeyCode code = XKeysymToKeycode(dpy_, sym);
+    KeyCode mod = modifier ? XKeysymToKeycode(dpy_, modifier) : 0;
+    if (mod) XTestFakeKeyEvent(dpy_, mod, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(dpy_, mod, False, CurrentTime);
     XFlush(dpy_);
   }
 

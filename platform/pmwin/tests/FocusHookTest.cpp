@@ -47,6 +47,7 @@ OS2TEST_CHILD(helper) {
 
 class FocusAndHooks : public SequenceFixture {
  protected:
+  using SequenceFixture::make;
   HWND make(PCSZ cls, PFNWP proc) {
     WinRegisterClass(hab, cls, proc, 0, 0);
     return WinCreateWindow(HWND_DESKTOP, cls, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
@@ -85,6 +86,60 @@ TEST_F(FocusAndHooks, FocusIsOneWindowForTheWholeSystem) {
   EXPECT_EQ(lines[1]["previous"], Hex(b));
   EXPECT_EQ(lines[1]["ok"], "1");
   EXPECT_EQ(lines[2]["ok"], "0");
+}
+
+// A window that hides or is disabled while it or a window inside it has the
+// focus gives it up: to its top-level window, else to that window's owner,
+// else to nobody; keys never go on to a window nobody can use.
+TEST_F(FocusAndHooks, HidingOrDisablingTheFocusWindowOrItsParentGivesTheFocusUp) {
+  enum Act { Hide, Disable };
+  enum Who { Main, Dlg, Panel, Control, Sibling };
+  struct Case {
+    const char* name;
+    Who focus;
+    bool mainDisabled;  // the owner can take no input
+    Act act;
+    Who target;
+    int want;  // a Who, or -1 for nobody
+  } cases[] = {
+      {"the control hides", Control, false, Hide, Control, Dlg},
+      {"its parent hides", Control, false, Hide, Panel, Dlg},
+      {"the control is disabled", Control, false, Disable, Control, Dlg},
+      {"its parent is disabled", Control, false, Disable, Panel, Dlg},
+      {"its top-level window hides", Control, false, Hide, Dlg, Main},
+      {"its top-level window is disabled", Control, false, Disable, Dlg, Main},
+      {"the top-level window itself hides", Dlg, false, Hide, Dlg, Main},
+      {"an owner that takes no input", Control, true, Hide, Dlg, -1},
+      {"a window beside the focus hides", Control, false, Hide, Sibling, Control},
+      {"a window beside the focus is disabled", Control, false, Disable, Sibling, Control},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND main = make(0, WS_VISIBLE, 0, "Main");
+    HWND dlg = make(0, WS_VISIBLE, 0, "Dialog", main);
+    HWND panel = make(dlg);
+    HWND w[] = {main, dlg, panel, make(panel, WS_VISIBLE | WS_TABSTOP), make(panel, WS_VISIBLE | WS_TABSTOP)};
+    if (c.mainDisabled) WinEnableWindow(main, FALSE);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, w[c.focus]));
+    Watched() = {WM_SETFOCUS};
+    Log().clear();
+    if (c.act == Hide)
+      ASSERT_TRUE(WinShowWindow(w[c.target], FALSE));
+    else
+      ASSERT_TRUE(WinEnableWindow(w[c.target], FALSE));
+    HWND want = c.want < 0 ? 0 : w[c.want];
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), want);
+    if (want != w[c.focus]) {
+      // Both are told, as for WinSetFocus.
+      std::vector<Entry> told = {S(w[c.focus], WM_SETFOCUS, want, FALSE)};
+      if (want) told.push_back(S(want, WM_SETFOCUS, w[c.focus], TRUE));
+      EXPECT_TRUE(SameSequence(Log(), told));
+    } else {
+      EXPECT_TRUE(Log().empty());
+    }
+    for (HWND h : {dlg, main}) WinDestroyWindow(h);
+  }
+  EXPECT_EQ(trace("WinSetFocus").size(), sizeof cases / sizeof cases[0]) << "only the test's own calls have a line";
 }
 
 TEST_F(FocusAndHooks, WmHelpRaisesTheQueuesHelpHooksNewestFirstUntilOneSaysTrue) {

@@ -423,7 +423,9 @@ class TPage : public TControl {
   void SetupComponent() override;
 };
 
-// Pages (its TPage children), one shown at a time.
+// Pages (its TPage children), one shown at a time. A focus inside the
+// notebook, or on its form alone, moves to the page shown: its first tab
+// stop, else the form's default button.
 class TNotebook : public TControl {
   SPCC_CLASS(TNotebook, TControl)
 
@@ -439,6 +441,8 @@ class TNotebook : public TControl {
 
  private:
   void ShowPage();
+  bool HoldsFocus();
+  void FocusPage();
   int pageIndex_ = 0;
 };
 

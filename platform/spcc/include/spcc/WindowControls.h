@@ -154,6 +154,8 @@ class TControl : public TComponent {
   void SetFocus();
   bool Focused() const;
   bool CanFocus() const;
+  // Whether hwnd is ancestor or lies inside it.
+  static bool IsWithin(HWND hwnd, HWND ancestor);
   void BringToFront();
   void SendToBack();
   bool MouseCapture() const;
