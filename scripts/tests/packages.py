@@ -128,8 +128,8 @@ def files_of(call, cache):
     if cmd in ("pkg_check_modules", "pkg_search_module"):
         keywords = {"REQUIRED", "QUIET", "NO_CMAKE_PATH", "NO_CMAKE_ENVIRONMENT_PATH", "IMPORTED_TARGET", "GLOBAL"}
         out = []
-        for spec in [a for a in args[1:] if a not in keywords]:
-            module = re.split(r"[<>=\s]", spec)[0]
+        for requirement in [a for a in args[1:] if a not in keywords]:
+            module = re.split(r"[<>=\s]", requirement)[0]
             folder = run(["pkg-config", "--variable=pcfiledir", module]).stdout.strip()
             out.append(("%s/%s.pc" % (folder, module) if folder else "", "pkg-config module " + module))
         return out
