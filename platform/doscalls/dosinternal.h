@@ -68,12 +68,23 @@ std::string JoinPlatform(const PlatformPath& p);
 // The platform name of any host path: inside a drive "X:\...", else
 // "\\HOST\...". A host path known to be canonical is not resolved again.
 std::string PlatformNameOfHost(const std::string& host, bool canonical = false);
-// An existing entry of a host folder whose name equals `name` without regard
-// to case (the exact name first); nullopt when there is none. With `found`,
-// the entry's status when the exact name was found and is no symbolic link
+// The host (UTF-8) name of a platform (code page 850) name.
+std::string HostNameOf(const std::string& name);
+// The host name of the entry of a host folder whose platform name equals
+// `name` without regard to case (the exact name first); nullopt when there
+// is none, and for a name holding os2layer::kNotIn850. With `found`, the
+// entry's status when the exact name was found and is no symbolic link
 // (else found->st_nlink is 0).
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name,
                                      struct stat* found = nullptr);
+// The entries of a host folder ("." and ".." left out) by their platform
+// names: a character that code page 850 lacks, or a byte that is no UTF-8,
+// shown as os2layer::kNotIn850.
+struct FolderEntry {
+  std::string name;  // platform
+  std::string host;
+};
+std::vector<FolderEntry> FolderEntries(const std::string& folder);
 // The entry names of a host folder ("." and ".." among them; none when it
 // cannot be read). A listing is kept in the process while the folder's
 // stamps stay as they were, and taken only once the file system's clock has

@@ -633,14 +633,16 @@ APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
   if (to.actual.comps.empty()) return ERROR_ACCESS_DENIED;
   bool sameFile = to.exists && to.st.st_ino == from.st.st_ino && to.st.st_dev == from.st.st_dev;
   if (to.exists && !sameFile) return ERROR_ACCESS_DENIED;
+  std::string name = to.actual.comps.back();
   if (sameFile && to.host == from.host) {
     // Only the case of the name changes: take the name as the caller wrote it.
     PlatformPath p;
     ParsePath(pszNew, p);
-    to.host = to.host.substr(0, to.host.rfind('/') + 1) + p.comps.back();
+    name = p.comps.back();
+    to.host = to.host.substr(0, to.host.rfind('/') + 1) + HostNameOf(name);
     if (to.host == from.host) return NO_ERROR;
   }
-  if (!ValidName(to.host.substr(to.host.rfind('/') + 1))) return ERROR_INVALID_NAME;
+  if (!ValidName(name)) return ERROR_INVALID_NAME;
   SharingGuard guard;
   if (!S_ISDIR(from.st.st_mode) && MarksHeldOnPath(from.host, kAnyMark))
     return ERROR_SHARING_VIOLATION;

@@ -5,7 +5,8 @@
 // their bit; read-only and archived entries always (as the platform does);
 // the high byte of the mask lists bits an entry must have. The entries of
 // one search are taken when it starts, sorted without regard to case, with
-// "." and ".." first in folders other than a root.
+// "." and ".." first in folders other than a root. Names are given in code
+// page 850 (paths.cpp).
 #include <strings.h>
 
 #include <algorithm>
@@ -135,10 +136,8 @@ APIRET Collect(const char* fileSpec, ULONG mask, std::vector<Entry>& out) {
     add("..", folder.host.substr(0, folder.host.rfind('/')));
   }
   size_t dots = out.size();
-  for (const std::string& name : FolderNames(folder.host)) {
-    if (name == "." || name == "..") continue;
-    add(name, folder.host + (folder.host == "/" ? "" : "/") + name);
-  }
+  for (const FolderEntry& e : FolderEntries(folder.host))
+    add(e.name, folder.host + (folder.host == "/" ? "" : "/") + e.host);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(), [](const Entry& a, const Entry& b) {
     int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
     return c != 0 ? c < 0 : a.name < b.name;

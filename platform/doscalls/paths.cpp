@@ -1,7 +1,10 @@
 // Platform paths on the host: drive letters map to root/drives/<letter>,
 // names are matched without regard to case and created as written, each
 // process has a current drive and a current folder per drive. Also the path
-// searches (DosSearchPath, os2layer::SearchList).
+// searches (DosSearchPath, os2layer::SearchList). Names are the platform's
+// in code page 850 and the host's in UTF-8: they cross here and nowhere
+// else, in FindEntry, Resolve, FolderEntries and the platform names of host
+// paths.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -170,7 +173,7 @@ std::string DrivePathOfHost(const std::string& host, bool canonical = false) {
   if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) return "";
   std::string out = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))) + ":\\";
   if (slash != std::string::npos) {
-    for (char c : rest.substr(slash + 1)) out += c == '/' ? '\\' : c;
+    for (char c : Cp850OfUtf8(rest.substr(slash + 1))) out += c == '/' ? '\\' : c;
     while (out.size() > 3 && out.back() == '\\') out.pop_back();
   }
   return out;
@@ -361,18 +364,33 @@ std::string* ScopedDriveFolder(char letter) {
   return &tScope.driveFolders[letter - 'A'];
 }
 
+std::string HostNameOf(const std::string& name) { return Utf8Of850(name); }
+
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name, struct stat* found) {
   if (found) found->st_nlink = 0;
-  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  // The stand-in for what code page 850 cannot say names no entry: a name
+  // shown with it is never taken for the entry whose name it spells.
+  if (name.empty() || name.find_first_of(std::string("/") + kNotIn850) != std::string::npos) return std::nullopt;
+  std::string host = HostNameOf(name);
   struct stat st {};
-  if (::lstat((folder + "/" + name).c_str(), &st) == 0) {
+  if (::lstat((folder + "/" + host).c_str(), &st) == 0) {
     if (found && !S_ISLNK(st.st_mode)) *found = st;  // what stat would say too
-    return name;
+    return host;
   }
   // Not under that name: the entry whose name differs only in case.
-  for (const std::string& n : FolderNames(folder))
-    if (SameText(n, name)) return n;
+  for (const FolderEntry& e : FolderEntries(folder))
+    if (SameText(e.name, name)) return e.host;
   return std::nullopt;
+}
+
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+  std::vector<FolderEntry> out;
+  for (std::string& host : FolderNames(folder)) {
+    if (host == "." || host == "..") continue;
+    std::string name = Cp850OfUtf8(host);
+    out.push_back({std::move(name), std::move(host)});
+  }
+  return out;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -453,13 +471,15 @@ APIRET Resolve(const PlatformPath& p, Resolved& out) {
   for (size_t k = 0; k < p.comps.size(); ++k) {
     bool last = k + 1 == p.comps.size();
     auto name = FindEntry(host, p.comps[k], &st);
-    if (!name) {
+    if (name) {
+      out.actual.comps.push_back(Cp850OfUtf8(*name));
+    } else {
       if (!last) return ERROR_PATH_NOT_FOUND;
-      name = p.comps[k];
+      out.actual.comps.push_back(p.comps[k]);
+      name = HostNameOf(p.comps[k]);
       missing = true;
     }
     host += "/" + *name;
-    out.actual.comps.push_back(*name);
     if (!last && ((st.st_nlink == 0 && ::stat(host.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)))
       return ERROR_PATH_NOT_FOUND;
   }
@@ -487,7 +507,7 @@ std::string PlatformNameOfHost(const std::string& host, bool canonical) {
   std::string p = DrivePathOfHost(host, canonical);
   if (!p.empty()) return p;
   std::string out = std::string("\\\\") + kHostServer;
-  for (char c : canonical ? host : Canonical(host)) out += c == '/' ? '\\' : c;
+  for (char c : Cp850OfUtf8(canonical ? host : Canonical(host))) out += c == '/' ? '\\' : c;
   return out;
 }
 

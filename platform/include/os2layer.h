@@ -47,6 +47,17 @@ OS2_API APIRET HostPath(const char* path, std::string& host);
 /* The platform path of a host path inside a drive folder ("" outside). */
 OS2_API std::string PlatformPathOfHost(const std::string& host);
 
+/* The platform's code page (850) and the host's UTF-8 (doscalls/codepage.cpp).
+ * Names cross between the two in the path mapping only (doscalls/paths.cpp).
+ * A character the page lacks, or a byte that starts no UTF-8 character,
+ * becomes kNotIn850: a wildcard, which no platform name of a file holds, so
+ * the name it stands in cannot be taken for another file's. `exact` tells
+ * whether none was needed. */
+constexpr char kNotIn850 = '?';
+unsigned UnicodeOf850(unsigned char ch);
+std::string Utf8Of850(const std::string& text);
+std::string Cp850OfUtf8(const std::string& text, bool* exact = nullptr);
+
 /* Finds a file along a ";"-separated list of platform folders, ignoring case;
  * returns the host path ("" when not found). */
 OS2_API std::string SearchList(const std::string& list, const std::string& file);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "dostest.h"
 #include "os2layer.h"
@@ -256,4 +258,92 @@ TEST_F(PathTest, BootDriveFromTheRootsConfiguration) {
   ULONG disk = 0, map = 0;
   ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
   EXPECT_EQ(disk, 4u);
+}
+
+// Names are the platform's in code page 850 and the host's in UTF-8, both
+// ways, in every call that takes or gives one. A host name that code page
+// 850 cannot spell is listed with "?" in the place of what it lacks, and no
+// name reaches it: not even a host file that "?" spells as written.
+TEST_F(PathTest, NamesCrossBetweenCodePage850AndTheHostsUtf8) {
+  struct Case {
+    const char* host;
+    const char* platform;  // as a search lists it
+    bool reached;          // by that name
+  } cases[] = {
+      {"\xC3\xBCmlaut", "\x81mlaut", true},       // ü
+      {"caf\xC3\xA9", "caf\x82", true},           // é
+      {"Stra\xC3\x9F" "e", "Stra\xE1" "e", true},  // ß
+      {"\xE2\x82\xAC" "uro", "?uro", false},      // €: not in code page 850
+      {"bad\xFF" "byte", "bad?byte", false},      // a byte that is no UTF-8
+  };
+  const std::string names = root.host("C:\\Names"), made = root.host("C:\\Made");
+  std::filesystem::create_directories(made);
+  std::filesystem::create_directories(names);
+  std::vector<std::string> expected{"?uro"};
+  writeFile(names + "/?uro", "literal");
+  for (const Case& c : cases) {
+    writeFile(names + "/" + c.host, c.host);
+    expected.push_back(c.platform);
+  }
+
+  std::vector<std::string> listed;
+  FILEFINDBUF3 buf{};
+  HDIR h = HDIR_CREATE;
+  ULONG count = 1;
+  for (APIRET rc = DosFindFirst("C:\\Names\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD);
+       rc == NO_ERROR; rc = DosFindNext(h, &buf, sizeof buf, &count))
+    listed.push_back(buf.achName);
+  DosFindClose(h);
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  for (const Case& c : cases) {
+    const std::string path = std::string("C:\\Names\\") + c.platform, fresh = std::string("C:\\Made\\") + c.platform;
+    HFILE f = 0, g = 0;
+    APIRET opened = Open(path, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, f, OPEN_ACTION_OPEN_IF_EXISTS);
+    APIRET created = Open(fresh, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, g, OPEN_ACTION_CREATE_IF_NEW);
+    if (!c.reached) {
+      EXPECT_EQ(opened, ERROR_OPEN_FAILED) << c.platform;
+      EXPECT_EQ(created, ERROR_INVALID_NAME) << c.platform;
+      continue;
+    }
+    ASSERT_EQ(opened, NO_ERROR) << c.platform;
+    char got[32] = {};
+    ULONG n = 0;
+    EXPECT_EQ(DosRead(f, got, sizeof got - 1, &n), NO_ERROR);
+    EXPECT_STREQ(got, c.host);
+    DosClose(f);
+    ASSERT_EQ(created, NO_ERROR) << c.platform;
+    DosClose(g);
+    EXPECT_TRUE(os2test::fileExists(made + "/" + c.host)) << c.platform;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(made), {}), 3);
+  for (const char* what : {"C:\\Names\\?uro", "C:\\Names\\bad?byte"}) {
+    FILESTATUS3 fs{};
+    EXPECT_EQ(DosQueryPathInfo(what, FIL_STANDARD, &fs, sizeof fs), ERROR_FILE_NOT_FOUND) << what;
+    EXPECT_EQ(DosDelete(what), ERROR_FILE_NOT_FOUND) << what;
+  }
+
+  // Folders, the current folder, a rename, and the platform name of a
+  // module found in such a folder.
+  ASSERT_EQ(DosCreateDir("C:\\Made\\Gr\x81n", nullptr), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("C:\\MADE\\GR\x81N"), NO_ERROR);
+  BYTE dir[CCHMAXPATH];
+  ULONG cb = sizeof dir;
+  ASSERT_EQ(DosQueryCurrentDir(0, dir, &cb), NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(dir), "Made\\Gr\x81n");
+  EXPECT_EQ(std::filesystem::current_path(), made + "/Gr\xC3\xBCn");
+  ASSERT_EQ(DosMove("..\\caf\x82", "\x82t\x82"), NO_ERROR);
+  EXPECT_TRUE(os2test::fileExists(made + "/Gr\xC3\xBCn/\xC3\xA9t\xC3\xA9"));
+  std::filesystem::copy_file(DOSCALLS_TEST_MODULE_DIR "/ALPHA.DLL", made + "/Gr\xC3\xBCn/ALPHA.DLL");
+  HMODULE alpha = 0;
+  char fail[64];
+  ASSERT_EQ(DosLoadModule(fail, sizeof fail, "C:\\Made\\Gr\x81n\\ALPHA.DLL", &alpha), NO_ERROR);
+  char name[CCHMAXPATH];
+  ASSERT_EQ(DosQueryModuleName(alpha, sizeof name, name), NO_ERROR);
+  EXPECT_STREQ(name, "C:\\Made\\Gr\x81n\\ALPHA.DLL");
+  DosFreeModule(alpha);
+  EXPECT_EQ(os2layer::PlatformPathOfHost(names + "/\xE2\x82\xAC" "uro"), "C:\\Names\\?uro");
+  ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
 }
