@@ -32,16 +32,6 @@ void LogStep(SharedHeapStep step, APIRET rc, const char* text) {
 
 }  // namespace
 
-APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem) {
-  const std::string fullName = std::string("\\SHAREMEM\\") + name;
-  LogStep(SharedHeapStep::BlockName, NO_ERROR, fullName.c_str());
-  return GetSharedBlock(fullName.c_str(), size, kBridgeWay.block, mem, LogStep);
-}
-
-APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle) {
-  return OpenOrCreateMutexSem(fullName, kBridgeWay.mutex, handle);
-}
-
 APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
                                    SubAllocatedSharedMemory* mem) {
   WriteLogLine("GetSubAllocatedSharedMemory");

@@ -11,8 +11,6 @@
 // Base, Created, Heap and the bytes of the block this process sees.
 using SubAllocatedSharedMemory = SharedHeap;
 
-APIRET GetSharedMemory(const char* name, ULONG size, SubAllocatedSharedMemory* mem);
-APIRET OpenOrCreateMutex(const char* fullName, HMTX* handle);
 APIRET GetSubAllocatedSharedMemory(const char* name, ULONG size, ULONG reserve,
                                    SubAllocatedSharedMemory* mem);
 // A text block (ViewerMessages.h) for size bytes (text length + 1): the

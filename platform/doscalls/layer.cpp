@@ -298,8 +298,12 @@ void Trace(const char* call, const std::string& fields) {
 std::string TraceStr(const std::string& name, const char* value) {
   std::string out = name + "=\"";
   for (const char* p = value ? value : ""; *p; ++p) {
+    // One event, one line: line breaks and tabs as the readers take them.
+    if (*p == '\n' || *p == '\r' || *p == '\t') {
+      out += *p == '\n' ? "\\n" : *p == '\r' ? "\\r" : "\\t";
+      continue;
+    }
     if (*p == '"' || *p == '\\') out += '\\';
-    if (*p == '\n') { out += "\\n"; continue; }
     out += *p;
   }
   return out + "\"";

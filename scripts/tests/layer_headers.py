@@ -11,6 +11,8 @@ included by:
 - test code: */tests/, platform/testing/ and bench/, which inject input,
   take snapshots and read back what programs made;
 - the uses in KNOWN, each with its reason.
+Every C and C++ source and header (.hpp, .inc and the like) of every folder
+is read, build trees (folders CMake configured) aside.
 A public header of platform/include that includes an inner one would hand
 it to every program, so that is a fault too. Prints each fault and exits 1
 when it finds any, or when a known use no longer exists.
@@ -26,8 +28,9 @@ LAYER_DIRS = ("platform/doscalls/", "platform/pmwin/", "platform/pmgpi/", "platf
               "platform/pmwp/", "platform/display/")
 TEST_DIRS = ("platform/testing/", "bench/")
 PUBLIC_DIR = "platform/include/"
-SOURCES = (".c", ".cc", ".cpp", ".h")
-SKIPPED_DIRS = {".git", "fuzz-corpus"}
+# Every kind of C and C++ source and header, included pieces too.
+SOURCES = (".c", ".cc", ".cpp", ".cxx", ".c++", ".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl",
+           ".ipp", ".tcc", ".tpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 # (file, header, why it may include it).
@@ -45,14 +48,19 @@ def allowed(path):
     return path.startswith(PUBLIC_DIR) and os.path.basename(path) in INNER
 
 
+def build_tree(folder):
+    """A build tree, whatever its name: the folder CMake configured."""
+    return os.path.isfile(os.path.join(folder, "CMakeCache.txt"))
+
+
 def faults(root):
     known = {(path, header) for path, header, _ in KNOWN}
     seen = set()
     found = []
     for folder, dirs, files in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build"))
+        dirs[:] = sorted(d for d in dirs if d != ".git" and not build_tree(os.path.join(folder, d)))
         for name in sorted(files):
-            if not name.endswith(SOURCES):
+            if not name.lower().endswith(SOURCES):
                 continue
             path = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
             with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:

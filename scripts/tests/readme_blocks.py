@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+import trace_samples
+
 BLOCK_TIMEOUT = 600  # seconds: generous, a configure and a no-op build included
 
 failures = []
@@ -131,6 +133,19 @@ def check_shown(src, home, text, output):
                 fail("no snapshot %s from the installer on Xvfb:\n%s" % (name, output))
 
 
+def check_trace_samples(src, home):
+    """The trace lines every README quotes, against what these runs wrote."""
+    lines = []
+    for folder, _, files in os.walk(home):
+        for name in files:
+            if name == "trace.log":
+                lines += read(os.path.join(folder, name)).splitlines()
+    failed, unchecked = trace_samples.check(src, lines)
+    for what in failed:
+        fail("a README's trace sample is not what the trace writes: " + what)
+    print("%d trace samples of the READMEs are of calls these runs do not write" % len(unchecked))
+
+
 def main():
     src = os.path.abspath(sys.argv[1])
     found = blocks(read(os.path.join(src, "README.md")))
@@ -142,6 +157,7 @@ def main():
         for number, text in enumerate(found, 1):
             output = run_block(src, home, number, text)
             check_shown(src, home, text, output)
+        check_trace_samples(src, home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
     if failures:

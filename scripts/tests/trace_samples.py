@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The trace lines the READMEs quote, held against the lines of a real run.
+
+A sample is a line of an indented block, or a `code span`, that starts with a
+call name and " pid=" or " ... " (`Viewer pid=.. ready window=0x... files="..."`,
+`ProgressBar ... position=60`). It
+agrees with a line the trace wrote for the same call when, field by field:
+- the names come in the same order (after a "..." in the sample, fields may
+  be left out; without one the sample names them all, or stops early);
+- each value has the form the trace writes: a string in double quotes with
+  only the escapes the trace writes (\\\\, \\", \\n, \\r, \\t), a hexadecimal
+  number, a decimal number, or a word;
+- the values are equal (or one of the sample's "a|b"), but where the sample
+  gives a stand-in (.., N, 0x..., "...", <pid>) and for the fields that differ from run to run by nature (process
+  ids, window and queue handles, addresses in message parameters, positions,
+  paths of a host folder, times).
+Samples of calls the run did not write are listed as not checked.
+
+    python3 scripts/tests/trace_samples.py <root> <trace file>...
+"""
+import os
+import re
+import sys
+
+# Values that differ from run to run by nature.
+VARYING = {"pid", "hwnd", "window", "happ", "hmq", "hab", "notify", "owner", "previous", "mp1", "mp2",
+           "result", "x", "y", "cx", "cy", "file", "errno"}
+STAND_INS = {"..", "N", "0x...", "0x..", '"..."', '".."', '"A+B"'}
+SAMPLE_START = re.compile(r"^([A-Z][A-Za-z0-9]*) (?:pid=|\.\.\. )")
+TOKEN = re.compile(r'\s*([A-Za-z0-9_]+=(?:"(?:[^"\\]|\\.)*"|\S*)|\S+)')
+STRING = re.compile(r'^"(?:[^"\\]|\\[\\"nrt])*"$')
+
+
+def readmes(root):
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d != ".git" and
+                         not os.path.isfile(os.path.join(folder, d, "CMakeCache.txt")))
+        for name in sorted(files):
+            if name == "README.md":
+                yield os.path.join(folder, name)
+
+
+def samples(path):
+    """(where, text) of each sample of a README."""
+    text = open(path, encoding="utf-8", errors="replace").read()
+    found = []
+    for number, line in enumerate(text.splitlines(), 1):
+        if line.startswith("    ") and SAMPLE_START.match(line.strip()):
+            found.append((number, line.strip()))
+    # Code spans run over line ends in the prose.
+    for m in re.finditer(r"`([^`]+)`", text):
+        span = " ".join(m.group(1).split())
+        if SAMPLE_START.match(span):
+            found.append((text.count("\n", 0, m.start()) + 1, span))
+    return [("%s:%d" % (path, n), s) for n, s in sorted(found)]
+
+
+def fields(line):
+    """The call and its (name, value) pairs; a bare word has value None."""
+    tokens = TOKEN.findall(line)
+    out = []
+    for t in tokens[1:]:
+        name, eq, value = t.partition("=")
+        out.append((name, value) if eq else (t, None))
+    return tokens[0], out
+
+
+def form(value):
+    if value is None:
+        return "bare"
+    if value.startswith('"'):
+        return "string" if STRING.match(value) else "bad string"
+    if re.fullmatch(r"0x[0-9a-f]+", value):
+        return "hex"
+    if re.fullmatch(r"-?[0-9]+", value):
+        return "number"
+    return "word"
+
+
+def disagreement(sample, real):
+    """Why a real line does not bear the sample out ("" when it does)."""
+    _, want = fields(sample)
+    _, have = fields(real)
+    names = [n for n, _ in have]
+    at = 0
+    gap = False
+    for name, value in want:
+        if name == "...":
+            gap = True
+            continue
+        if gap:
+            if name not in names[at:]:
+                return "no field %s after %s" % (name, names[at - 1] if at else "the call")
+            at = names.index(name, at)
+        elif at >= len(names) or names[at] != name:
+            return "field %s where the trace has %s" % (name, names[at] if at < len(names) else "none")
+        got = have[at][1]
+        at += 1
+        gap = False
+        if value in STAND_INS or re.fullmatch(r"<[^>]*>", value or ""):
+            continue
+        if value and "|" in value and not value.startswith('"'):
+            if got not in value.split("|"):
+                return "%s=%s, the trace writes %s" % (name, value, got)
+            continue
+        if form(value) == "bad string":
+            return "%s=%s is no string as the trace writes one (escapes \\\\ \\\" \\n \\r \\t)" % (name, value)
+        if form(value) != form(got) and not (form(value) in ("hex", "number") and form(got) in ("hex", "number")
+                                             and name in VARYING):
+            return "%s=%s is a %s, the trace writes a %s (%s)" % (name, value, form(value), form(got), got)
+        if name not in VARYING and value != got:
+            return "%s=%s, the trace writes %s" % (name, value, got)
+    return ""
+
+
+def check(root, lines):
+    """Failures, and the samples whose calls the lines do not hold."""
+    by_call = {}
+    for line in lines:
+        m = SAMPLE_START.match(line)
+        if m:
+            by_call.setdefault(m.group(1), []).append(line)
+    failed, unchecked = [], []
+    for path in readmes(root):
+        for where, sample in samples(path):
+            call = SAMPLE_START.match(sample).group(1)
+            real = by_call.get(call)
+            if not real:
+                unchecked.append("%s: %s" % (os.path.relpath(where, root), sample))
+                continue
+            why = [disagreement(sample, line) for line in real]
+            if all(why):
+                # The line that shares the most field names with the sample.
+                names = {n for n, _ in fields(sample)[1]}
+                closest = max(zip(why, real), key=lambda p: len(names & {n for n, _ in fields(p[1])[1]}))
+                failed.append("%s: %s\n  %s\n  closest line of the run: %s" %
+                              (os.path.relpath(where, root), sample, closest[0], closest[1]))
+    return failed, unchecked
+
+
+def main():
+    root = sys.argv[1]
+    lines = []
+    for path in sys.argv[2:]:
+        lines += open(path, encoding="utf-8", errors="replace").read().splitlines()
+    failed, unchecked = check(root, lines)
+    for line in failed:
+        print("FAIL: " + line)
+    for line in unchecked:
+        print("not written by this run: " + line)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
