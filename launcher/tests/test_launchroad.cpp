@@ -404,8 +404,8 @@ TEST_F(LaunchRoadTest, AFullTextHeapEndsTheLauncherWithTheFatalBox) {
   EXPECT_EQ(boxes[0]["title"], "Exception occured");
   EXPECT_EQ(boxes[0]["text"].rfind("Exception occured: Error suballocating memory: [310] ", 0), 0u)
       << boxes[0].raw;
-  // A CR LF line end; the trace writes the LF as "\n".
-  EXPECT_NE(boxes[0].raw.find("\r\\nProgram is terminated.\""), std::string::npos)
+  // A CR LF line end, which the trace writes as "\r\n": the event stays one line.
+  EXPECT_NE(boxes[0].raw.find("\\r\\nProgram is terminated.\""), std::string::npos)
       << boxes[0].raw;
   // The focus change before the failed post stays; nothing was posted or started.
   EXPECT_EQ(select(lines, "WinSetFocus").size(), 1u);

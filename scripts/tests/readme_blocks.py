@@ -134,13 +134,14 @@ def check_shown(src, home, text, output):
 
 
 def check_trace_samples(src, home):
-    """The trace lines every README quotes, against what these runs wrote."""
+    """The trace lines every README quotes, against what these runs wrote:
+    the values too for README.md's own, whose scenarios these are."""
     lines = []
     for folder, _, files in os.walk(home):
         for name in files:
             if name == "trace.log":
                 lines += read(os.path.join(folder, name)).splitlines()
-    failed, unchecked = trace_samples.check(src, lines)
+    failed, unchecked = trace_samples.check(src, lines, {"README.md"})
     for what in failed:
         fail("a README's trace sample is not what the trace writes: " + what)
     print("%d trace samples of the READMEs are of calls these runs do not write" % len(unchecked))

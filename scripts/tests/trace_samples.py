@@ -10,13 +10,14 @@ agrees with a line the trace wrote for the same call when, field by field:
 - each value has the form the trace writes: a string in double quotes with
   only the escapes the trace writes (\\\\, \\", \\n, \\r, \\t), a hexadecimal
   number, a decimal number, or a word;
-- the values are equal (or one of the sample's "a|b"), but where the sample
+- for a README whose scenario the run played, the values are equal (or one
+  of the sample's "a|b"), but where the sample
   gives a stand-in (.., N, 0x..., "...", <pid>) and for the fields that differ from run to run by nature (process
   ids, window and queue handles, addresses in message parameters, positions,
   paths of a host folder, times).
 Samples of calls the run did not write are listed as not checked.
 
-    python3 scripts/tests/trace_samples.py <root> <trace file>...
+    python3 scripts/tests/trace_samples.py <root> <README played> <trace file>...
 """
 import os
 import re
@@ -77,7 +78,7 @@ def form(value):
     return "word"
 
 
-def disagreement(sample, real):
+def disagreement(sample, real, values):
     """Why a real line does not bear the sample out ("" when it does)."""
     _, want = fields(sample)
     _, have = fields(real)
@@ -108,13 +109,15 @@ def disagreement(sample, real):
         if form(value) != form(got) and not (form(value) in ("hex", "number") and form(got) in ("hex", "number")
                                              and name in VARYING):
             return "%s=%s is a %s, the trace writes a %s (%s)" % (name, value, form(value), form(got), got)
-        if name not in VARYING and value != got:
+        if values and name not in VARYING and value != got:
             return "%s=%s, the trace writes %s" % (name, value, got)
     return ""
 
 
-def check(root, lines):
-    """Failures, and the samples whose calls the lines do not hold."""
+def check(root, lines, scenario_readmes):
+    """Failures, and the samples whose calls the lines do not hold. The values
+    are compared for the samples of the READMEs named (relative to root),
+    whose scenarios the lines come from; elsewhere the names and forms."""
     by_call = {}
     for line in lines:
         m = SAMPLE_START.match(line)
@@ -128,7 +131,8 @@ def check(root, lines):
             if not real:
                 unchecked.append("%s: %s" % (os.path.relpath(where, root), sample))
                 continue
-            why = [disagreement(sample, line) for line in real]
+            values = os.path.relpath(path, root) in scenario_readmes
+            why = [disagreement(sample, line, values) for line in real]
             if all(why):
                 # The line that shares the most field names with the sample.
                 names = {n for n, _ in fields(sample)[1]}
@@ -139,11 +143,11 @@ def check(root, lines):
 
 
 def main():
-    root = sys.argv[1]
+    root, played = sys.argv[1], sys.argv[2]
     lines = []
-    for path in sys.argv[2:]:
+    for path in sys.argv[3:]:
         lines += open(path, encoding="utf-8", errors="replace").read().splitlines()
-    failed, unchecked = check(root, lines)
+    failed, unchecked = check(root, lines, {played})
     for line in failed:
         print("FAIL: " + line)
     for line in unchecked:
