@@ -15,7 +15,8 @@ agrees with a line the trace wrote for the same call when, field by field:
   gives a stand-in (.., N, 0x..., "...", <pid>) and for the fields that differ from run to run by nature (process
   ids, window and queue handles, addresses in message parameters, positions,
   paths of a host folder, times).
-Samples of calls the run did not write are listed as not checked.
+Samples of lines the run did not write (no line of the same call that starts
+and ends with the same fields) are listed as not checked.
 
     python3 scripts/tests/trace_samples.py <root> <README played> <trace file>...
 """
@@ -114,20 +115,26 @@ def disagreement(sample, real, values):
     return ""
 
 
+def variant(line):
+    """Which of a call's lines this is: the call, its first word or field
+    after pid and its last (`Viewer pid=.. ready ... files=`)."""
+    call, pairs = fields(line)
+    names = [n for n, _ in pairs if n not in ("pid", "...")]
+    return (call, names[0] if names else "", names[-1] if names else "")
+
+
 def check(root, lines, scenario_readmes):
     """Failures, and the samples whose calls the lines do not hold. The values
     are compared for the samples of the READMEs named (relative to root),
     whose scenarios the lines come from; elsewhere the names and forms."""
-    by_call = {}
+    by_variant = {}
     for line in lines:
-        m = SAMPLE_START.match(line)
-        if m:
-            by_call.setdefault(m.group(1), []).append(line)
+        if SAMPLE_START.match(line):
+            by_variant.setdefault(variant(line), []).append(line)
     failed, unchecked = [], []
     for path in readmes(root):
         for where, sample in samples(path):
-            call = SAMPLE_START.match(sample).group(1)
-            real = by_call.get(call)
+            real = by_variant.get(variant(sample))
             if not real:
                 unchecked.append("%s: %s" % (os.path.relpath(where, root), sample))
                 continue

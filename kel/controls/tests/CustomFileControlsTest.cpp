@@ -59,6 +59,9 @@ class FileControlsFixture : public ::testing::Test {
     // The network drive's remote name comes from the network module.
     root->copyIn(std::string(OS2_TOOLS_DIR) + "/NETAPI32.DLL", "C:\\OS2\\DLL\\NETAPI32.DLL");
     root->mkdirs("D:\\Music");
+    // Host names are UTF-8 (the layer shows them in code page 850).
+    root->mkdirs("D:\\Music\\Gr\xC3\xBCn");
+    root->mkdirs("D:\\Music\\\xE2\x82\xAC" "uro");
     root->mkdirs("N:\\");
     root->mkdirs("C:\\Data\\Sub\\Deep");
     for (const char* f : {"C:\\Data\\beta", "C:\\Data\\Alpha", "C:\\Data\\gamma", "C:\\Data\\Hidden"})
@@ -180,6 +183,9 @@ TEST_F(FileControlsFixture, TreeListsThePathAndTheSortedSubFolders) {
       {"Sub", "C:\\Data\\Sub", {{"C:\\", 0}, {"Data", 1}, {"Sub", 2}, {"Deep", 0x103}}, 2},
       {"", "C:\\Data", {{"C:\\", 0}, {"Data", 1}, {"Alpha", 0x102}, {"beta", 0x102}, {"gamma", 0x102},
                         {"Sub", 0x102}}, 1},
+      // Host names in code page 850, "?" for what it lacks (the euro sign).
+      {"D:\\Music", "D:\\Music", {{"D:\\", 0}, {"Music", 1}, {"?uro", 0x102}, {"Gr\x81n", 0x102}}, 1},
+      {"D:\\Music\\Gr\x81n", "D:\\Music\\Gr\x81n", {{"D:\\", 0}, {"Music", 1}, {"Gr\x81n", 2}}, 2},
       // A drive without a medium: the error item, one level in, no picture.
       {"E:\\", "E:", {{"E:\\", 0}, {"[Error reading directories]", 0x201}}, 0},
   };
