@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
 """The trace lines the READMEs quote, held against the lines of a real run.
 
-A sample is a line of an indented block, or a `code span`, that starts with a
-call name and " pid=" or " ... " (`Viewer pid=.. ready window=0x... files="..."`,
-`ProgressBar ... position=60`). It
-agrees with a line the trace wrote for the same call when, field by field:
+A sample is a line of an indented block, or a `code span`, that starts with
+a call name and " pid=" or " ... " (`Viewer pid=.. ready window=0x...
+files="..."`, `ProgressBar ... position=60`). It agrees with a line the
+trace wrote for the same call when, field by field:
 - the names come in the same order (after a "..." in the sample, fields may
   be left out; without one the sample names them all, or stops early);
 - each value has the form the trace writes: a string in double quotes with
-  only the escapes the trace writes (\\\\, \\", \\n, \\r, \\t), a hexadecimal
-  number, a decimal number, or a word;
+  only the escapes the trace writes (\\\\, \\", \\n, \\r, \\t), a
+  hexadecimal number, a decimal number, or a word;
 - for a README whose scenario the run played, the values are equal (or one
-  of the sample's "a|b"), but where the sample
-  gives a stand-in (.., N, 0x..., "...", <pid>) and for the fields that differ from run to run by nature (process
-  ids, window and queue handles, addresses in message parameters, positions,
-  paths of a host folder, times).
+  of the sample's "a|b"), but where the sample gives a stand-in (.., N,
+  0x..., "...", <pid>) and for the fields that differ from run to run by
+  nature (process ids, window and queue handles, addresses in message
+  parameters, positions, paths of a host folder).
 Samples of lines the run did not write (no line of the same call that starts
 and ends with the same fields) are listed as not checked.
 
