@@ -144,7 +144,9 @@ def check_trace_samples(src, home):
     failed, unchecked = trace_samples.check(src, lines, {"README.md"})
     for what in failed:
         fail("a README's trace sample is not what the trace writes: " + what)
-    print("%d trace samples of the READMEs are of calls these runs do not write" % len(unchecked))
+    print("%d trace samples of the READMEs are of lines these runs do not write:" % len(unchecked))
+    for what in unchecked:
+        print("  " + what)
 
 
 def main():

@@ -16,7 +16,8 @@ trace wrote for the same call when, field by field:
   nature (process ids, window and queue handles, addresses in message
   parameters, positions, paths of a host folder).
 Samples of lines the run did not write (no line of the same call that starts
-and ends with the same fields) are listed as not checked.
+and ends with the same fields) are listed as not checked, but for the form of
+their strings, and a last field whose name the run writes otherwise.
 
     python3 scripts/tests/trace_samples.py <root> <README played> <trace file>...
 """
@@ -49,11 +50,13 @@ def samples(path):
     for number, line in enumerate(text.splitlines(), 1):
         if line.startswith("    ") and SAMPLE_START.match(line.strip()):
             found.append((number, line.strip()))
-    # Code spans run over line ends in the prose.
-    for m in re.finditer(r"`([^`]+)`", text):
+    # Code spans run over line ends in the prose; fenced blocks are no prose
+    # (their lines kept, for the line numbers).
+    prose = re.sub(r"^```.*?^```", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S | re.M)
+    for m in re.finditer(r"`([^`]+)`", prose):
         span = " ".join(m.group(1).split())
         if SAMPLE_START.match(span):
-            found.append((text.count("\n", 0, m.start()) + 1, span))
+            found.append((prose.count("\n", 0, m.start()) + 1, span))
     return [("%s:%d" % (path, n), s) for n, s in sorted(found)]
 
 
@@ -119,8 +122,15 @@ def variant(line):
     """Which of a call's lines this is: the call, its first word or field
     after pid and its last (`Viewer pid=.. ready ... files=`)."""
     call, pairs = fields(line)
-    names = [n for n, _ in pairs if n not in ("pid", "...")]
-    return (call, names[0] if names else "", names[-1] if names else "")
+    names = [n for n, _ in pairs if n != "pid"]
+    first = names[0] if names and names[0] != "..." else ""  # "": left out
+    return (call, first, names[-1] if names else "")
+
+
+def variant_lines(by_variant, key):
+    if key[1]:
+        return by_variant.get(key)
+    return [line for k, got in by_variant.items() if (k[0], k[2]) == (key[0], key[2]) for line in got]
 
 
 def check(root, lines, scenario_readmes):
@@ -134,8 +144,22 @@ def check(root, lines, scenario_readmes):
     failed, unchecked = [], []
     for path in readmes(root):
         for where, sample in samples(path):
-            real = by_variant.get(variant(sample))
+            real = variant_lines(by_variant, variant(sample))
+            # Whatever the run: the trace writes no string in another form.
+            bad = [(n, v) for n, v in fields(sample)[1] if v and form(v) == "bad string"]
+            if bad:
+                failed.append("%s: %s\n  %s=%s is no string as the trace writes one (escapes \\\\ \\\" \\n \\r \\t)" %
+                              ((os.path.relpath(where, root), sample) + bad[0]))
+                continue
             if not real:
+                renamed = [line for line in lines if SAMPLE_START.match(line) and
+                           variant(line)[:2] == variant(sample)[:2] and
+                           [n for n, _ in fields(line)[1]][:-1] == [n for n, _ in fields(sample)[1]][:-1]]
+                if renamed:
+                    failed.append("%s: %s\n  its last field is %s, the trace's %s\n  a line of the run: %s" %
+                                  (os.path.relpath(where, root), sample, variant(sample)[2],
+                                   variant(renamed[0])[2], renamed[0]))
+                    continue
                 unchecked.append("%s: %s" % (os.path.relpath(where, root), sample))
                 continue
             values = os.path.relpath(path, root) in scenario_readmes
