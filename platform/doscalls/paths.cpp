@@ -38,6 +38,15 @@ const char kHostServer[] = "HOST";
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
+// The platform form of a host name or path: code page 850, "/" as "\". A
+// "\" inside a host name, which the platform would take for a separator,
+// becomes the stand-in for what the platform cannot say.
+std::string PlatformFormOf(const std::string& host) {
+  std::string out = Cp850OfUtf8(host);
+  for (char& c : out) c = c == '\\' ? kNotIn850 : c == '/' ? '\\' : c;
+  return out;
+}
+
 std::string DrivePathOfHost(const std::string& host, bool canonical);
 
 // The process's current drive and current folder of each drive.
@@ -173,7 +182,7 @@ std::string DrivePathOfHost(const std::string& host, bool canonical = false) {
   if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) return "";
   std::string out = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))) + ":\\";
   if (slash != std::string::npos) {
-    for (char c : Cp850OfUtf8(rest.substr(slash + 1))) out += c == '/' ? '\\' : c;
+    out += PlatformFormOf(rest.substr(slash + 1));
     while (out.size() > 3 && out.back() == '\\') out.pop_back();
   }
   return out;
@@ -387,7 +396,7 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
   std::vector<FolderEntry> out;
   for (std::string& host : FolderNames(folder)) {
     if (host == "." || host == "..") continue;
-    std::string name = Cp850OfUtf8(host);
+    std::string name = PlatformFormOf(host);
     out.push_back({std::move(name), std::move(host)});
   }
   return out;
@@ -472,7 +481,7 @@ APIRET Resolve(const PlatformPath& p, Resolved& out) {
     bool last = k + 1 == p.comps.size();
     auto name = FindEntry(host, p.comps[k], &st);
     if (name) {
-      out.actual.comps.push_back(Cp850OfUtf8(*name));
+      out.actual.comps.push_back(PlatformFormOf(*name));
     } else {
       if (!last) return ERROR_PATH_NOT_FOUND;
       out.actual.comps.push_back(p.comps[k]);
@@ -507,7 +516,7 @@ std::string PlatformNameOfHost(const std::string& host, bool canonical) {
   std::string p = DrivePathOfHost(host, canonical);
   if (!p.empty()) return p;
   std::string out = std::string("\\\\") + kHostServer;
-  for (char c : Cp850OfUtf8(canonical ? host : Canonical(host))) out += c == '/' ? '\\' : c;
+  out += PlatformFormOf(canonical ? host : Canonical(host));
   return out;
 }
 

@@ -275,6 +275,7 @@ TEST_F(PathTest, NamesCrossBetweenCodePage850AndTheHostsUtf8) {
       {"Stra\xC3\x9F" "e", "Stra\xE1" "e", true},  // ß
       {"\xE2\x82\xAC" "uro", "?uro", false},      // €: not in code page 850
       {"bad\xFF" "byte", "bad?byte", false},      // a byte that is no UTF-8
+      {"back\\slash", "back?slash", false},      // a separator on the platform
   };
   const std::string names = root.host("C:\\Names"), made = root.host("C:\\Made");
   std::filesystem::create_directories(made);
