@@ -20,12 +20,17 @@ snapshots=$build/demo-snapshots
 # kept out of the summary, shown when the demo fails.
 programs_log=$build/demo-programs.log
 : > "$programs_log"
+# The whole trace of the run (the install, then the help requests), kept for
+# reading afterwards.
+trace_kept=$build/demo-trace.log
+: > "$trace_kept"
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/helproad-XXXXXX")
 first=""
 cleanup() {
   local status=$?
   [ -n "$first" ] && kill "$first" 2>/dev/null || true
+  [ -n "${trace:-}" ] && cat "$trace" >> "$trace_kept" 2>/dev/null || true
   if [ "$status" -ne 0 ] && [ -s "$programs_log" ]; then
     echo "demo: what the programs said ($programs_log):" >&2
     cat "$programs_log" >&2
@@ -139,6 +144,7 @@ echo "  Pellora.exe, pellora.dll and the help, text and language files are in th
 echo "  the desktop: $(grep -c '^object .*class="WPProgram" title="Help Viewer"' "$c/OS2/WPOBJECTS.DAT") program object" \
      "\"Help Viewer\" in <WP_TOOLS>, $(grep -c '^object .*class="WPShadow"' "$c/OS2/WPOBJECTS.DAT") shadow of it on the desktop"
 echo "  snapshots: $(ls "$snapshots" | paste -sd' ') in $snapshots"
+cat "$trace" >> "$trace_kept"
 : > "$trace"
 
 # The application's own help files.

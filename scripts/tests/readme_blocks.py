@@ -107,6 +107,8 @@ def read(path):
 def check_shown(src, home, text, output):
     trace = read(os.path.join(home, ".os2", "trace.log"))
     if "scripts/demo.sh" in text:
+        if "Help request 1:" in output and not os.path.getsize(os.path.join(src, "build", "demo-trace.log")):
+            fail("the demo kept no trace in build/demo-trace.log")
         for part in ("Install: D:\\INSTALL\\Fitter.exe", "Help request 1:", "Help request 2:"):
             if part not in output:
                 fail("the demo no longer prints %r:\n%s" % (part, output))
@@ -136,7 +138,7 @@ def check_shown(src, home, text, output):
 def check_trace_samples(src, home):
     """The trace lines every README quotes, against what these runs wrote:
     the values too for README.md's own, whose scenarios these are."""
-    lines = []
+    lines = read(os.path.join(src, "build", "demo-trace.log")).splitlines()
     for folder, _, files in os.walk(home):
         for name in files:
             if name == "trace.log":
