@@ -57,6 +57,7 @@ SPCC_DEFINE_CLASS(TMainForm) {
   b.Field("WelcomeLabel", &TMainForm::WelcomeLabel);
   b.Field("Label7", &TMainForm::Label7);
   b.Field("Label15", &TMainForm::Label15);
+  b.Field("ReadyFolderLabel", &TMainForm::ReadyFolderLabel);
 
   b.Method("MainFormOnCreate", &TMainForm::MainFormOnCreate);
   b.Method("MainFormOnShow", &TMainForm::MainFormOnShow);
@@ -195,12 +196,21 @@ void TMainForm::BackButtonOnClick(rtl::TObject*) {
 void TMainForm::CancelButtonOnClick(rtl::TObject*) { Close(); }
 
 void TMainForm::NextButtonOnClick(rtl::TObject*) {
-  int target = Notebook->PageIndex() + 1;
+  const int from = Notebook->PageIndex();
+  // The folder page is left only with a folder to install to.
+  rtl::ShortString folder;
+  if (from == kPageFolder && !QueryInstallFolder(folder)) return;
+  int target = from + 1;
   while (IsPageSkipped(target)) ++target;
   // Past the last page the notebook stays where it is.
   if (target < Notebook->PageCount()) Notebook->SetPageIndex(target);
   UpdateButtons();
   switch (Notebook->PageIndex()) {
+    case kPageReady:
+      // The folder the files will go to, as it will be written everywhere.
+      ReadyFolderLabel->SetCaption("Install folder: " + folder);
+      ReadyFolderLabel->SetVisible(from == kPageFolder);
+      break;
     case kPageInstalling:
       RunInstallPage([this] { return DoInstall(); });
       break;

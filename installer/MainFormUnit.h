@@ -49,6 +49,8 @@ class TMainForm : public spcc::TForm {
   spcc::TLabel* WelcomeLabel = nullptr;
   spcc::TLabel* Label7 = nullptr;
   spcc::TLabel* Label15 = nullptr;
+  // The Ready page's line naming the folder of a standalone install.
+  spcc::TLabel* ReadyFolderLabel = nullptr;
 
   // Published handlers (bound by name from the form resource).
   void MainFormOnCreate(rtl::TObject* Sender);
@@ -82,6 +84,13 @@ class TMainForm : public spcc::TForm {
   void PrepareDonePage();
   // Next on the Done page: close, then shut down or start the viewer.
   void Finish();
+
+  // The folder a standalone install goes to, ending in "\": the
+  // installer's own with "as-is" ticked, else the full path of what was
+  // typed (a relative name resolved against the current drive and folder,
+  // as the platform resolves it). False, after a "Folder Error" dialog, when
+  // nothing was typed or the name can be no folder.
+  bool QueryInstallFolder(rtl::ShortString& Folder);
 
   // Install sequences.
   bool InstallToSystem();

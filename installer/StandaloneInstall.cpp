@@ -20,16 +20,41 @@ bool Ticked(const spcc::TCheckBox* Box) { return Box && Box->Checked(); }
 
 }  // namespace
 
+bool TMainForm::QueryInstallFolder(rtl::ShortString& Folder) {
+  if (Ticked(InstallToSourceCheckbox)) {
+    Folder = SourceDir;
+    return true;
+  }
+  const rtl::ShortString typed = InstallFolderEdit ? InstallFolderEdit->Text() : rtl::ShortString();
+  // An empty field would mean the root of the current drive: nobody asks for that.
+  if (typed.empty()) {
+    ShowErrorMessage("Folder Error",
+                     "No installation folder was given.\r\nPlease type or choose the folder where Pellora will be "
+                     "installed.");
+    return false;
+  }
+  // One full path for the copies, the viewer's path and the desktop object:
+  // a relative one would start nothing from the desktop.
+  char full[CCHMAXPATH];
+  const APIRET rc = DosQueryPathInfo(typed.c_str(), FIL_QUERYFULLNAME, full, sizeof full);
+  if (rc != NO_ERROR) {
+    ShowErrorMessage("Folder Error", "Could not create the installation folder " + AddDirectorySeparator(typed) +
+                                         "\r\n" + SysErrorMessage(rc));
+    return false;
+  }
+  Folder = AddDirectorySeparator(rtl::ShortString(full));
+  return true;
+}
+
 bool TMainForm::InstallStandalone() {
   ViewerInUse = false;
   RestartRequired = false;
   SetProgress(InstallProgressBar, 0);
   if (spcc::Application) spcc::Application->ProcessMessages();
 
-  rtl::ShortString folder = AddDirectorySeparator(InstallFolderEdit ? InstallFolderEdit->Text() : rtl::ShortString());
-  if (Ticked(InstallToSourceCheckbox)) {
-    folder = SourceDir;
-  } else if (!FolderExists(folder)) {
+  rtl::ShortString folder;
+  if (!QueryInstallFolder(folder)) return false;
+  if (!Ticked(InstallToSourceCheckbox) && !FolderExists(folder)) {
     try {
       CreateFolderPath(folder);
     } catch (const rtl::EInOutError& e) {

@@ -42,6 +42,36 @@ TEST_F(Standalone, NewFolderIsMadeAndFilled) {
   EXPECT_FALSE(Exists("C:\\OS2\\view.bak"));
 }
 
+// A relative folder is resolved against the current drive and folder, as
+// the platform resolves a name: the copies, the viewer's path and the
+// desktop object all name the one full path.
+TEST_F(Standalone, ARelativeFolderIsMadeWhole) {
+  const struct {
+    const char* typed;
+    std::string folder;
+  } cases[] = {
+      {"MyViewer", "C:\\APPS\\MyViewer\\"},
+      {"..\\Other\\", "C:\\Other\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Reset();
+    Write("C:\\APPS\\keep.txt", "");
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir("\\APPS"), NO_ERROR);
+    form->InstallFolderEdit->SetText(c.typed);
+    form->CreateIconCheckBox->SetChecked(true);
+    ASSERT_TRUE(form->InstallStandalone());
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(form->ViewerPath, c.folder + "Pellora.exe");
+    EXPECT_EQ(form->DllPath, c.folder + "pellora.dll");
+    EXPECT_EQ(Read(c.folder + "Pellora.exe"), "viewer program");
+    std::vector<pmwplayer::DesktopObject> programs = Programs();
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(pmwplayer::SetupValue(programs[0].setup, "EXENAME"), c.folder + "Pellora.exe");
+  }
+}
+
 TEST_F(Standalone, TheInstallersOwnFolderCopiesNothing) {
   struct Case {
     const char* name;
@@ -52,8 +82,9 @@ TEST_F(Standalone, TheInstallersOwnFolderCopiesNothing) {
   std::filesystem::create_directory_symlink(root_->dir() + "/drives/c", root_->dir() + "/drives/d");
   const Case cases[] = {
       {"as is", true, "C:\\ELSEWHERE", "C:\\INST\\Pellora.exe"},
-      {"same folder, other case", false, "c:\\inst", "c:\\inst\\Pellora.exe"},
-      {"same folder, another spelling", false, "C:\\INST\\.\\", "C:\\INST\\.\\Pellora.exe"},
+      // The folder's full name is written as the folder is called.
+      {"same folder, other case", false, "c:\\inst", "C:\\INST\\Pellora.exe"},
+      {"same folder, another spelling", false, "C:\\INST\\.\\", "C:\\INST\\Pellora.exe"},
       {"another drive letter on the same folder", false, "D:\\INST", "D:\\INST\\Pellora.exe"},
       {"a link to it", false, "C:\\INSTLINK", "C:\\INSTLINK\\Pellora.exe"},
   };
@@ -116,6 +147,8 @@ TEST_F(Standalone, FailuresStopWithTheirDialog) {
     std::string title, textStart;
   };
   const Case cases[] = {
+      {"no folder typed", [](InstallerTest&, TMainForm& f) { f.InstallFolderEdit->SetText(""); }, "Folder Error",
+       "No installation folder was given.\r\n"},
       {"folder cannot be made",
        [](InstallerTest&, TMainForm& f) { f.InstallFolderEdit->SetText("C:\\INST\\Pellora.exe\\sub"); },
        "Folder Error", "Could not create the installation folder C:\\INST\\Pellora.exe\\sub\\\r\n"},

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -508,6 +509,32 @@ const std::vector<Row>& Rows() {
        [](Scenario& s) { s.sys.root().copyIn(std::string(OS2_DIST_DIR) + "/Pellora.exe", "C:\\TOOLS\\Pellora.exe"); },
        [](Scenario& s) { ExpectTree(s.before, s.after, {}); },
        {"PATH=C:\\OS2;C:\\TOOLS"}},
+      // A folder typed as a relative name is made whole before anything is
+      // written with it: the copies, the Ready page and the desktop object
+      // all name the full path (the installer runs on drive C's root).
+      {"StandaloneIntoARelativeFolder",
+       kToInstallType + Type(kStandalone) +
+           std::vector<std::string>{"uncheck \"~Associate with *.inf, *.hlp files\"", "click \"~Next >\"",
+                                    "key Alt+F", "key End", "key Shift+Home", "type \"MyViewer\""} +
+           kNextAndInstall + kCloseWithoutRun,
+       kStandalonePages, kStandaloneProgress, {}, nullptr,
+       [](Scenario& s) {
+         ExpectTree(s.before, s.after, StandaloneFiles("C:\\MYVIEWER\\"));
+         ExpectProgramObject("<PELLORA>", "Pellora", "C:\\MyViewer\\Pellora.exe", "");
+         EXPECT_GE(FindLine(ReadSeen(s.sys), {"WinSetWindowText", "text=\"Install folder: C:\\\\MyViewer\\\\\""}), 0)
+             << "the Ready page names the full path";
+       }},
+      // An emptied folder field would install into a drive's root: Next says
+      // that a folder is needed and the person stays on the folder page.
+      {"StandaloneWithoutAFolderStaysOnItsPage",
+       kToInstallType + Type(kStandalone) +
+           std::vector<std::string>{"click \"~Next >\"", "key Alt+F", "key End", "key Shift+Home", "key Delete",
+                                    "click \"~Next >\""} +
+           Answer("Folder Error", "~OK") + std::vector<std::string>{"click \"Cancel\""},
+       {1, 2}, {},
+       {"Folder Error|No installation folder was given." + CRLF +
+        "Please type or choose the folder where Pellora will be installed.|OK"},
+       nullptr, [](Scenario& s) { ExpectTree(s.before, s.after, {}); }},
       // Failures, each answered OK: the wizard then ends without its Done page.
       // Everything that would stop the install and can be seen before its
       // first change stops it there: the system is left as it was.
@@ -657,6 +684,8 @@ TEST_P(Install, Scenario) {
   if (row.setUp) row.setUp(s);
   if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
   s.before = e2e::ReadTree(s.sys.dir());
+  const bool installs = std::find(row.pages.begin(), row.pages.end(), 4) != row.pages.end();
+  const bool done = !row.pages.empty() && row.pages.back() == 5;
   for (int run = 1; run <= row.runs; ++run) {
     if (run > 1) {
       // The trace read afterwards is the last run's.
@@ -665,10 +694,11 @@ TEST_P(Install, Scenario) {
     }
     std::string script = e2e::WriteScript(s.sys, "install" + std::to_string(run), row.script);
     int rc = e2e::RunFitter(s.sys, script, row.env);
-    // Every failure, whichever dialog told it, ends the program with status
-    // 1; an install that reached its Done page with 0.
-    ASSERT_EQ(rc, row.pages.back() == 5 ? 0 : 1) << "run " << run << " in " << s.sys.dir() << "\n"
-                                                 << os2test::readFile(s.sys.dir() + "/fitter.err");
+    // Every failed install, whichever dialog told it, ends the program with
+    // status 1; an install that reached its Done page, and a wizard
+    // cancelled before its install, with 0.
+    ASSERT_EQ(rc, installs && !done ? 1 : 0) << "run " << run << " in " << s.sys.dir() << "\n"
+                                             << os2test::readFile(s.sys.dir() + "/fitter.err");
   }
   s.after = e2e::ReadTree(s.sys.dir());
   s.Release();
@@ -683,7 +713,7 @@ TEST_P(Install, Scenario) {
   if (!row.dialogsChecked) {
     EXPECT_EQ(Join(seen.dialogs), Join(row.dialogs));
   }
-  ExpectInstallButtons(seen, !row.pages.empty() && row.pages.back() == 5);
+  if (installs) ExpectInstallButtons(seen, done);
   row.check(s);
 }
 
