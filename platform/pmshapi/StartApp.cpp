@@ -62,14 +62,21 @@ Kind ProgramKind(const std::string& host) {
 }
 
 // The environment block "NAME=value\0...\0\0", or the process's own. The
-// layer's own variables are kept, so the program joins this running system.
+// layer's own variables are kept, so the program joins this running system;
+// an input script is not: it drives the program it was given to, and a
+// program that one starts (the viewer from the installer's Done page) would
+// otherwise take its steps for its own and end when they do not fit it.
 std::vector<std::string> Environment(PCSZ block) {
   std::vector<std::string> env;
   if (!block) {
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    return env;
+  } else {
+    for (const char* p = block; *p; p += std::strlen(p) + 1) env.emplace_back(p);
   }
-  for (const char* p = block; *p; p += std::strlen(p) + 1) env.emplace_back(p);
+  std::erase_if(env, [](const std::string& e) {
+    return e.starts_with("OS2_INPUT=") || e.starts_with("OS2_INPUT_TIMEOUT=");
+  });
+  if (!block) return env;
   for (const char* name : {"OS2_ROOT", "OS2_TRACE"}) {
     const char* v = std::getenv(name);
     std::string prefix = std::string(name) + "=";

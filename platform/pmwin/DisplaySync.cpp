@@ -77,6 +77,7 @@ struct SyncState {
   bool tried = false;
   std::map<HWND, Told> told;
   HWND active = 0;
+  uint32_t activations = 0;  // the registry's count when `active` was last told
   HPOINTER pointer = 0;
 };
 
@@ -294,14 +295,19 @@ void SyncDisplay(Queue& q) {
       if (!visible && sync.active == w.hwnd) sync.active = 0;
     }
   }
-  // Keyboard focus follows activation.
-  HWND active = reg::Active();
-  if (active != sync.active) {
+  // Keyboard focus follows activation: each activation of one of these
+  // windows brings it to the front, also when this process last saw it
+  // active (others were active in between), or when another process asked
+  // for it again (something else of the server's may have the keyboard).
+  uint32_t activations = 0;
+  HWND active = reg::Active(&activations);
+  if (active != sync.active || activations != sync.activations) {
     auto it = sync.told.find(active);
     if (it != sync.told.end() && it->second.visible) {
       tell()->activate(active);
       sync.active = active;
     }
+    sync.activations = activations;
   }
   HPOINTER pointer = WinQueryPointer(HWND_DESKTOP);
   if (pointer != sync.pointer) {

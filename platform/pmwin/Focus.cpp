@@ -68,6 +68,11 @@ bool ChangeFocus(HWND hwndNewFocus, bool trace) {
     if (now) Activate(now);
     NotifyFocus(old, now, false);
     NotifyFocus(now, old, true);
+  } else if (ok && now && !LocalProc(now)) {
+    // Another process gives a window the focus it has already (a launcher
+    // hands a request to a running viewer): whatever the screen shows in
+    // front of it by now, it comes to the front with the keyboard.
+    Activate(now, true);
   }
   return ok;
 }

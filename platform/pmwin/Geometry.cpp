@@ -96,13 +96,19 @@ bool DesktopOrigin(HWND hwnd, POINTL& out) {
   return true;
 }
 
-bool Activate(HWND hwnd) {
+bool Activate(HWND hwnd, bool again) {
   std::vector<reg::Window> chain;
   if (!reg::Ancestors(hwnd, chain) || chain.empty() || chain.back().parent != reg::Desktop()) return false;
   HWND top = chain.back().hwnd;
   HWND old = 0;
-  if (!reg::SetActive(top, &old)) return false;
-  if (old == top) return true;
+  if (!reg::SetActive(top, &old, again)) return false;
+  if (old == top) {
+    if (again) {
+      reg::Restack(top, HWND_TOP);
+      PostMsg(top, WM_NULL, nullptr, nullptr, false);
+    }
+    return true;
+  }
   reg::Restack(top, HWND_TOP);
   if (old) Notify(old, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(old));
   Notify(top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(top));

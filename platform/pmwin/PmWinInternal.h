@@ -143,8 +143,10 @@ void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // rectangle of a window in its own coordinates (the screen for the desktop).
 bool DesktopOrigin(HWND hwnd, POINTL& out);
 // Makes a top-level window (or the top-level ancestor of a window) the
-// active one, with WM_ACTIVATE to both windows concerned.
-bool Activate(HWND hwnd);
+// active one, with WM_ACTIVATE to both windows concerned. `again`: also
+// when it is active already, it comes to the front once more, and its
+// loop wakes to show that on the screen.
+bool Activate(HWND hwnd, bool again = false);
 
 // Painting (Paint.cpp): what a change of geometry or visibility leaves to
 // be painted. `before` and `after` are the window's records around it.

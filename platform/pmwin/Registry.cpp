@@ -27,7 +27,7 @@ namespace {
 constexpr int kSlots = 4096;  // live windows of the whole running system
 // Raised whenever the layout below changes: a file of another layout is laid
 // out afresh.
-constexpr uint32_t kLayoutVersion = 2;
+constexpr uint32_t kLayoutVersion = 3;
 
 // One window as the file holds it. Handles of the tree are 0 for none.
 struct Record {
@@ -63,6 +63,8 @@ struct File {
   uint32_t active;
   uint32_t desktop;
   uint32_t object;
+  uint32_t activations;  // changes of the active window, and requests to activate it again
+  uint32_t unused;
   Record rec[kSlots];
   char text[kSlots][kTextMax];  // apart from the records, so walks touch only records
 };
@@ -132,6 +134,7 @@ File* MapFile() {
     f->nextQueue = kFirstQueue;
     f->focus = 0;
     f->active = 0;
+    f->activations = 0;
     // The desktop and object windows take the first two handles.
     auto place = [f](const char* cls) {
       uint32_t h = f->nextHandle++;
@@ -598,14 +601,18 @@ namespace {
 
 // The focus and the active window are one window each for the whole
 // running system; a window that has gone holds neither.
-HWND QuerySystemWindow(uint32_t File::*field) {
+// With `count`, the count of activations is read with the window.
+HWND QuerySystemWindow(uint32_t File::*field, uint32_t* count = nullptr) {
   Lock lock;
   HWND w = Reg().*field;
   if (w && !Live(w)) Reg().*field = w = 0;
+  if (count) *count = Reg().activations;
   return w;
 }
 
-bool SetSystemWindow(uint32_t File::*field, HWND hwnd, HWND* old) {
+// `count`: a window that was not set before, or any window with `again`,
+// counts as an activation.
+bool SetSystemWindow(uint32_t File::*field, HWND hwnd, HWND* old, bool count = false, bool again = false) {
   Lock lock;
   HWND was = Reg().*field;
   if (was && !Live(was)) was = 0;
@@ -613,6 +620,7 @@ bool SetSystemWindow(uint32_t File::*field, HWND hwnd, HWND* old) {
   Record* r = nullptr;
   if (hwnd && !(r = Live(hwnd))) return false;
   Reg().*field = r ? r->hwnd : 0;
+  if (count && r && (again || r->hwnd != was)) ++Reg().activations;
   return true;
 }
 
@@ -620,8 +628,8 @@ bool SetSystemWindow(uint32_t File::*field, HWND hwnd, HWND* old) {
 
 HWND Focus() { return QuerySystemWindow(&File::focus); }
 bool SetFocus(HWND hwnd, HWND* old) { return SetSystemWindow(&File::focus, hwnd, old); }
-HWND Active() { return QuerySystemWindow(&File::active); }
-bool SetActive(HWND hwnd, HWND* old) { return SetSystemWindow(&File::active, hwnd, old); }
+HWND Active(uint32_t* activations) { return QuerySystemWindow(&File::active, activations); }
+bool SetActive(HWND hwnd, HWND* old, bool again) { return SetSystemWindow(&File::active, hwnd, old, true, again); }
 
 HMQ NewQueue() {
   Lock lock;

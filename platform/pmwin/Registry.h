@@ -118,8 +118,11 @@ HWND Focus();
 // Sets the focus (0 for none); false when the window is gone. *old gets the
 // window that had it.
 bool SetFocus(HWND hwnd, HWND* old);
-HWND Active();
-bool SetActive(HWND hwnd, HWND* old);
+// With `activations`, also how many times a window became the active one
+// or, with `again`, was asked to be while it was: a screen tells from it
+// that a window must come to the front again.
+HWND Active(uint32_t* activations = nullptr);
+bool SetActive(HWND hwnd, HWND* old, bool again = false);
 
 // A fresh queue number.
 HMQ NewQueue();

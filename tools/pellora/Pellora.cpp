@@ -7,6 +7,9 @@
 // - logs every request it receives and frees the text blocks posted to it;
 // - on WM_CLOSE removes its list entries, tells the help window with
 //   VM_FORGET_VIEWER and ends.
+// Its window is one a person can see, move and close: a title naming its
+// files (unless it was given one), the files' full paths and the last
+// request it received.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,6 +40,11 @@
 namespace {
 
 const char kClientClass[] = "PelloraStandIn";
+
+// What the window shows.
+std::vector<rtl::ShortString> gFiles;
+std::string gLastRequest;  // its trace fields
+bool gTitleGiven = false;  // "/title:" or VM_SET_TITLE: the files no longer name it
 
 HAB gAnchorBlock = 0;
 HWND gFrame = 0;
@@ -83,6 +91,17 @@ std::vector<rtl::ShortString> ResolveFiles(const rtl::ShortString& aFileList) {
   return files;
 }
 
+// "Help Viewer - a.hlp + b.inf": the names of the files shown, without their folders.
+std::string TitleOfFiles() {
+  std::string title = "Help Viewer";
+  for (size_t i = 0; i < gFiles.size(); ++i) {
+    const std::string& full = gFiles[i].str();
+    size_t slash = full.find_last_of("\\/:");
+    title += (i == 0 ? " - " : " + ") + (slash == std::string::npos ? full : full.substr(slash + 1));
+  }
+  return title;
+}
+
 // Shows these files from now on: the list says so to every launcher. The
 // trace line is "ready" for the first files, "files" for a change.
 void ShowFiles(const char* event, const std::vector<rtl::ShortString>& files) {
@@ -91,12 +110,57 @@ void ShowFiles(const char* event, const std::vector<rtl::ShortString>& files) {
   std::string shown;
   for (const auto& f : files) shown += (shown.empty() ? "" : "+") + f.str();
   Trace(std::string(event) + " window=" + Hex(gClient) + " files=" + Quoted(shown));
+  gFiles = files;
+  if (!gTitleGiven) WinSetWindowText(gFrame, TitleOfFiles().c_str());
+  WinInvalidateRect(gClient, nullptr, FALSE);
+}
+
+// The client: its files, one to a line, and the last request, wrapped at
+// spaces to the window's width.
+void PaintClient(HWND hwnd) {
+  RECTL all{};
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+  WinQueryWindowRect(hwnd, &all);
+  WinFillRect(hps, &all, SYSCLR_WINDOW);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
+  const LONG lineHeight = fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 16;
+  const LONG margin = 8;
+  LONG top = all.yTop - margin;
+  auto say = [&](const std::string& text, LONG indent) {
+    size_t at = 0;
+    do {
+      RECTL line{all.xLeft + margin + indent, top - lineHeight, all.xRight - margin, top};
+      const std::string rest = text.substr(at);
+      LONG took = WinDrawText(hps, static_cast<LONG>(rest.size()), rest.c_str(), &line, SYSCLR_WINDOWTEXT,
+                              SYSCLR_WINDOW, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      // A word wider than the window is cut at its edge.
+      if (took <= 0) {
+        WinDrawText(hps, static_cast<LONG>(rest.size()), rest.c_str(), &line, SYSCLR_WINDOWTEXT, SYSCLR_WINDOW,
+                    DT_LEFT | DT_TOP);
+        took = static_cast<LONG>(rest.size());
+      }
+      at += static_cast<size_t>(took);
+      while (at < text.size() && text[at] == ' ') ++at;
+      top -= lineHeight;
+    } while (at < text.size() && top > all.yBottom);
+  };
+  say("Help files:", 0);
+  if (gFiles.empty()) say("none", margin * 2);
+  for (const auto& f : gFiles) say(f.str(), margin * 2);
+  top -= lineHeight / 2;
+  say("Last request:", 0);
+  say(gLastRequest.empty() ? "none yet" : gLastRequest, margin * 2);
+  WinEndPaint(hps);
 }
 
 // Acts on the requests that change what the viewer shows.
 void ActOnText(ULONG msg, const std::string& text) {
   if (msg == VM_SET_HELP_FILES) ShowFiles("files", ResolveFiles(text));
-  if (msg == VM_SET_TITLE) WinSetWindowText(gFrame, text.c_str());
+  if (msg == VM_SET_TITLE) {
+    gTitleGiven = true;
+    WinSetWindowText(gFrame, text.c_str());
+  }
 }
 
 // Logs one request; a text block is read within the shared text heap only,
@@ -105,22 +169,26 @@ void LogAndTakeRequest(ULONG msg, MPARAM mp1, MPARAM mp2, bool sent) {
   std::string fields = "msg=" + Hex(msg) + " mp1=" + Hex(reinterpret_cast<uintptr_t>(mp1)) +
                        " mp2=" + Hex(reinterpret_cast<uintptr_t>(mp2)) +
                        " sent=" + (sent ? "1" : "0");
+  std::string text;
+  bool valid = false;
   if (CarriesTextBlock(msg)) {
     const TextBlock block =
         TextBlock::Find(gTextHeap.Heap, static_cast<char*>(gTextHeap.Base) + gTextHeap.Size, mp1);
     // Copied before the block goes back to the heap.
-    const std::string text(block.text);
-    if (block.Valid()) {
+    text = block.text;
+    valid = block.Valid();
+    if (valid) {
       fields += " len=" + std::to_string(block.lengthWord) + " text=" + Quoted(text);
       FreeSharedTextBlock(gTextHeap, mp1);
     } else {
       fields += " len=invalid";
     }
-    Trace(fields);
-    if (block.Valid()) ActOnText(msg, text);
-    return;
   }
   Trace(fields);
+  // The window shows what the trace line says.
+  gLastRequest = fields;
+  WinInvalidateRect(gClient, nullptr, FALSE);
+  if (valid) ActOnText(msg, text);
 }
 
 // Arrival stamps for benchmarks: with PELLORA_STANDIN_STAMPS naming a host
@@ -186,6 +254,10 @@ MRESULT EXPENTRY ViewerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(0);
   }
   if (msg >= WM_USER) return MRFROMLONG(0);
+  if (msg == WM_PAINT) {
+    PaintClient(hwnd);
+    return MRFROMLONG(0);
+  }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -247,8 +319,13 @@ int RunViewer() {
   const char* queueSize = std::getenv("PELLORA_STANDIN_QUEUE");
   HMQ queue = WinCreateMsgQueue(gAnchorBlock, queueSize ? std::atoi(queueSize) : 0);
   WinRegisterClass(gAnchorBlock, kClientClass, ViewerWndProc, 0, 0);
-  ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
-  const char* title = params.windowTitle.empty() ? "Help Viewer" : params.windowTitle.c_str();
+  // On a display, a window of the shell's size, centred, that a person can
+  // read and close by its buttons; without one nobody sees it, and it stays
+  // without a size (nothing to draw on the way to the announcement).
+  ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_CLOSEBUTTON;
+  if (pmwinlayer::OnDisplay()) frameFlags |= FCF_SHELLPOSITION;
+  gTitleGiven = !params.windowTitle.empty();
+  const char* title = gTitleGiven ? params.windowTitle.c_str() : "Help Viewer";
   gFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, kClientClass, title, 0, 0, 0,
                               &gClient);
 

@@ -6,10 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -284,6 +286,153 @@ TEST_F(ProgramOnDisplay, InstallerCompletesFromTheKeyboardAlone) {
   EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
   EXPECT_TRUE(os2test::fileExists(root.host("C:\\OS2\\DLL\\ibmhmgr.dll")));
   EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+// Whether the server stacks window a above window b (both children of the root).
+bool StackedAbove(const xtest::XServer& server, Window a, Window b) {
+  Window r = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  int ia = -1, ib = -1;
+  if (XQueryTree(server.dpy(), server.root(), &r, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; ++i) {  // bottom first
+      if (kids[i] == a) ia = static_cast<int>(i);
+      if (kids[i] == b) ib = static_cast<int>(i);
+    }
+  }
+  if (kids) XFree(kids);
+  return ia >= 0 && ib >= 0 && ia > ib;
+}
+
+// The window that has the server's keyboard.
+Window KeyboardFocus(const xtest::XServer& server) {
+  Window f = 0;
+  int revert = 0;
+  XGetInputFocus(server.dpy(), &f, &revert);
+  return f;
+}
+
+// The viewer a default install starts from its Done page is a window a
+// person sees, of a readable size, and closes with the mouse; a request the
+// launcher hands to a running viewer brings that viewer to the front with
+// the keyboard: after a person clicked another window of the system, and
+// after a window of another program took the keyboard.
+TEST_F(ProgramOnDisplay, ViewerFromTheDonePageIsSeenBroughtForwardAndClosed) {
+  // The viewers outlive the programs that start them: the test takes them
+  // on as its children, for their exit status.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::string exe = CopyInstaller();
+  // Driven by the server's keys alone: an input script would be inherited by
+  // the viewer it starts.
+  const std::vector<std::string> env = {"DISPLAY=" + server.name(), "OS2_INPUT", "PATH=C:\\Pellora",
+                                        "HELP=C:\\Pellora"};
+  pid_t fitter = os2test::spawn({exe}, env, errFile);
+  ASSERT_NE(server.Await("Pellora Installation"), 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == server.Find("Pellora Installation"); }));
+  auto page = [&](const std::string& n) { return Traced("Notebook", "page=" + n + " "); };
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("1")) << os2test::readFile(errFile);
+  server.Key(XK_s, XK_Alt_L);
+  server.Key(XK_e, XK_Alt_L);  // not "As Default": the profile has no association lists
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("2")) << os2test::readFile(errFile);
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("3")) << os2test::readFile(errFile);
+  server.Key(XK_Return);
+  ASSERT_TRUE(page("5")) << os2test::readFile(errFile);
+  server.Key(XK_Return);  // Close, "Run Pellora now" ticked
+  ASSERT_EQ(os2test::waitExit(fitter, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
+  std::vector<os2test::TraceLine> started = Lines("DosStartSession");
+  ASSERT_EQ(started.size(), 1u);
+  const pid_t first = static_cast<pid_t>(std::stol(started[0]["happ"]));
+
+  // Seen: mapped, of a readable size, as the server has it.
+  Window w1 = server.Await("Help Viewer");
+  ASSERT_NE(w1, 0u) << os2test::readFile(root.tracePath());
+  xtest::XServer::Geometry g = server.Where(w1);
+  EXPECT_GE(g.cx, 300u);
+  EXPECT_GE(g.cy, 150u);
+  std::printf("the viewer's window on the server: %u x %u at %d,%d\n", g.cx, g.cy, g.x, g.y);
+  ASSERT_TRUE(Traced("Viewer", " ready "));
+  HWND client1 = 0;
+  for (auto& l : Lines("Viewer"))
+    if (l.has("ready") && !client1) client1 = static_cast<HWND>(std::stoul(l["window"], nullptr, 16));
+
+  auto launch = [&](const std::string& args) {
+    pid_t pid = os2test::spawn({root.host("C:\\Pellora\\Trampo.exe"), args}, env, errFile);
+    ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
+  };
+  // A help file nobody shows: the launcher starts a second viewer for it.
+  launch("pellora.hlp");
+  Window w2 = server.Await("Help Viewer - pellora.hlp");
+  ASSERT_NE(w2, 0u) << os2test::readFile(root.tracePath());
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == w2 && StackedAbove(server, w2, w1); }));
+  pid_t second = 0;
+  HWND client2 = 0;
+  for (auto& l : Lines("Viewer"))
+    if (l.has("ready") && l["files"].find("pellora.hlp") != std::string::npos) {
+      second = std::stoi(l["pid"]);
+      client2 = static_cast<HWND>(std::stoul(l["window"], nullptr, 16));
+    }
+  ASSERT_GT(second, 0);
+
+  // Moved aside (as a window manager would), it leaves the first viewer's
+  // top left corner in sight; a person clicks there, and the first viewer
+  // comes to the front with the keyboard.
+  SWP before{};
+  WinQueryWindowPos(WinQueryWindow(client2, QW_PARENT), &before);
+  XMoveWindow(server.dpy(), w2, g.x + 150, g.y + 100);
+  XSync(server.dpy(), False);
+  ASSERT_TRUE(xtest::XServer::Wait([&] {
+    SWP now{};
+    WinQueryWindowPos(WinQueryWindow(client2, QW_PARENT), &now);
+    return now.x == before.x + 150;
+  }));
+  RECTL c1{};
+  WinQueryWindowRect(client1, &c1);
+  POINTL corner{c1.xLeft + 20, c1.yTop - 20};
+  WinMapWindowPoints(client1, HWND_DESKTOP, &corner, 1);
+  server.Click(static_cast<int>(corner.x), static_cast<int>(kScreenCy - 1 - corner.y));
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == w1 && StackedAbove(server, w1, w2); }))
+      << "the clicked viewer";
+  // The launcher hands a request to the second viewer, which comes forward.
+  launch("pellora.hlp Topic");
+  ASSERT_TRUE(Traced("Viewer", "text=\"Topic\""));
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == w2 && StackedAbove(server, w2, w1); }))
+      << "the viewer a request was handed to, after a click on another";
+
+  // Another program's window in front, with the keyboard: the layer still
+  // counts the viewer active, and a hand-off brings it forward all the same.
+  Window other = XCreateSimpleWindow(server.dpy(), server.root(), g.x, g.y, g.cx, g.cy, 0, 0, 0);
+  XMapRaised(server.dpy(), other);
+  XSync(server.dpy(), False);
+  ASSERT_TRUE(xtest::XServer::Wait([&] {
+    XSetInputFocus(server.dpy(), other, RevertToParent, CurrentTime);
+    XSync(server.dpy(), False);
+    return KeyboardFocus(server) == other && StackedAbove(server, other, w2);
+  }));
+  launch("pellora.hlp Again");
+  ASSERT_TRUE(Traced("Viewer", "text=\"Again\""));
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == w2 && StackedAbove(server, w2, other); }))
+      << "the viewer a request was handed to, after another program took the keyboard";
+  XDestroyWindow(server.dpy(), other);
+  XSync(server.dpy(), False);
+
+  // The close button (the last of the frame's buttons) ends the second
+  // viewer with 0; the first, clicked to the front again, ends with 0 as
+  // well when the window manager closes it.
+  HWND buttons = WinWindowFromID(WinQueryWindow(client2, QW_PARENT), FID_MINMAX);
+  ASSERT_NE(buttons, 0u);
+  RECTL r{};
+  WinQueryWindowRect(buttons, &r);
+  POINTL p{r.xRight - (r.xRight - r.xLeft) / 6, (r.yBottom + r.yTop) / 2};
+  WinMapWindowPoints(buttons, HWND_DESKTOP, &p, 1);
+  server.Click(static_cast<int>(p.x), static_cast<int>(kScreenCy - 1 - p.y));
+  EXPECT_EQ(os2test::waitExit(second, std::chrono::seconds(60)), 0) << os2test::readFile(root.tracePath());
+  server.Click(static_cast<int>(corner.x), static_cast<int>(kScreenCy - 1 - corner.y));
+  ASSERT_TRUE(xtest::XServer::Wait([&] { return KeyboardFocus(server) == w1; }));
+  server.RequestClose(w1);
+  EXPECT_EQ(os2test::waitExit(first, std::chrono::seconds(60)), 0) << os2test::readFile(root.tracePath());
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Help Viewer") == 0; }));
 }
 
 // The server goes away while the wizard waits for a person.

@@ -29,7 +29,7 @@ const bool argDump = [] {
   f << "argc=" << argv.size() - 1 << "\n";
   for (size_t i = 1; i < argv.size(); ++i) f << "arg=" << argv[i] << "\n";
   f << "cwd=" << std::filesystem::current_path().string() << "\n";
-  for (const char* name : {"FOO", "OS2_ROOT", "ONLY_PARENT", "OS2_START_GATE"})
+  for (const char* name : {"FOO", "OS2_ROOT", "ONLY_PARENT", "OS2_START_GATE", "OS2_INPUT"})
     f << name << "=" << (std::getenv(name) ? std::getenv(name) : "(none)") << "\n";
   f.close();
   std::rename((std::string(out) + ".tmp").c_str(), out);
@@ -150,16 +150,25 @@ TEST_F(StartApp, EnvironmentAndStartFolderAreTheDetailsOnes) {
   setenv("ONLY_PARENT", "1", 1);
   PROGDETAILS d = details("ArgDump.exe");
   d.pszStartupDir = const_cast<PSZ>("c:\\work");
-  std::string block = "FOO=bar" + std::string(1, '\0') + "PMSHAPI_DUMP=" + file("env") + std::string(2, '\0');
+  std::string block = "FOO=bar" + std::string(1, '\0') + "OS2_INPUT=/steps.txt" + std::string(1, '\0') +
+                      "PMSHAPI_DUMP=" + file("env") + std::string(2, '\0');
   d.pszEnvironment = block.data();
   WinStartApp(0, &d, "", nullptr, 0);
   auto lines = AwaitLines(file("env"));
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], "cwd=" + root->host("C:\\Work"));
   EXPECT_EQ(lines[2], "FOO=bar");
   EXPECT_EQ(lines[3], "OS2_ROOT=" + root->dir()) << "the program stays in this running system";
   EXPECT_EQ(lines[4], "ONLY_PARENT=(none)");
   EXPECT_EQ(lines[5], "OS2_START_GATE=(none)") << "the start gate is the layer's, gone before main";
+  EXPECT_EQ(lines[6], "OS2_INPUT=(none)") << "an input script drives the program it was given to only";
+
+  // Nor is it inherited with the caller's environment.
+  setenv("OS2_INPUT", "/steps.txt", 1);
+  lines = run(details("ArgDump.exe"), "", 0, "inherited");
+  unsetenv("OS2_INPUT");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[6], "OS2_INPUT=(none)");
 
   d.pszStartupDir = const_cast<PSZ>("C:\\Missing");
   EXPECT_EQ(WinStartApp(0, &d, "", nullptr, 0), 0u);
