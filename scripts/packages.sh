@@ -3,14 +3,16 @@
 #
 # build_packages: what the default preset's tree (build/) configures and
 # builds with, its tests and benchmarks included, and what its programs
-# draw text with. The demo and install-gui.sh build in that same tree as the
-# tests do, so they install the same list: configured without the tests'
-# libraries it would be another tree, built a second time for the tests.
+# draw text with (every face of the layer's table in each style:
+# scripts/tests/fonts.py). The demo and install-gui.sh build in that same
+# tree as the tests do, so they install the same list: configured without
+# the tests' libraries it would be another tree, built a second time for
+# the tests.
 # scripts/tests/packages.py checks that every package the configure asks
 # for is in it.
 build_packages=(cmake ninja-build g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
                 libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev
-                fonts-dejavu-core fonts-liberation2)
+                fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
 # test_packages: the above, and what only the test run needs: a virtual X
 # server for the display tests, clang and its fuzzer library for the fuzz
 # preset.

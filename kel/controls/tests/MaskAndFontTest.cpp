@@ -156,7 +156,9 @@ TEST_F(DefaultFont, OverrideWinsOnlyWithAFaceThatExistsAndAWholeSize) {
   ASSERT_NE(usual, nullptr);
   // A single-byte system has no WarpSans Combined; WarpSans exists here.
   EXPECT_FALSE(Application->DBCSSystem());
-  EXPECT_EQ(usual->FaceName(), Screen->GetFontFromPointSize("WarpSans", 9)->FaceName());
+  TFont* warpSans = Screen->GetFontFromPointSize("WarpSans", 9);
+  ASSERT_NE(warpSans, nullptr) << "WarpSans has no font here";
+  EXPECT_EQ(usual->FaceName(), warpSans->FaceName());
   EXPECT_EQ(usual->PointSize(), 9);
 
   struct {
