@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -470,9 +471,8 @@ TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
 
 namespace {
 
-// A display number that no server uses: its socket is missing, so a
-// connection to it is refused (the servers of the tests take the lowest
-// free numbers).
+// A display number that no server uses: its socket is missing (the servers
+// of the tests take the lowest free numbers).
 std::string UnusedDisplay() {
   for (int n = 7000 + ::getpid() % 1000;; ++n) {
     struct stat st {};
@@ -493,7 +493,10 @@ class ProgramWithoutReachableDisplay : public ::testing::TestWithParam<Unreachab
 // Every program that shows a window ends at once when the display cannot
 // be reached: one line naming the display and the reason (no path of the
 // build), status 1, and one trace line; it never goes on headless, where
-// nobody could see it.
+// nobody could see it. The reason is the machine's own (a refused connect,
+// a missing socket, a name it cannot resolve: a machine without a
+// "localhost" gives another), so only its form is checked, and that the
+// trace gives the same.
 TEST_P(ProgramWithoutReachableDisplay, EndsWithOneLineNamingTheDisplay) {
   const Unreachable& c = GetParam();
   os2test::TempRoot root;
@@ -502,11 +505,16 @@ TEST_P(ProgramWithoutReachableDisplay, EndsWithOneLineNamingTheDisplay) {
   std::string display = c.socketPath ? root.dir() + "/nowhere:0" : UnusedDisplay();
   std::string program = c.argv[0].substr(c.argv[0].rfind('/') + 1);
   pid_t pid = os2test::spawn(c.argv, {"DISPLAY=" + display, "OS2_INPUT", "PATH=C:\\OS2"}, err);
+  // At once: a program that waited for its window to be seen would be
+  // killed at the deadline (-1).
   ASSERT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 1) << os2test::readFile(err);
 
   std::string said = os2test::readFile(err);
-  std::string reason = c.socketPath ? "no X server answers to that name" : "connection refused";
-  EXPECT_EQ(said, program + ": cannot open display \"" + display + "\" (" + reason + ")\n");
+  const std::string head = program + ": cannot open display \"" + display + "\" (", tail = ")\n";
+  ASSERT_TRUE(said.starts_with(head) && said.ends_with(tail) && said.size() > head.size() + tail.size()) << said;
+  std::string reason = said.substr(head.size(), said.size() - head.size() - tail.size());
+  EXPECT_EQ(reason.find_first_of("\n()"), std::string::npos) << said;
+  EXPECT_FALSE(std::isupper(static_cast<unsigned char>(reason[0]))) << "in the line's words: " << said;
   std::vector<os2test::TraceLine> lines;
   for (auto& l : os2test::readTrace(root.tracePath()))
     if (l.call == "DisplayBackend") lines.push_back(l);
