@@ -47,7 +47,9 @@ namespace {
 }
 
 // A root given by the user, or the default one once it exists: a folder
-// this process can read, write and enter.
+// where this process can make run/ and a file in it. Found by doing it,
+// not by asking access(), which says yes to root on any folder, one on a
+// read-only file system (/sys, a read-only mount) included.
 void CheckUsable(const std::string& root, const char* namedBy) {
   struct stat st {};
   std::string named = std::string(namedBy) + " \"" + root + "\"";
@@ -55,8 +57,16 @@ void CheckUsable(const std::string& root, const char* namedBy) {
     NoRunningSystem(named + (errno == ENOENT ? std::string(" does not exist")
                                              : " cannot be used (" + std::string(std::strerror(errno)) + ")"));
   if (!S_ISDIR(st.st_mode)) NoRunningSystem(named + " is not a folder");
-  if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0)
-    NoRunningSystem(named + " cannot be used (" + std::strerror(errno) + ")");
+  auto unusable = [&](const std::string& why) { NoRunningSystem(named + " cannot be used (" + why + ")"); };
+  std::string run = root + "/run";
+  if (::mkdir(run.c_str(), 0777) != 0 && errno != EEXIST) unusable(std::strerror(errno));
+  if (::stat(run.c_str(), &st) != 0) unusable(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) unusable("its run is not a folder");
+  std::string probe = run + "/usable-XXXXXX";
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) unusable(std::strerror(errno));
+  int closed = ::close(fd);
+  if (::unlink(probe.c_str()) != 0 || closed != 0) unusable(std::strerror(errno));
 }
 
 void Say(const std::string& what) {
@@ -185,12 +195,9 @@ const std::string& RootDir() {
   return root;
 }
 
+// Made when the root was found usable.
 const std::string& RunDir() {
-  static const std::string run = [] {
-    std::string r = RootDir() + "/run";
-    ::mkdir(r.c_str(), 0777);
-    return r;
-  }();
+  static const std::string run = RootDir() + "/run";
   return run;
 }
 

@@ -152,6 +152,9 @@ TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
   std::string locked = home_ + "/locked";
   fs::create_directories(locked);
   ::chmod(locked.c_str(), 0500);
+  std::string runIsAFile = home_ + "/run-is-a-file";
+  fs::create_directories(runIsAFile);
+  os2test::writeFile(runIsAFile + "/run", "not a folder");
   struct Case {
     std::vector<std::string> env;
     std::string message;
@@ -162,6 +165,7 @@ TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
       {{"OS2_ROOT=" + file}, "OS2_ROOT \"" + file + "\" is not a folder"},
       {{"OS2_ROOT=" + locked}, "OS2_ROOT \"" + locked + "\" cannot be used (Permission denied)", true},
       {{"HOME=" + file}, "the default root \"" + file + "/.os2\" cannot be used (Not a directory)"},
+      {{"OS2_ROOT=" + runIsAFile}, "OS2_ROOT \"" + runIsAFile + "\" cannot be used (its run is not a folder)"},
   };
   for (auto& c : cases) {
     if (c.needsUnprivileged && ::geteuid() == 0) continue;  // root may write anywhere
@@ -169,7 +173,15 @@ TEST_F(TerminalTest, ARootThatCannotBeUsedEndsTheProgramNamingIt) {
     EXPECT_EQ(RunLauncher(c.env, errors), EX_CONFIG) << c.message;
     EXPECT_EQ(errors, "Trampo.exe: " + c.message + ": no running system to join\n");
   }
+  // A folder nobody may write in, root included (a read-only file system):
+  // its reason is the host's, root's and another user's differ.
+  std::string errors;
+  EXPECT_EQ(RunLauncher({"OS2_ROOT=/sys"}, errors), EX_CONFIG) << errors;
+  const std::string head = "Trampo.exe: OS2_ROOT \"/sys\" cannot be used (", tail = "): no running system to join\n";
+  EXPECT_TRUE(errors.starts_with(head) && errors.ends_with(tail) && errors.size() > head.size() + tail.size())
+      << errors;
   EXPECT_FALSE(fs::exists(home_ + "/missing")) << "a missing root is not made";
+  EXPECT_EQ(os2test::readFile(runIsAFile + "/run"), "not a folder");
   EXPECT_FALSE(fs::exists(trace())) << "nothing ran";
   ::chmod(locked.c_str(), 0700);
 }
