@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,8 +49,12 @@ void RemoveLeftFolders(const fs::path& base) {
     size_t first = mid == std::string::npos || mid == 0 ? std::string::npos : name.rfind('-', mid - 1);
     if (first == std::string::npos) continue;
     std::string pid = name.substr(first + 1, mid - first - 1), start = name.substr(mid + 1, last - mid - 1);
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (StartTime(static_cast<pid_t>(std::stol(pid))) == start) continue;
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(pid));
+    const std::string now = StartTime(owner);
+    if (!start.empty() && now == start) continue;
+    // A process whose start cannot be read is left its folder while it lives.
+    if (now.empty() && (::kill(owner, 0) == 0 || errno == EPERM)) continue;
     std::error_code gone;
     fs::remove_all(it->path(), gone);
   }
@@ -170,19 +175,21 @@ std::vector<TraceLine> readTrace(const std::string& path) {
 // read trees of programs tens of megabytes each (in the sanitizer build), where
 // a growing string stream copied and touched each several times over.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  // Not opened at its end (std::ios::ate): a file of /proc cannot seek there
+  // and would not be opened at all.
+  std::ifstream in(path, std::ios::binary);
   if (!in) return "";
-  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  in.clear();
+  in.seekg(0);
   if (size <= 0) {
     // A file whose size says nothing (a pipe, /proc): read to its end.
-    in.clear();
-    in.seekg(0);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
   std::string bytes(static_cast<size_t>(size), '\0');
-  in.seekg(0);
   in.read(bytes.data(), size);
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
