@@ -238,6 +238,11 @@ function(os2_test target)
     list(APPEND properties ENVIRONMENT OS2_TEST_CHILD_ASAN_OPTIONS=detect_leaks=0)
   endif()
   add_executable(${target} ${T_UNPARSED_ARGUMENTS})
+  # The test program's own code at -O1 in an optimised build: its time goes
+  # to the layer and the programs it starts, which keep the build's level,
+  # and its sources (GoogleTest's macros by the hundred) compile a quarter
+  # faster than at -O2.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_link_libraries(${target} PRIVATE os2testing os2testmain GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     OS2_DIST_DIR="${OS2_DIST_DIR}" OS2_TOOLS_DIR="${OS2_TOOLS_DIR}"
