@@ -6,6 +6,7 @@
 
 #include "ChooseFolderFormUnit.h"
 #include "FitterUnits.h"
+#include "LabelFixImport.h"
 #include "MainFormUnit.h"
 #include "os2module.h"
 #include "os2trace.h"
@@ -139,6 +140,8 @@ OS2_MODULE_RESOURCES = {
 OS2_END_DECLS
 
 int main() {
+  // The module it imports, bound before anything else runs.
+  BindLabelFix();
   // A person is the wizard's only input: with nobody to answer it, it ends
   // at once rather than wait.
   if (!pmwinlayer::SomebodyToAnswer()) return 1;

@@ -335,3 +335,26 @@ TEST_F(FitterProgram, WithoutADisplayOrAScriptItSaysHowToSeeItsWindowsAndEnds) {
 }
 
 }  // namespace
+
+// The module it imports, missing or damaged beside it (a DT_NEEDED offset
+// far outside the string table, on which the host's loader would die), keeps
+// the installer from starting with one line naming the file and status 127:
+// no signal, no window.
+TEST_F(FitterProgram, ADamagedOrMissingLabelFixEndsItWithALineNamingTheFile) {
+  std::string module = root.host("C:\\INSTALL\\LABELFIX.DLL");
+  std::string bytes = os2test::elfWithNeededOutsideStrings(os2test::readFile(module));
+  ASSERT_FALSE(bytes.empty());
+  for (const auto& [content, why] : {std::pair{bytes, "not a valid module (error 193)"},
+                                     std::pair{std::string(), "not found (error 126)"}}) {
+    if (content.empty()) {
+      ASSERT_EQ(::unlink(module.c_str()), 0);
+    } else {
+      os2test::writeFile(module, content);
+    }
+    ASSERT_EQ(Run("wait \"Pellora Installation\"\nclick \"Cancel\"\n", {}, std::chrono::seconds(30)), 127)
+        << os2test::readFile(errFile);
+    EXPECT_EQ(os2test::readFile(errFile),
+              std::string("Fitter.exe: C:\\INSTALL\\LABELFIX.DLL: ") + why + ": the installer cannot start\n");
+    EXPECT_TRUE(Lines("WinShowWindow").empty());
+  }
+}

@@ -474,6 +474,29 @@ TEST_F(LaunchRoadTest, TheStandInViewerFreesTextBlocksAndSaysGoodbye) {
   (void)keep;
 }
 
+// The stand-in viewer, with the layer inside, logging through a PMPRINTF
+// that brings the layer's shared library only through a library whose
+// string table is over 2 MiB: the module is refused (one trace line), and
+// the viewer runs on and ends with status 0 when closed.
+TEST_F(LaunchRoadTest, ViewerRefusesAPmprintfThatBringsTheLayerThroughALargeLibrary) {
+  root_->copyIn(std::string(SHAPES_DIR) + "/BIGWAY.DLL", "C:\\OS2\\DLL\\PMPRINTF.DLL");
+  root_->copyIn(std::string(SHAPES_DIR) + "/libshapebig.so", "C:\\OS2\\DLL\\libshapebig.so");
+  size_t from = mark();
+  std::vector<std::string> env = env_;
+  env.push_back("PELLORA_DEBUG=LogStartup");
+  pid_t pid = os2test::spawn({root_->host("C:\\OS2\\PELLORA.EXE"), "a.inf"}, env);
+  Viewer v = awaitNewViewer(from);
+  std::vector<TraceLine> refused;
+  for (const auto& l : select(since(from), "DosLoadModule"))
+    if (l["pid"] == v.pid) refused.push_back(l);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["module"], "PMPRINTF");
+  EXPECT_NE(refused[0]["error"].find("layer inside: the module links the layer's shared library"), std::string::npos)
+      << refused[0]["error"];
+  close(v);
+  EXPECT_EQ(os2test::waitExit(pid), 0);
+}
+
 TEST_F(LaunchRoadTest, DebugLogThroughPmprintf) {
   root_->copyIn(std::string(OS2_TOOLS_DIR) + "/PMPRINTF.DLL", "C:\\OS2\\DLL\\PMPRINTF.DLL");
   const std::string log = root_->dir() + "/pmprintf.log";

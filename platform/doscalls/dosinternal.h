@@ -4,6 +4,7 @@
 #ifndef DOSCALLS_DOSINTERNAL_H
 #define DOSCALLS_DOSINTERNAL_H
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -186,6 +187,18 @@ bool SharedCLibrary();
 // layer lives (program/): the shared library asks the dynamic loader, a
 // program with the layer inside has them resolved by its link.
 ModuleTables ProgramTables();
+// The host's dynamic loader, which loads modules and back ends; nullptr in
+// a program with the C library inside, whose link takes none of it (each
+// of them would bring a second C library). Which of the two a program gets
+// is chosen by its link (program/HostLoader.cpp, program/NoHostLoader.cpp).
+struct HostLoaderCalls {
+  void* (*open)(const char* file, int mode);
+  void* (*symbol)(void* handle, const char* name);
+  char* (*error)();
+  int (*info)(void* handle, int request, void* arg);
+  int (*address)(const void* address, Dl_info* info, void** extra, int flags);
+};
+const HostLoaderCalls* HostLoader();
 
 }  // namespace os2layer::dos
 

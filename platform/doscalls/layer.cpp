@@ -113,52 +113,71 @@ namespace {
 
 // The user's home folder as the host's user data base gives it, which may
 // be more than the password file (a directory service, a user data base
-// daemon). Its modules are loaded into the process by getpwuid; a program
-// with the C library inside cannot take them and asks the host's getent,
-// which looks the user up the same way.
-std::string HomeOfUser(uid_t uid) {
+// daemon), or why it could not be asked. Its modules are loaded into the process by
+// getpwuid; a program with the C library inside cannot take them and asks
+// the host's getent, which looks the user up the same way.
+struct HomeFolder {
+  std::string dir, why;
+};
+
+HomeFolder HomeOfUser(uid_t uid) {
+  const std::string id = std::to_string(uid);
   if (&getpwuid && dos::SharedCLibrary()) {
     const passwd* pw = ::getpwuid(uid);
-    return pw && pw->pw_dir ? pw->pw_dir : "";
+    return {pw && pw->pw_dir ? pw->pw_dir : "", ""};
   }
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return "";
+  if (::pipe2(out, O_CLOEXEC) != 0) return {"", std::string("getent cannot be run (") + std::strerror(errno) + ")"};
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string id = std::to_string(uid);
-  char* argv[] = {const_cast<char*>("getent"), const_cast<char*>("passwd"), id.data(), nullptr};
+  std::string idArg = id;
+  char* argv[] = {const_cast<char*>("getent"), const_cast<char*>("passwd"), idArg.data(), nullptr};
   pid_t pid = -1;
+  int spawned = ENOENT;
   for (const char* getent : {"/usr/bin/getent", "/bin/getent"})
-    if (::posix_spawn(&pid, getent, &actions, nullptr, argv, environ) == 0) break;
+    if ((spawned = ::posix_spawn(&pid, getent, &actions, nullptr, argv, environ)) == 0) break;
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::string text;
   char buf[1024];
-  for (ssize_t n; pid > 0 && ((n = ::read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR));)
+  for (ssize_t n; spawned == 0 && ((n = ::read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR));)
     if (n > 0) text.append(buf, static_cast<size_t>(n));
   ::close(out[0]);
+  if (spawned != 0) return {"", std::string("getent cannot be run (") + std::strerror(spawned) + ")"};
   int status = 0;
-  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  const std::string asked = "getent passwd " + id;
+  if (WIFSIGNALED(status)) return {"", asked + " ended with signal " + std::to_string(WTERMSIG(status))};
+  // Status 2: no such user in the data base.
+  if (WEXITSTATUS(status) != 0) return {"", asked + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"};
   // name:password:uid:gid:comment:home:shell
   std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return "";
   std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t colon; (colon = lines[0].find(':', start)) != std::string::npos; start = colon + 1)
-    fields.push_back(lines[0].substr(start, colon - start));
-  fields.push_back(lines[0].substr(start));
-  return fields.size() >= 7 && fields[2] == id ? fields[5] : "";
+  if (!lines.empty()) {
+    size_t start = 0;
+    for (size_t colon; (colon = lines[0].find(':', start)) != std::string::npos; start = colon + 1)
+      fields.push_back(lines[0].substr(start, colon - start));
+    fields.push_back(lines[0].substr(start));
+  }
+  if (fields.size() < 7 || fields[2] != id) return {"", asked + " gave no user entry"};
+  return {fields[5], ""};
+}
+
+// Asked once per process, whoever asks first (the program's in-use mark at
+// its start, then its root).
+const HomeFolder& UserHome() {
+  static const HomeFolder home = HomeOfUser(::getuid());
+  return home;
 }
 
 }  // namespace
 
 std::string DefaultRootDir() {
   const char* home = std::getenv("HOME");
-  std::string dir = home && *home ? home : HomeOfUser(::getuid());
+  std::string dir = home && *home ? home : UserHome().dir;
   if (dir.empty()) return "";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return (dir == "/" ? "" : dir) + "/.os2";
@@ -175,7 +194,12 @@ const std::string& RootDir() {
     }
     // Without OS2_ROOT, the user's own running system, made on first use.
     std::string s = DefaultRootDir();
-    if (s.empty()) NoRunningSystem("OS2_ROOT is not set and there is no home folder for the default root");
+    if (s.empty()) {
+      const char* home = std::getenv("HOME");
+      const std::string& why = home && *home ? std::string() : UserHome().why;
+      NoRunningSystem(why.empty() ? "OS2_ROOT is not set and there is no home folder for the default root"
+                                  : "OS2_ROOT is not set and the home folder for the default root is not known: " + why);
+    }
     struct stat st {};
     if (::lstat(s.c_str(), &st) != 0 && errno == ENOENT) CreateDefaultRoot(s);
     CheckUsable(s, "the default root");
@@ -331,28 +355,29 @@ const void* LoadBackend(const char* fileName, const char* entryName, unsigned ve
   Dl_info info{};
   path.clear();
   // A back end needs the host's shared C library and its thread state: in
-  // a program with the C library inside, dlopen would bring a second one.
-  if (!dos::SharedCLibrary()) {
+  // a program with the C library inside, it would bring a second one.
+  const dos::HostLoaderCalls* loader = dos::HostLoader();
+  if (!dos::SharedCLibrary() || !loader) {
     error = "this program has the C library inside";
     return nullptr;
   }
-  if (::dladdr(reinterpret_cast<void*>(&LoadBackend), &info) && info.dli_fname) {
+  if (loader->address(reinterpret_cast<void*>(&LoadBackend), &info, nullptr, 0) && info.dli_fname) {
     std::string self = info.dli_fname;
     size_t slash = self.rfind('/');
     if (slash != std::string::npos) path = self.substr(0, slash + 1);
   }
   path += fileName;
-  void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* dl = loader->open(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 #ifdef OS2_LIB_DIR
   // A program that has the layer inside finds the back ends where the
   // layer library lives, not beside itself.
   if (!dl) {
     path = std::string(OS2_LIB_DIR) + fileName;
-    dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    dl = loader->open(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   }
 #endif
   if (!dl) {
-    const char* e = ::dlerror();
+    const char* e = loader->error();
     error = e ? e : "cannot be loaded";
     return nullptr;
   }
@@ -361,7 +386,7 @@ const void* LoadBackend(const char* fileName, const char* entryName, unsigned ve
     unsigned version;
     unsigned size;
   };
-  auto entry = reinterpret_cast<const void* (*)()>(::dlsym(dl, entryName));
+  auto entry = reinterpret_cast<const void* (*)()>(loader->symbol(dl, entryName));
   const auto* table = static_cast<const Head*>(entry ? entry() : nullptr);
   if (!table || table->version != version || table->size != size) {
     error = "not the back end of this layer";

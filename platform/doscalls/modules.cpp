@@ -13,6 +13,13 @@
 #include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +30,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "doscalls.h"
 #include "dosinternal.h"
+#include "elfimage.h"
 #include "os2bytes.h"
 #include "os2layer.h"
 #include "os2module.h"
@@ -117,13 +127,14 @@ std::string Stem(const std::string& path) {
 // A symbol of exactly this object (dlsym on a handle also searches the
 // object's dependencies).
 void* OwnSymbol(void* dl, const char* name) {
-  void* sym = ::dlsym(dl, name);
+  const HostLoaderCalls* loader = HostLoader();
+  void* sym = loader ? loader->symbol(dl, name) : nullptr;
   if (!sym) return nullptr;
   struct link_map* mine = nullptr;
   struct link_map* owner = nullptr;
   Dl_info info;
-  if (::dlinfo(dl, RTLD_DI_LINKMAP, &mine) != 0 ||
-      !::dladdr1(sym, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP))
+  if (loader->info(dl, RTLD_DI_LINKMAP, &mine) != 0 ||
+      !loader->address(sym, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP))
     return nullptr;
   return owner == mine ? sym : nullptr;
 }
@@ -165,186 +176,257 @@ bool LayerInsideProgram() {
   return inside;
 }
 
-// Fields of an ELF file at absolute offsets, read whole into memory part by
-// part. Only the low words of 64-bit fields are taken: a shared object's
-// headers and tables lie well inside 4 GiB, and a field that does not is
-// refused.
-struct ElfFile {
-  int fd = -1;
-  explicit ElfFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ElfFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  ElfFile(const ElfFile&) = delete;
-  ElfFile& operator=(const ElfFile&) = delete;
-
-  bool Read(uint32_t offset, size_t count, std::vector<unsigned char>& out) const {
-    out.assign(count, 0);
-    return fd >= 0 && ::pread(fd, out.data(), count, offset) == static_cast<ssize_t>(count);
-  }
-};
-
-bool Word(const os2bytes::ByteReader& in, size_t offset, uint32_t& value) {
-  uint32_t high = 1;
-  return in.U32(offset, value) && in.U32(offset + 4, high) && high == 0;
-}
-
-// The names an ELF object lists as needed (DT_NEEDED) and its run path
-// (DT_RUNPATH, else DT_RPATH); false when it is not a 64-bit little-endian
-// ELF object whose dynamic section can be read.
-bool NeededObjects(const std::string& path, std::vector<std::string>& needed, std::string& runPath,
-                   bool& oldRunPath) {
-  constexpr size_t kMaxHeaders = 256, kMaxDynamic = 4096, kMaxStrings = 1 << 20;
-  ElfFile file(path);
-  std::vector<unsigned char> bytes;
-  if (!file.Read(0, 64, bytes)) return false;
-  os2bytes::ByteReader head(bytes.data(), bytes.size());
-  uint8_t cls = 0, order = 0;
-  uint32_t phoff = 0;
-  uint16_t phentsize = 0, phnum = 0;
-  if (!head.Matches(0, "\x7f" "ELF") || !head.U8(EI_CLASS, cls) || cls != ELFCLASS64 ||
-      !head.U8(EI_DATA, order) || order != ELFDATA2LSB || !Word(head, 0x20, phoff) ||
-      !head.U16(0x36, phentsize) || !head.U16(0x38, phnum) || phentsize < 56 || phnum > kMaxHeaders)
-    return false;
-  if (!file.Read(phoff, size_t{phentsize} * phnum, bytes)) return false;
-  const os2bytes::ByteReader headers(bytes.data(), bytes.size());
-  struct Load {
-    uint32_t offset, vaddr, size;
-  };
-  std::vector<Load> loads;
-  uint32_t dynOffset = 0, dynSize = 0;
-  for (size_t i = 0; i < phnum; ++i) {
-    size_t at = i * phentsize;
-    uint32_t type = 0, offset = 0, vaddr = 0, filesz = 0;
-    if (!headers.U32(at, type)) return false;
-    if (type != PT_LOAD && type != PT_DYNAMIC) continue;
-    if (!Word(headers, at + 8, offset) || !Word(headers, at + 16, vaddr) || !Word(headers, at + 32, filesz))
-      return false;
-    if (type == PT_LOAD) loads.push_back({offset, vaddr, filesz});
-    if (type == PT_DYNAMIC) dynOffset = offset, dynSize = filesz;
-  }
-  if (dynSize == 0) {
-    needed.clear();  // linked without the dynamic loader: needs nothing
-    return true;
-  }
-  if (!file.Read(dynOffset, std::min<size_t>(dynSize, kMaxDynamic * 16), bytes)) return false;
-  const os2bytes::ByteReader dynamic(bytes.data(), bytes.size());
-  std::vector<uint32_t> neededAt;
-  uint32_t strtab = 0, strsz = 0, runPathAt = 0, rpathAt = 0;
-  bool hasRunPath = false, hasRpath = false;
-  for (size_t at = 0; at + 16 <= dynamic.size(); at += 16) {
-    uint32_t tag = 0, tagHigh = 0, value = 0;
-    if (!dynamic.U32(at, tag) || !dynamic.U32(at + 4, tagHigh)) return false;
-    if (tagHigh != 0) continue;
-    if (tag == DT_NULL) break;
-    if (tag != DT_NEEDED && tag != DT_STRTAB && tag != DT_STRSZ && tag != DT_RUNPATH && tag != DT_RPATH)
-      continue;
-    if (!Word(dynamic, at + 8, value)) return false;
-    switch (tag) {
-      case DT_NEEDED: neededAt.push_back(value); break;
-      case DT_STRTAB: strtab = value; break;
-      case DT_STRSZ: strsz = value; break;
-      case DT_RUNPATH: runPathAt = value, hasRunPath = true; break;
-      case DT_RPATH: rpathAt = value, hasRpath = true; break;
+// The text of a run path or library path with each $ORIGIN, $PLATFORM,
+// $LIB (also written ${NAME}) replaced once: the search goes on after the
+// inserted text, which may hold a '$' itself. False for a token whose value
+// is not known here.
+bool ExpandTokens(const std::string& list, const std::string& origin, std::string& out) {
+  const char* platform = reinterpret_cast<const char*>(::getauxval(AT_PLATFORM));
+  const std::pair<const char*, std::optional<std::string>> tokens[] = {
+      {"ORIGIN", origin}, {"PLATFORM", platform ? std::optional<std::string>(platform) : std::nullopt},
+      {"LIB", std::nullopt}};
+  out.clear();
+  for (size_t at = 0; at < list.size();) {
+    size_t dollar = list.find('$', at);
+    out.append(list, at, dollar == std::string::npos ? std::string::npos : dollar - at);
+    if (dollar == std::string::npos) break;
+    at = dollar + 1;
+    bool braced = at < list.size() && list[at] == '{';
+    bool matched = false;
+    for (const auto& [name, value] : tokens) {
+      size_t len = std::strlen(name);
+      size_t from = at + (braced ? 1 : 0);
+      if (list.compare(from, len, name) != 0) continue;
+      size_t after = from + len;
+      // As the loader takes them: a bare name ends the text or a folder.
+      if (braced ? (after >= list.size() || list[after] != '}')
+                 : (after < list.size() && list[after] != '/' && list[after] != ':'))
+        continue;
+      if (!value) return false;
+      out += *value;
+      at = after + (braced ? 1 : 0);
+      matched = true;
+      break;
     }
+    if (!matched) out += '$';
   }
-  // The string table is named by its address: its place in the file is
-  // that of the loaded segment that holds it.
-  std::optional<uint32_t> strOffset;
-  for (const Load& l : loads)
-    if (strtab >= l.vaddr && strtab - l.vaddr < l.size) strOffset = l.offset + (strtab - l.vaddr);
-  if (!strOffset || strsz > kMaxStrings || !file.Read(*strOffset, strsz, bytes)) return false;
-  const os2bytes::ByteReader strings(bytes.data(), bytes.size());
-  auto text = [&](uint32_t at, std::string& out) {
-    out.clear();
-    for (uint8_t c = 0; strings.U8(at, c); ++at) {
-      if (c == 0) return true;
-      out += static_cast<char>(c);
-    }
-    return false;
-  };
-  needed.clear();
-  for (uint32_t at : neededAt) {
-    std::string name;
-    if (!text(at, name)) return false;
-    needed.push_back(name);
-  }
-  runPath.clear();
-  oldRunPath = !hasRunPath && hasRpath;
-  if ((hasRunPath || hasRpath) && !text(hasRunPath ? runPathAt : rpathAt, runPath)) return false;
   return true;
 }
 
-std::vector<std::string> SplitPath(const std::string& list, const std::string& origin) {
-  std::vector<std::string> dirs;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    for (const char* token : {"${ORIGIN}", "$ORIGIN"})
-      for (size_t at; (at = dir.find(token)) != std::string::npos;)
-        dir.replace(at, std::strlen(token), origin);
-    if (!dir.empty()) dirs.push_back(dir);
-    if (end == std::string::npos) break;
-    start = end + 1;
+// A variable of the environment this process started with, which is what
+// the loader read: a later setenv does not reach it.
+std::optional<std::string> StartValue(const std::string& name) {
+  std::string text;
+  if (!ReadHostFile("/proc/self/environ", text)) return std::nullopt;
+  const std::string prefix = name + "=";
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, prefix.size(), prefix) == 0) return text.substr(at + prefix.size(), end - at - prefix.size());
+    at = end + 1;
   }
-  return dirs;
+  return std::nullopt;
 }
 
-// Whether loading the object would bring the layer's shared library: the
-// object itself or what it needs, found as the dynamic loader finds it (a
-// path as written; a name along the run path of the object that needs it,
-// an old-style run path before LD_LIBRARY_PATH, a new one after it). A name
-// found only in the host's own folders is the host's, never the layer.
-// An object that cannot be read is left to the loader to refuse.
-bool BringsSharedLayer(const std::string& module) {
-  constexpr size_t kMaxObjects = 64;
-  auto isLayer = [](const std::string& path) {
-    size_t slash = path.rfind('/');
-    return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "libos2layer.so") == 0;
-  };
-  const char* env = std::getenv("LD_LIBRARY_PATH");
-  const std::string libraryPath = env ? env : "";
-  std::vector<std::string> todo = {module};
-  std::set<std::string> seen = {module};
-  while (!todo.empty() && seen.size() <= kMaxObjects) {
-    std::string object = todo.back();
-    todo.pop_back();
-    if (isLayer(object)) return true;
-    std::vector<std::string> needed;
-    std::string runPath;
-    bool oldRunPath = false;
-    if (!NeededObjects(object, needed, runPath, oldRunPath)) continue;
-    std::string origin = object.substr(0, object.rfind('/'));
-    std::vector<std::string> dirs;
-    const std::string* order[] = {&libraryPath, &runPath};
-    if (oldRunPath) std::swap(order[0], order[1]);
-    for (const std::string* list : order)
-      for (std::string& d : SplitPath(*list, origin)) dirs.push_back(std::move(d));
-    for (const std::string& name : needed) {
-      std::string found;
-      if (name.find('/') != std::string::npos) {
-        found = name;
-      } else {
-        for (const std::string& dir : dirs)
-          if (::access((dir + "/" + name).c_str(), F_OK) == 0) {
-            found = dir + "/" + name;
-            break;
-          }
-      }
-      if (!found.empty() && seen.insert(found).second) todo.push_back(found);
+// What the program gives the loader's search for a module it loads: the
+// loader that runs it, and the folders searched before a module's own
+// RUNPATH whatever the module is (the program's RPATH, when it has no
+// RUNPATH, then LD_LIBRARY_PATH), with their tokens replaced as the loader
+// replaced them for the program. why says what could not be told.
+struct ProgramSearch {
+  std::string loader, libraryPath, why;
+};
+
+const ProgramSearch& Search() {
+  static const ProgramSearch search = [] {
+    ProgramSearch s;
+    ElfObject program;
+    const std::string& self = ProgramHostPath();
+    if (std::string why = ReadElfFile(self, program); !why.empty()) {
+      s.why = "the program itself cannot be read: " + why;
+      return s;
     }
+    s.loader = program.interpreter;
+    if (s.loader.empty()) s.why = "the program names no dynamic loader";
+    const std::string origin = self.substr(0, self.rfind('/'));
+    std::vector<std::string> lists;
+    if (program.hasRpath && !program.hasRunpath) lists.push_back(program.rpath);
+    // A program run with more rights than its user's gets no library path.
+    if (auto path = StartValue("LD_LIBRARY_PATH"); path && !path->empty() && !::getauxval(AT_SECURE))
+      lists.push_back(*path);
+    for (const std::string& list : lists) {
+      std::string expanded;
+      if (!ExpandTokens(list, origin, expanded)) {
+        s.why = "the library path \"" + list + "\" holds a token whose value is not known here";
+      } else if (expanded.find('$') != std::string::npos) {
+        // The loader asked would replace a token in it once more.
+        s.why = "the library path \"" + expanded + "\" holds a '$'";
+      }
+      s.libraryPath += (s.libraryPath.empty() ? "" : ":") + expanded;
+    }
+    return s;
+  }();
+  return search;
+}
+
+// The layer's shared library, known by its file or by its own name inside
+// (the soname that every build gives it ends so).
+bool IsSharedLayer(const struct stat& st, const std::string& soname) {
+  static const std::optional<std::pair<dev_t, ino_t>> layer = []() -> std::optional<std::pair<dev_t, ino_t>> {
+    struct stat l {};
+    if (::stat(OS2_LIB_DIR "libos2layer.so", &l) != 0) return std::nullopt;
+    return std::pair{l.st_dev, l.st_ino};
+  }();
+  constexpr std::string_view kName = "/libos2layer.so";
+  if (soname == kName.substr(1) ||
+      (soname.size() >= kName.size() && soname.compare(soname.size() - kName.size(), kName.size(), kName) == 0))
+    return true;
+  return layer && layer->first == st.st_dev && layer->second == st.st_ino;
+}
+
+// The loader's list of what a module brings (each line "name => path
+// (address)", "path (address)", "name => not found" or "statically
+// linked"), asked of the loader itself in a child process: its list mode
+// maps the objects and runs none of their code. The loader's own search
+// (caches, hardware subfolders, run paths and their tokens, names with a
+// slash) is thereby exactly the one the module will meet here; what the
+// program adds to it goes in as the library path. "" with the paths in
+// objects, else why not.
+std::string LoaderList(const std::string& module, std::vector<std::string>& objects) {
+  constexpr int kDeadlineMs = 10000;
+  constexpr size_t kMaxOutput = 1 << 20;
+  const ProgramSearch& search = Search();
+  if (!search.why.empty()) return search.why;
+  std::vector<std::string> args = {search.loader};
+  if (!search.libraryPath.empty()) args.insert(args.end(), {"--library-path", search.libraryPath});
+  args.insert(args.end(), {"--list", module});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Only what changes the loader's choice of hardware folders comes along.
+  std::vector<std::string> env;
+  if (auto tunables = StartValue("GLIBC_TUNABLES")) env.push_back("GLIBC_TUNABLES=" + *tunables);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::string("no pipe to the loader (") + std::strerror(errno) + ")";
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  pid_t pid = -1;
+  int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return "the loader " + search.loader + " cannot be run (" + std::strerror(spawned) + ")";
   }
-  return false;
+  std::string text;
+  bool tooLong = false, late = false;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    pollfd p{out[0], POLLIN, 0};
+    int ready = spent >= kDeadlineMs ? 0 : ::poll(&p, 1, static_cast<int>(kDeadlineMs - spent));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      late = true;
+      break;
+    }
+    char buf[4096];
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxOutput) {
+      tooLong = true;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  if (late || tooLong) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (late) return "the loader did not list the module's libraries within " + std::to_string(kDeadlineMs / 1000) + " s";
+  if (tooLong) return "the loader's list of the module's libraries is over " + std::to_string(kMaxOutput) + " bytes";
+  if (WIFSIGNALED(status))
+    return "the loader ended with signal " + std::to_string(WTERMSIG(status)) + " reading the module's libraries";
+  std::vector<std::string> lines = Lines(text);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (const std::string& line : lines)
+      if (!line.empty() && line[0] != '\t') return "the loader cannot load it: " + line;
+    return "the loader cannot load it (status " + std::to_string(WEXITSTATUS(status)) + ")";
+  }
+  objects.clear();
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (line[0] != '\t') return "the loader's list cannot be read: " + line;
+    std::string item = line.substr(1);
+    if (item == "statically linked") continue;
+    size_t arrow = item.find(" => ");
+    if (arrow != std::string::npos && item.compare(arrow + 4, std::string::npos, "not found") == 0)
+      return item.substr(0, arrow) + " is not found";
+    std::string path = arrow == std::string::npos ? item : item.substr(arrow + 4);
+    size_t address = path.rfind(" (0x");
+    if (address == std::string::npos || path.back() != ')') return "the loader's list cannot be read: " + line;
+    path.resize(address);
+    // linux-vdso.so.1: given by the kernel, no file.
+    if (path.find('/') == std::string::npos) {
+      if (arrow != std::string::npos) return "the loader's list cannot be read: " + line;
+      continue;
+    }
+    objects.push_back(path);
+  }
+  return "";
+}
+
+// Why loading the module would bring the layer's shared library into a
+// program that has the layer inside, or cannot be shown not to: "" only
+// when every object of its closure was read and none is the layer.
+std::string WhyLayerMayCome(const std::string& module, const ElfObject& image) {
+  struct stat st {};
+  if (::stat(module.c_str(), &st) != 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  if (IsSharedLayer(st, image.soname)) return "the module is the layer's shared library";
+  std::vector<std::string> objects;
+  if (std::string why = LoaderList(module, objects); !why.empty()) return why;
+  for (const std::string& path : objects) {
+    ElfObject object;
+    if (std::string why = ReadElfFile(path, object); !why.empty()) return path + ": " + why;
+    if (::stat(path.c_str(), &st) != 0) return path + " cannot be read (" + std::strerror(errno) + ")";
+    if (IsSharedLayer(st, object.soname)) return "the module links the layer's shared library (" + path + ")";
+  }
+  return "";
+}
+
+// The name to give the loader for a module: the loader replaces $ORIGIN
+// and the other tokens in that name too, so a module in a folder whose
+// name holds a '$' is named through the folder's descriptor, kept open for
+// the process's life (a module stays mapped, and its own $ORIGIN is that
+// folder). A '$' in the file's own name is left to the loader, which then
+// opens no other file than one of that folder or none.
+std::string LoaderName(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (host.find('$') >= slash) return host;
+  int dir = ::open(host.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return host;
+  return "/proc/self/fd/" + std::to_string(dir) + host.substr(slash);
 }
 
 // Why a shared object cannot be loaded into this process without a second
 // copy of the C library or of the layer, each with its own state (locks,
 // the window registry's liveness lock, the heap); "" when it can.
-std::string WhyNotLoadableHere(const std::string& host) {
+std::string WhyNotLoadableHere(const std::string& host, const ElfObject& image) {
   if (!SharedCLibrary()) return "this program has the C library inside: a module needs the host's shared one";
-  if (LayerInsideProgram() && BringsSharedLayer(host))
-    return "this program has the layer inside: the module links the layer's shared library";
+  if (LayerInsideProgram()) {
+    if (std::string why = WhyLayerMayCome(host, image); !why.empty()) return "this program has the layer inside: " + why;
+  }
   return "";
 }
 
@@ -485,22 +567,35 @@ APIRET Load(const std::string& request, HMODULE& out) {
   m->name = Upper(Stem(host));
   switch (ExecutableFormat(host)) {
     case ExeFormat::Lx: m->lx = true; break;
-    case ExeFormat::Elf:
-      if (std::string why = WhyNotLoadableHere(host); !why.empty()) {
+    case ExeFormat::Elf: {
+      // The loader trusts the file and dies on a damaged one: what it reads
+      // is proven first.
+      ElfObject image;
+      if (std::string why = ReadElfFile(host, image); !why.empty()) {
+        Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " + TraceStr("error", why.c_str()));
+        return ERROR_BAD_EXE_FORMAT;
+      }
+      if (std::string why = WhyNotLoadableHere(host, image); !why.empty()) {
         Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " + TraceStr("error", why.c_str()));
         return ERROR_INVALID_MODULETYPE;
       }
-      m->dl = ::dlopen(host.c_str(), RTLD_LOCAL | RTLD_NOW);
+      // A program without the host's loader was refused the module above.
+      const HostLoaderCalls* loader = HostLoader();
+      m->dl = loader ? loader->open(LoaderName(host).c_str(), RTLD_LOCAL | RTLD_NOW) : nullptr;
       if (!m->dl) {
-        const char* err = ::dlerror();
+        const char* err = loader ? loader->error() : "no dynamic loader";
         Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " +
                                    TraceStr("error", err ? err : ""));
         return ERROR_BAD_EXE_FORMAT;
       }
       TakeTables(*m, TablesOfLoadedObject(m->dl));
       break;
+    }
     case ExeFormat::Unreadable: return ERROR_ACCESS_DENIED;
-    default: return ERROR_BAD_EXE_FORMAT;
+    default:
+      Trace("DosLoadModule", TraceStr("module", request.c_str()) + " " +
+                                 TraceStr("error", "neither an ELF object nor an LX module"));
+      return ERROR_BAD_EXE_FORMAT;
   }
   HMODULE h = Loaded().nextHandle++;
   m->handle = h;

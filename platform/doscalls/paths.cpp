@@ -203,13 +203,17 @@ bool ValidName(const std::string& name) {
 
 namespace {
 
-// What the thread's open lookup scopes have found so far.
+// What the thread's open lookup scopes have found so far: made by the
+// outermost scope and gone with it. A plain pointer: a thread's object with
+// a destructor would have the C library register it at the thread's end,
+// which brings the C library's loader into a program that has the C
+// library inside.
 struct ScopeCache {
   int depth = 0;
   std::map<std::string, std::vector<std::string>> listings;  // host folder -> entry names
   std::array<std::string, 26> driveFolders;
 };
-thread_local ScopeCache tScope;
+thread_local ScopeCache* tScope = nullptr;
 
 // A folder's names as listed, with the folder's identity and modification
 // time at the listing.
@@ -359,18 +363,21 @@ std::vector<std::string> KeptFolderNames(const std::string& folder) {
 
 }  // namespace
 
-LookupScope::LookupScope() { ++tScope.depth; }
+LookupScope::LookupScope() {
+  if (!tScope) tScope = new ScopeCache;
+  ++tScope->depth;
+}
 
 LookupScope::~LookupScope() {
-  if (--tScope.depth == 0) {
-    tScope.listings.clear();
-    tScope.driveFolders = {};
+  if (--tScope->depth == 0) {
+    delete tScope;
+    tScope = nullptr;
   }
 }
 
 std::string* ScopedDriveFolder(char letter) {
-  if (tScope.depth == 0 || letter < 'A' || letter > 'Z') return nullptr;
-  return &tScope.driveFolders[letter - 'A'];
+  if (!tScope || letter < 'A' || letter > 'Z') return nullptr;
+  return &tScope->driveFolders[letter - 'A'];
 }
 
 std::string HostNameOf(const std::string& name) { return Utf8Of850(name); }
@@ -403,9 +410,9 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
-  if (tScope.depth == 0) return KeptFolderNames(folder);
-  auto it = tScope.listings.find(folder);
-  if (it == tScope.listings.end()) it = tScope.listings.emplace(folder, KeptFolderNames(folder)).first;
+  if (!tScope) return KeptFolderNames(folder);
+  auto it = tScope->listings.find(folder);
+  if (it == tScope->listings.end()) it = tScope->listings.emplace(folder, KeptFolderNames(folder)).first;
   return it->second;
 }
 

@@ -41,7 +41,7 @@ class ByteReader {
   /* Whether count bytes from offset lie inside, for any offset and count. */
   bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
 
-  /* Little-endian unsigned fields of 1, 2 and 4 bytes, into any unsigned
+  /* Little-endian unsigned fields of 1, 2, 4 and 8 bytes, into any unsigned
    * type that holds them. */
   template <typename T>
   bool U8(size_t offset, T& value) const { return Read<1>(offset, value); }
@@ -49,6 +49,8 @@ class ByteReader {
   bool U16(size_t offset, T& value) const { return Read<2>(offset, value); }
   template <typename T>
   bool U32(size_t offset, T& value) const { return Read<4>(offset, value); }
+  template <typename T>
+  bool U64(size_t offset, T& value) const { return Read<8>(offset, value); }
 
   /* Copies count bytes from offset. */
   bool Bytes(size_t offset, void* out, size_t count) const {
@@ -76,7 +78,7 @@ class ByteReader {
     static_assert(std::is_integral_v<T> && std::is_unsigned_v<T> && sizeof(T) >= N,
                   "an unsigned type wide enough for the field");
     if (!Has(offset, N)) return false;
-    uint32_t v = 0;
+    uint64_t v = 0;
     for (size_t i = N; i-- > 0;) v = v << 8 | data_[offset + i];
     value = static_cast<T>(v);
     return true;

@@ -1,5 +1,6 @@
 #include "os2test.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -314,6 +316,34 @@ int runChildIfAsked(int argc, char** argv) {
     return 99;
   }
   return it->second(std::vector<std::string>(argv + 3, argv + argc));
+}
+
+}  // namespace os2test
+
+namespace os2test {
+
+std::string elfWithNeededOutsideStrings(std::string bytes) {
+  auto at = [&](size_t offset, auto& field) {
+    if (offset > bytes.size() || sizeof field > bytes.size() - offset) return false;
+    std::memcpy(&field, bytes.data() + offset, sizeof field);
+    return true;
+  };
+  Elf64_Ehdr eh;
+  if (!at(0, eh)) return "";
+  for (size_t i = 0; i < eh.e_phnum; ++i) {
+    Elf64_Phdr ph;
+    if (!at(eh.e_phoff + i * sizeof ph, ph)) return "";
+    if (ph.p_type != PT_DYNAMIC) continue;
+    for (size_t d = ph.p_offset; d < ph.p_offset + ph.p_filesz; d += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn dyn;
+      if (!at(d, dyn) || dyn.d_tag == DT_NULL) return "";
+      if (dyn.d_tag != DT_NEEDED) continue;
+      dyn.d_un.d_val = 0x7ffffff0;
+      std::memcpy(bytes.data() + d, &dyn, sizeof dyn);
+      return bytes;
+    }
+  }
+  return "";
 }
 
 }  // namespace os2test

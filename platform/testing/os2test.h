@@ -68,6 +68,10 @@ TraceLine parseTraceLine(const std::string& line);
 std::vector<TraceLine> readTrace(const std::string& path);
 
 std::string readFile(const std::string& path);
+// The bytes of a 64-bit ELF object with its first DT_NEEDED naming a string
+// at 0x7ffffff0, far outside its string table (the host's loader dies on
+// it); "" when it has none.
+std::string elfWithNeededOutsideStrings(std::string bytes);
 std::vector<std::string> readLines(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);

@@ -1,9 +1,14 @@
 // Modules: loading along LIBPATH whatever the case, entries by name and
 // ordinal, forwarders, LX files, failures, resources, start and end routines,
 // and the program's own module.
+#include <dlfcn.h>
+#include <elf.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -246,6 +251,111 @@ TEST_F(ModuleTest, WhatWouldBringASecondLayerOrCLibraryIsRefused) {
     }
     EXPECT_EQ(ask({program, "backend"}) == "this program has the C library inside", cInside) << program;
   }
+}
+
+// Each shape of module against each build of program: with the C library
+// inside every module is refused (190), with the layer inside each whose
+// libraries bring the layer's shared library however the loader would find
+// it, and on the shared layer all load; a damaged file is 193 everywhere,
+// before the loader reads it. Every refusal is one trace line with its
+// reason, and no answer hangs.
+TEST_F(ModuleTest, ModuleShapesAgainstEachProgramBuild) {
+  const std::string shapes = DOSCALLS_SHAPES_DIR;
+  auto lay = [&](const std::string& dir, const std::vector<std::string>& files) {
+    // "inner/" goes into the folder inner (the name the run path gives);
+    // other folders are the build's own.
+    for (const std::string& f : files) {
+      std::string name = f.substr(f.rfind('/') + 1);
+      bool inner = f.rfind("inner/", 0) == 0;
+      root.copyIn(shapes + "/" + (inner ? name : f), dir + (inner ? "\\inner\\" : "\\") + name);
+    }
+  };
+  lay("C:\\SHAPES\\$ORIGIN\\A", {"ORIGINRUN.DLL", "libshapeplain.so"});
+  lay("C:\\SHAPES\\BIG", {"BIGWAY.DLL", "libshapebig.so"});
+  std::vector<std::string> many = {"MANY.DLL"};
+  for (int i = 10; i < 80; ++i) many.push_back("many/libshapen" + std::to_string(i) + ".so");
+  lay("C:\\SHAPES\\MANY", many);
+  lay("C:\\SHAPES\\RPATH", {"RPATHTOP.DLL", "inner/libshapemid.so", "inner/libshapelayered.so"});
+  lay("C:\\SHAPES\\ORIGIN", {"ORIGINNEED.DLL", "libshapeorigin.so"});
+  lay("C:\\SHAPES\\LINK", {"LINKLAYER.DLL"});
+  ASSERT_EQ(::symlink(LAYER_LIBRARY, (root.host("C:\\SHAPES\\LINK") + "/libshapelink.so").c_str()), 0);
+  lay("C:\\SHAPES\\SYS", {"SYSPLAIN.DLL", "SYSLAYER.DLL"});
+  const std::string hostOnly = os2test::readFile(kModules + "/HOSTONLY.DLL");
+  const std::string outside = os2test::elfWithNeededOutsideStrings(hostOnly);
+  ASSERT_FALSE(outside.empty());
+  root.writeFile("C:\\SHAPES\\BAD\\OFFSET.DLL", outside);
+  std::string class32 = hostOnly;
+  class32[EI_CLASS] = ELFCLASS32;
+  root.writeFile("C:\\SHAPES\\BAD\\CLASS32.DLL", class32);
+  root.writeFile("C:\\SHAPES\\BAD\\TEXT.DLL", "a text file\n");
+  // The host's own library folder, where its C library lies.
+  Dl_info libc{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::puts), &libc), 0);
+  const std::string systemFolder = std::filesystem::path(libc.dli_fname).parent_path();
+
+  enum Kind { Sound, BringsLayer, Broken };
+  struct Shape {
+    const char* what;
+    const char* module;
+    Kind kind;
+    std::vector<std::string> env;
+  };
+  const std::vector<Shape> table = {
+      {"$ORIGIN in its folder", "C:\\SHAPES\\$ORIGIN\\A\\ORIGINRUN.DLL", Sound, {}},
+      {"string table over 2 MiB on the way", "C:\\SHAPES\\BIG\\BIGWAY.DLL", BringsLayer, {}},
+      {"the layer after 70 objects", "C:\\SHAPES\\MANY\\MANY.DLL", BringsLayer, {}},
+      {"RPATH inherited by a library", "C:\\SHAPES\\RPATH\\RPATHTOP.DLL", BringsLayer, {}},
+      {"$ORIGIN/ in DT_NEEDED", "C:\\SHAPES\\ORIGIN\\ORIGINNEED.DLL", BringsLayer, {}},
+      {"the layer under a symbolic link", "C:\\SHAPES\\LINK\\LINKLAYER.DLL", BringsLayer, {}},
+      {"host libraries along LD_LIBRARY_PATH", "C:\\SHAPES\\SYS\\SYSPLAIN.DLL", Sound,
+       {"LD_LIBRARY_PATH=" + systemFolder}},
+      {"host libraries and the layer along LD_LIBRARY_PATH", "C:\\SHAPES\\SYS\\SYSLAYER.DLL", BringsLayer,
+       {"LD_LIBRARY_PATH=" + systemFolder}},
+      {"DT_NEEDED outside the string table", "C:\\SHAPES\\BAD\\OFFSET.DLL", Broken, {}},
+      {"a 32-bit object", "C:\\SHAPES\\BAD\\CLASS32.DLL", Broken, {}},
+      {"a text file", "C:\\SHAPES\\BAD\\TEXT.DLL", Broken, {}},
+  };
+  enum Build { BothInside, LayerInside, SharedLayer };
+  std::vector<std::pair<std::string, Build>> programs = {
+      {LAYER_INSIDE_PROGRAM, C_LIBRARY_INSIDE ? BothInside : LayerInside},
+      {LAYER_ONLY_PROGRAM, LayerInside},
+      {LAYER_SHARED_PROGRAM, SharedLayer}};
+  if (*LAYER_INSIDE_PIE_PROGRAM) programs.push_back({LAYER_INSIDE_PIE_PROGRAM, BothInside});
+
+  const std::string answer = root.dir() + "/answer.txt";
+  std::chrono::steady_clock::duration longest{};
+  for (const auto& [program, build] : programs) {
+    for (const Shape& shape : table) {
+      SCOPED_TRACE(program + ": " + shape.what);
+      APIRET expected = shape.kind == Broken                                          ? ERROR_BAD_EXE_FORMAT
+                        : build == BothInside                                         ? ERROR_INVALID_MODULETYPE
+                        : build == LayerInside && shape.kind == BringsLayer           ? ERROR_INVALID_MODULETYPE
+                                                                                      : NO_ERROR;
+      size_t from = os2test::readTrace(root.tracePath()).size();
+      std::filesystem::remove(answer);
+      auto start = std::chrono::steady_clock::now();
+      int status = os2test::waitExit(os2test::spawn({program, "load", shape.module, answer}, shape.env),
+                                     std::chrono::seconds(30));
+      longest = std::max(longest, std::chrono::steady_clock::now() - start);
+      ASSERT_EQ(status, 0) << "-1: no answer within 30 s";
+      auto lines = os2test::readLines(answer);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], std::to_string(expected));
+      std::vector<os2test::TraceLine> traced;
+      auto all = os2test::readTrace(root.tracePath());
+      for (size_t i = from; i < all.size(); ++i)
+        if (all[i].call == "DosLoadModule") traced.push_back(all[i]);
+      ASSERT_EQ(traced.size(), expected == NO_ERROR ? 0u : 1u);
+      if (expected != NO_ERROR) {
+        EXPECT_EQ(traced[0]["module"], shape.module);
+        const char* reason = expected == ERROR_BAD_EXE_FORMAT ? "" : build == BothInside ? "C library inside" : "layer inside";
+        EXPECT_NE(traced[0]["error"].find(reason), std::string::npos) << traced[0]["error"];
+        EXPECT_FALSE(traced[0]["error"].empty());
+      }
+    }
+  }
+  std::printf("longest answer: %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
 }
 
 TEST_F(ModuleTest, InformationBlocksOfAProgram) {

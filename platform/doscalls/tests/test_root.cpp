@@ -203,3 +203,32 @@ TEST_F(TerminalTest, WithoutHomeEveryProgramAsksTheUserDataBase) {
     EXPECT_EQ(lines[0], expected) << program;
   }
 }
+
+// Runs a program as a user that the host's user data base does not know:
+// the user id, then the program and its arguments.
+OS2TEST_CHILD(as_unknown_user) {
+  const auto id = static_cast<uid_t>(std::stoul(args[0]));
+  if (::setgid(id) != 0 || ::setuid(id) != 0) return 90;
+  std::vector<char*> argv;
+  for (size_t i = 1; i < args.size(); ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  return 91;
+}
+
+// Without HOME the launcher, which has the C library inside and asks the
+// host's getent, says that getent failed for a user it does not know,
+// rather than only that there is no home folder.
+TEST_F(TerminalTest, WithoutHomeAGetentThatFailsIsNamed) {
+  if (!C_LIBRARY_INSIDE || ::geteuid() != 0) GTEST_SKIP() << "needs the C library inside and a user to become";
+  uid_t id = 54321;
+  while (::getpwuid(id)) ++id;
+  ::chmod(home_.c_str(), 0777);
+  const std::string errFile = home_ + "/unknown.err";
+  pid_t pid = os2test::spawnChild("as_unknown_user", {std::to_string(id), kLauncher, "guide"},
+                                  {"OS2_ROOT", "HOME", "OS2_TRACE", "PATH=C:\\OS2"}, errFile);
+  EXPECT_EQ(os2test::waitExit(pid), EX_CONFIG);
+  EXPECT_EQ(os2test::readFile(errFile),
+            "Trampo.exe: OS2_ROOT is not set and the home folder for the default root is not known: getent "
+            "passwd " + std::to_string(id) + " failed (exit status 2): no running system to join\n");
+}
