@@ -316,10 +316,11 @@ TEST_F(ModuleTest, ModuleShapesAgainstEachProgramBuild) {
       {"a text file", "C:\\SHAPES\\BAD\\TEXT.DLL", Broken, {}},
   };
   enum Build { BothInside, LayerInside, SharedLayer };
-  std::vector<std::pair<std::string, Build>> programs = {
-      {LAYER_INSIDE_PROGRAM, C_LIBRARY_INSIDE ? BothInside : LayerInside},
-      {LAYER_ONLY_PROGRAM, LayerInside},
-      {LAYER_SHARED_PROGRAM, SharedLayer}};
+  // Where the build keeps the C library shared (sanitizer), the launcher's
+  // link is that of the layer-only program: asked once.
+  std::vector<std::pair<std::string, Build>> programs = {{LAYER_ONLY_PROGRAM, LayerInside},
+                                                         {LAYER_SHARED_PROGRAM, SharedLayer}};
+  if (C_LIBRARY_INSIDE) programs.push_back({LAYER_INSIDE_PROGRAM, BothInside});
   if (*LAYER_INSIDE_PIE_PROGRAM) programs.push_back({LAYER_INSIDE_PIE_PROGRAM, BothInside});
 
   const std::string answer = root.dir() + "/answer.txt";
