@@ -81,7 +81,7 @@ class FitterProgram : public ::testing::Test {
   std::string errFile = root.dir() + "/stderr.txt";
 };
 
-TEST_F(FitterProgram, CancelOrTheCloseButtonEndsTheWizardBeforeTheInstall) {
+TEST_F(FitterProgram, CancelOrTheCloseButtonOrAltF4EndsTheWizardBeforeTheInstall) {
   struct Case {
     const char* name;
     const char* steps;
@@ -93,6 +93,7 @@ TEST_F(FitterProgram, CancelOrTheCloseButtonEndsTheWizardBeforeTheInstall) {
       {"Cancel on Install Folder",
        "click \"~Next >\"\nclick \"~Standalone Viewer\"\nclick \"~Next >\"\nclick \"Cancel\"\n", {"1", "2"}},
       {"close button on Install Type", "click \"~Next >\"\nclose \"Pellora Installation\"\n", {"1"}},
+      {"Alt+F4 on Welcome", "key Alt+F4\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 
 #include "ChooseFolderFormUnit.h"
 #include "CustomFileControls.h"
+#include "InstallerFixture.h"
 #include "MainFormUnit.h"
 #include "os2test.h"
 #include "pmwinlayer.h"
@@ -394,10 +395,9 @@ TEST_F(WizardForm, CancelClosesOnPagesZeroToThree) {
 }
 
 // The keyboard alone through a standalone install: after each key, the page
-// shown and the control with the focus. A page that held the focus (or a
-// form where nothing a person sees had it) hands it to the new page's first
-// tab stop, else to the default button; a button hidden or disabled under
-// the focus gives it up to the form, whose keys still work.
+// shown and the control with the focus. A page changed to takes the focus
+// (its first tab stop, else the default button); a button hidden or
+// disabled under the focus gives it to the form's first tab stop.
 TEST_F(WizardForm, TheFocusFollowsThePageAndEveryPageWorksFromTheKeyboard) {
   for (const char* name : {"Pellora.exe", "Trampo.exe", "Pellora.dll", "pellora.hlp", "readme.txt"})
     root.writeFile(std::string("C:\\INST\\") + name, name);
@@ -420,7 +420,7 @@ TEST_F(WizardForm, TheFocusFollowsThePageAndEveryPageWorksFromTheKeyboard) {
     int page;
     const char* focus;
   } steps[] = {
-      {"(shown)", 0, 0, 0, 0, "(form)"},
+      {"(shown)", 0, 0, 0, 0, "~Next >"},
       {"Enter", VK_NEWLINE, 0, 0, 1, "~Complete Install"},
       {"Alt+S", 0, 's', KC_ALT, 1, "~Standalone Viewer"},
       {"Tab", VK_TAB, 0, 0, 1, "Create ~desktop icon"},
@@ -428,8 +428,8 @@ TEST_F(WizardForm, TheFocusFollowsThePageAndEveryPageWorksFromTheKeyboard) {
       {"Tab", VK_TAB, 0, 0, 1, "As D~efault"},
       {"Space unticks it", VK_SPACE, ' ', 0, 1, "As D~efault"},
       {"Enter", VK_NEWLINE, 0, 0, 2, "(folder field)"},
-      {"Alt+B from the field", 0, 'b', KC_ALT, 1, "< ~Back"},
-      {"Enter on Back", VK_NEWLINE, 0, 0, 0, "(form)"},
+      {"Alt+B from the field", 0, 'b', KC_ALT, 1, "~Standalone Viewer"},
+      {"Alt+B", 0, 'b', KC_ALT, 0, "~Next >"},
       {"Enter", VK_NEWLINE, 0, 0, 1, "~Standalone Viewer"},
       {"Enter", VK_NEWLINE, 0, 0, 2, "(folder field)"},
       {"Enter in the field", VK_NEWLINE, 0, 0, 3, "~Install >"},
@@ -454,6 +454,120 @@ TEST_F(WizardForm, TheFocusFollowsThePageAndEveryPageWorksFromTheKeyboard) {
   Pump();
   EXPECT_FALSE(f->Visible()) << "Enter closes the wizard from the Done page";
   EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
+// The focus after each road of keys from the start, through the layer's key
+// messages: the control that has it and its class. Every window the focus
+// lands on is visible, enabled and takes the focus: never a label, the
+// separator, the bare form or a disabled control.
+TEST_F(WizardForm, TheKeysPutTheFocusOnlyOnControlsThatTakeIt) {
+  for (const char* name : {"Pellora.exe", "Trampo.exe", "Pellora.dll", "pellora.hlp", "readme.txt"})
+    root.writeFile(std::string("C:\\INST\\") + name, name);
+  struct Key {
+    USHORT vk, ch;
+    ULONG flags;
+  };
+  const Key Enter{VK_NEWLINE, 0, 0}, Up{VK_UP, 0, 0}, Down{VK_DOWN, 0, 0}, Tab{VK_TAB, 0, 0},
+      AltS{0, 's', KC_ALT}, AltB{0, 'b', KC_ALT}, AltA{0, 'a', KC_ALT}, AltF{0, 'f', KC_ALT};
+  struct Case {
+    const char* name;
+    bool viewerRunning;
+    std::vector<Key> keys;
+    int page;
+    const char* focus;
+    const char* cls;
+  } cases[] = {
+      {"start", false, {}, 0, "~Next >", "TButton"},
+      {"Install Type", false, {Enter}, 1, "~Complete Install", "TRadioGroup item"},
+      {"Up on Complete Install", false, {Enter, Up}, 1, "~Standalone Viewer", "TRadioGroup item"},
+      {"Down twice, round the group", false, {Enter, Down, Down, Down}, 1, "~Complete Install", "TRadioGroup item"},
+      {"Tab out of the group", false, {Enter, Tab}, 1, "Create ~desktop icon", "TCheckBox"},
+      {"Back to Welcome", false, {Enter, AltB}, 0, "~Next >", "TButton"},
+      {"Install Folder", false, {Enter, AltS, Enter}, 2, "C:\\Pellora", "TEdit"},
+      {"Alt+F from the Choose button", false, {Enter, AltS, Enter, Tab, AltF}, 2, "C:\\Pellora", "TEdit"},
+      {"Alt+F with as-is ticked", false, {Enter, AltS, Enter, AltA, AltF}, 2, "Install ~as-is (don't copy files)",
+       "TCheckBox"},
+      {"Ready", false, {Enter, AltS, Enter, Enter}, 3, "~Install >", "TButton"},
+      {"Done", false, {Enter, AltS, Enter, Enter, Enter}, 5, "~Run Pellora now", "TCheckBox"},
+      {"Done with a viewer running", true, {Enter, AltS, Enter, Enter, Enter}, 5, "~Close", "TButton"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root.writeFile("C:\\Pellora\\Pellora.exe", "older viewer");
+    std::unique_ptr<HeldOpen> running(c.viewerRunning ? new HeldOpen("C:\\Pellora\\Pellora.exe") : nullptr);
+    Open();
+    f->SourceDir = "C:\\INST\\";
+    f->AssociateAsDefaultCheckBox->SetChecked(false);  // the test's profile has no association lists
+    for (const Key& k : c.keys) {
+      pmwinlayer::InjectKey(k.vk, k.ch, k.flags);
+      pmwinlayer::InjectKey(k.vk, k.ch, k.flags | KC_KEYUP);
+      Pump();
+    }
+    EXPECT_EQ(f->Notebook->PageIndex(), c.page);
+    HWND w = WinQueryFocus(HWND_DESKTOP);
+    char text[128] = "";
+    WinQueryWindowText(w, sizeof text, text);
+    EXPECT_STREQ(text, c.focus);
+    TControl* control = TControl::FromHandle(w);
+    TControl* holder = control ? control : TControl::FromHandle(WinQueryWindow(w, QW_PARENT));
+    std::string cls = holder ? holder->ClassName() + (control ? "" : " item") : "(none)";
+    EXPECT_EQ(cls, c.cls);
+    EXPECT_TRUE(WinIsWindowVisible(w));
+    for (HWND p = w; p && p != HWND_DESKTOP; p = WinQueryWindow(p, QW_PARENT))
+      EXPECT_TRUE(WinIsWindowEnabled(p) || p == WinQueryDesktopWindow(0, 0));
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(w, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_STATIC) << "takes the focus";
+    running.reset();
+    TearDown();
+  }
+}
+
+// Alt+F4 is the frame's close command: on the Welcome page the wizard ends
+// as by Cancel and changes nothing; while it installs nothing happens; in
+// the folder chooser it is Cancel, back on the Install Folder page with the
+// folder as it was.
+TEST_F(WizardForm, AltF4ClosesAsTheCloseButtonDoes) {
+  auto altF4 = [] {
+    pmwinlayer::InjectKey(VK_F4, 0, KC_ALT);
+    pmwinlayer::InjectKey(VK_F4, 0, KC_ALT | KC_KEYUP);
+  };
+  Open();
+  altF4();
+  Pump();
+  EXPECT_FALSE(f->Visible());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(f->Notebook->PageIndex(), 0);
+  EXPECT_TRUE(Lines("ProgressBar").empty());
+  EXPECT_FALSE(f->InstallFailed);
+  TearDown();
+
+  Open();
+  ToInstall(f, [&] {
+    altF4();
+    Application->ProcessMessages();
+    EXPECT_TRUE(f->Visible()) << "refused while installing";
+    return true;
+  });
+  EXPECT_TRUE(f->Visible());
+  EXPECT_EQ(f->Notebook->PageIndex(), 5);
+  TearDown();
+
+  Open();
+  f->Notebook->SetPageIndex(1);
+  ChooseType(2);
+  Click(f->NextButton);
+  ASSERT_EQ(f->Notebook->PageIndex(), 2);
+  std::string folder = f->InstallFolderEdit->Text().str();
+  // Alt+C opens the chooser; Alt+F4 reaches it inside its modal loop.
+  pmwinlayer::InjectKey(0, 'c', KC_ALT);
+  pmwinlayer::InjectKey(0, 'c', KC_ALT | KC_KEYUP);
+  altF4();
+  Pump();
+  EXPECT_EQ(ChooseFolderForm->ModalResult(), mrCancel);
+  EXPECT_FALSE(ChooseFolderForm->Visible());
+  EXPECT_TRUE(f->Visible());
+  EXPECT_EQ(f->Notebook->PageIndex(), 2);
+  EXPECT_EQ(f->InstallFolderEdit->Text().str(), folder);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), f->ChooseInstallFolderButton->Handle()) << "the focus is back";
 }
 
 }  // namespace

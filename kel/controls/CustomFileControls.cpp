@@ -182,11 +182,10 @@ void MakeDriveBitmaps() {
   std::atexit(FreeDriveBitmaps);
 }
 
-// The class library's modal message box: an error box with Retry and Cancel.
-bool AskRetry(const std::string& Text) {
-  ULONG r = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, Text.c_str(), "Error", 0,
-                          MB_RETRYCANCEL | MB_ERROR | MB_MOVEABLE);
-  return r == MBID_RETRY;
+// The class library's modal message box, owned by the control's form: an
+// error box with Retry and Cancel.
+bool AskRetry(const std::string& Text, TControl* Within) {
+  return MessageBox(Text, "Error", MB_RETRYCANCEL | MB_ERROR | MB_MOVEABLE, Within) == MBID_RETRY;
 }
 
 // Hard-error pop-ups off for the life of the object.
@@ -516,7 +515,7 @@ void TCustomDriveComboBox::Change() {
         break;
       } catch (const rtl::EInOutError& e) {
         SetPointer(crDefault);
-        if (AskRetry(e.what())) continue;
+        if (AskRetry(e.what(), this)) continue;
         if (ItemIndex() == LastItemIndex_) {
           SetDrive(QueryBootDriveLetter());
           SetPointer(crDefault);

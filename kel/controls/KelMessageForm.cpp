@@ -96,6 +96,8 @@ void TMessageForm::SetupShow() {
 
   CancelButton->SetVisible(ShowCancel);
   TForm::SetCancelButton(ShowCancel ? CancelButton : OKButton);
+  // Enter answers with the OK (Yes) button also from the text and the list.
+  TForm::SetDefaultButton(OKButton);
 
   if (YesNo) {
     OKButton->SetCaption(YesButtonCaption);

@@ -98,9 +98,11 @@ OS2_API BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 #define WM_ERASEBACKGROUND 0x004F
 
 /* WM_SYSCOMMAND commands (mp1). SC_CLOSE to a frame posts WM_CLOSE to its
- * client (to the frame when it has none). */
+ * client (to the frame when it has none); SC_SYSMENU opens (or closes) its
+ * system menu. */
 #define SC_MINIMIZE 0x8002
 #define SC_CLOSE 0x8004
+#define SC_SYSMENU 0x8007
 #define SC_RESTORE 0x8008
 
 /* Converts a frame rectangle to its client's (fClient TRUE) or back. */

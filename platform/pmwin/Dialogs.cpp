@@ -21,6 +21,9 @@
 #ifndef CMDSRC_OTHER
 #define CMDSRC_OTHER 0
 #endif
+#ifndef EM_SETSEL
+#define EM_SETSEL 0x0142
+#endif
 
 namespace pmwin {
 
@@ -64,7 +67,7 @@ int IndexOf(const std::vector<HWND>& items, HWND hwnd) {
   return -1;
 }
 
-bool IsTabStop(HWND hwnd) { return (Style(hwnd) & WS_TABSTOP) && ReceivesInput(hwnd); }
+bool IsTabStop(HWND hwnd) { return (Style(hwnd) & WS_TABSTOP) && TakesFocus(hwnd); }
 
 // The first item from `from` on (excluded), stepping by `step` around the
 // list, that `ok` accepts; 0 for none.
@@ -79,16 +82,17 @@ HWND Step(const std::vector<HWND>& items, int from, int step, Pred ok) {
 }
 
 // The group around item i: from the nearest WS_GROUP item at or before it
-// to the item before the next WS_GROUP one.
+// to the item before the next WS_GROUP one. A group never leaves the window
+// that holds its items (a radio group's buttons, a page's controls).
 std::vector<HWND> GroupOf(const std::vector<HWND>& items, int i) {
+  HWND parent = WinQueryWindow(items[i], QW_PARENT);
+  auto same = [&](int k) { return WinQueryWindow(items[k], QW_PARENT) == parent; };
   int start = i;
-  while (start > 0 && !(Style(items[start]) & WS_GROUP)) --start;
+  while (start > 0 && !(Style(items[start]) & WS_GROUP) && same(start - 1)) --start;
   int end = i + 1;
-  while (end < static_cast<int>(items.size()) && !(Style(items[end]) & WS_GROUP)) ++end;
+  while (end < static_cast<int>(items.size()) && !(Style(items[end]) & WS_GROUP) && same(end)) ++end;
   return std::vector<HWND>(items.begin() + start, items.begin() + end);
 }
-
-bool GroupMember(HWND hwnd) { return ReceivesInput(hwnd) && !(DlgCode(hwnd) & DLGC_STATIC); }
 
 void Click(HWND hwnd) { WinSendMsg(hwnd, BM_CLICK, MPFROMSHORT(FALSE), nullptr); }
 
@@ -102,7 +106,16 @@ HWND CheckedRadio(const std::vector<HWND>& items, HWND target) {
   return target;
 }
 
+// An entry field that the keyboard moves the focus into has its whole text
+// selected, so typing replaces it.
+void Entered(HWND before) {
+  HWND now = WinQueryFocus(HWND_DESKTOP);
+  if (now && now != before && (DlgCode(now) & DLGC_ENTRYFIELD))
+    WinSendMsg(now, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), nullptr);
+}
+
 bool Mnemonic(HWND dlg, HWND cur, USHORT ch) {
+  HWND had = WinQueryFocus(HWND_DESKTOP);
   std::vector<HWND> items = Items(dlg);
   if (items.empty()) return false;
   int from = IndexOf(items, cur);
@@ -113,13 +126,13 @@ bool Mnemonic(HWND dlg, HWND cur, USHORT ch) {
   if (!hit) return false;
   ULONG code = DlgCode(hit);
   if (code & DLGC_STATIC) {
-    // A label names the control after it.
-    int i = IndexOf(items, hit);
-    for (size_t k = static_cast<size_t>(i) + 1; k < items.size(); ++k) {
-      if (ReceivesInput(items[k]) && !(DlgCode(items[k]) & DLGC_STATIC)) {
-        WinSetFocus(HWND_DESKTOP, items[k]);
-        return true;
-      }
+    // A label names a control: the one after it, unless the label passes
+    // the focus on to a control of its own choice when it gets it. When the
+    // named control cannot take the focus, the focus stays where it was.
+    WinSetFocus(HWND_DESKTOP, hit);
+    if (WinQueryFocus(HWND_DESKTOP) == hit) {
+      HWND named = NamedControl(hit);
+      WinSetFocus(HWND_DESKTOP, named ? named : had);
     }
     return true;
   }
@@ -137,6 +150,28 @@ bool Inside(HWND dlg, HWND hwnd) {
 }
 
 }  // namespace
+
+bool TakesFocus(HWND hwnd) { return ReceivesInput(hwnd) && !(DlgCode(hwnd) & DLGC_STATIC); }
+
+HWND NamedControl(HWND hwndStatic) {
+  HWND top = TopLevelOf(hwndStatic);
+  if (!top) return 0;
+  std::vector<HWND> items = Items(top);
+  int i = IndexOf(items, hwndStatic);
+  if (i < 0) return 0;
+  for (size_t k = static_cast<size_t>(i) + 1; k < items.size(); ++k)
+    if (!(DlgCode(items[k]) & DLGC_STATIC)) return TakesFocus(items[k]) ? items[k] : 0;
+  return 0;
+}
+
+HWND FirstFocus(HWND dlg) {
+  std::vector<HWND> items = Items(dlg);
+  HWND first = Step(items, static_cast<int>(items.size()) - 1, 1, IsTabStop);
+  if (first) return CheckedRadio(items, first);
+  for (HWND w : items)
+    if ((DlgCode(w) & DLGC_DEFAULT) && TakesFocus(w)) return w;
+  return 0;
+}
 
 bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog) {
   USHORT fs = SHORT1FROMMP(mp1);
@@ -164,7 +199,9 @@ bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog) {
         if (!next || next != cur || !cur) break;
         from = stop;
       }
-      return focusTo(next);
+      focusTo(next);
+      Entered(cur);
+      return true;
     }
     case VK_LEFT:
     case VK_UP:
@@ -206,7 +243,11 @@ bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog) {
     default:
       break;
   }
-  if (ch > ' ' && !(fs & KC_CTRL)) return Mnemonic(dlg, cur, ch);
+  if (ch > ' ' && !(fs & KC_CTRL)) {
+    bool used = Mnemonic(dlg, cur, ch);
+    Entered(cur);
+    return used;
+  }
   return false;
 }
 
@@ -238,10 +279,10 @@ HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
   int g = IndexOf(group, items[i]);
   int m = static_cast<int>(group.size());
   switch (code) {
-    case EDI_FIRSTGROUPITEM: return Step(group, m - 1, 1, GroupMember);
-    case EDI_LASTGROUPITEM: return Step(group, 0, -1, GroupMember);
-    case EDI_NEXTGROUPITEM: return Step(group, g, 1, GroupMember);
-    case EDI_PREVGROUPITEM: return Step(group, g, -1, GroupMember);
+    case EDI_FIRSTGROUPITEM: return Step(group, m - 1, 1, TakesFocus);
+    case EDI_LASTGROUPITEM: return Step(group, 0, -1, TakesFocus);
+    case EDI_NEXTGROUPITEM: return Step(group, g, 1, TakesFocus);
+    case EDI_PREVGROUPITEM: return Step(group, g, -1, TakesFocus);
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return 0;
   }
 }

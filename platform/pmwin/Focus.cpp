@@ -36,11 +36,17 @@ bool Within(HWND hwnd, HWND ancestor) {
 void FocusLeaves(HWND hwnd) {
   HWND focus = reg::Focus();
   if (!focus || !Within(focus, hwnd)) return;
-  // A control's frame takes the focus while it still takes input; a frame
-  // (or a control whose frame went too) hands it to its owner, else nobody
-  // has it. Keys then reach a frame's dialog keys, never a window nobody sees.
+  // A control's frame gives the focus to its first tab stop (else its
+  // default button, else keeps it itself) while it still takes input; a
+  // frame (or a control whose frame went too) hands it to its owner, else
+  // nobody has it. Keys then reach a frame's dialog keys, never a window
+  // nobody sees.
   HWND top = TopLevelOf(hwnd);
-  HWND to = top && top != hwnd && ReceivesInput(top) ? top : 0;
+  HWND to = 0;
+  if (top && top != hwnd && ReceivesInput(top)) {
+    HWND first = FirstFocus(top);
+    to = first && !Within(first, hwnd) ? first : top;
+  }
   HWND w = top;
   for (int guard = 0; !to && w && guard < 16; ++guard) {
     HWND owner = WinQueryWindow(w, QW_OWNER);

@@ -120,12 +120,9 @@ void PaintTitleBar(HWND bar) {
 
 // One raised button face per cell; glyphs are drawn as filled bars.
 void PaintButtons(HWND hwnd, USHORT id) {
-  RECTL dummy;
-  HPS hps = WinBeginPaint(hwnd, 0, &dummy);
-  if (!hps) return;
   RECTL r;
-  WinQueryWindowRect(hwnd, &r);
-  WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
+  HPS hps = BeginFilledPaint(hwnd, SYSCLR_BUTTONMIDDLE, r);
+  if (!hps) return;
   std::vector<USHORT> cells;
   if (id == FID_SYSMENU) {
     cells.push_back(0);
@@ -169,6 +166,21 @@ void SysCommand(HWND frame, USHORT cmd) {
 
 }  // namespace
 
+HPS BeginFilledPaint(HWND hwnd, LONG sysColor, RECTL& whole) {
+  RECTL dummy;
+  HPS hps = WinBeginPaint(hwnd, 0, &dummy);
+  if (!hps) return 0;
+  WinQueryWindowRect(hwnd, &whole);
+  WinFillRect(hps, &whole, sysColor);
+  return hps;
+}
+
+ULONG FrameFlags(HWND frame) {
+  std::lock_guard<std::mutex> g(Proc().mutex);
+  auto it = Frames().find(frame);
+  return it == Frames().end() ? 0 : it->second.fcf;
+}
+
 bool FrameWantsCentring(HWND frame, ULONG fl, bool showing) {
   std::lock_guard<std::mutex> g(Proc().mutex);
   auto it = Frames().find(frame);
@@ -209,6 +221,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           WinPostMsg(client ? client : hwnd, WM_CLOSE, nullptr, nullptr);
           return nullptr;
         }
+        case SC_SYSMENU: SysMenuCommand(hwnd); return nullptr;
         case SC_MINIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE); return nullptr;
         case SC_RESTORE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE | SWP_ACTIVATE); return nullptr;
         default: return nullptr;
@@ -228,8 +241,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_ACTIVATE: {
       if (SHORT1FROMMP(mp1) && !Within(WinQueryFocus(HWND_DESKTOP), hwnd)) {
-        HWND client = Control(hwnd, FID_CLIENT);
-        ChangeFocus(client ? client : hwnd, false);
+        // The focus goes where a person sees it: a control of the frame,
+        // else its client, else the frame.
+        HWND to = FirstFocus(hwnd);
+        if (!to) to = Control(hwnd, FID_CLIENT);
+        ChangeFocus(to ? to : hwnd, false);
       }
       // The title bar and the border show whether the frame is active.
       WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -250,12 +266,13 @@ MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// The system menu (FID_SYSMENU: a double click closes the frame) and the
-// frame's buttons (FID_MINMAX: minimise, maximise, close, left to right; its
+// The system menu (FID_SYSMENU: a double click closes the frame; its open
+// list is FID_MENU, SysMenu.cpp) and the frame's buttons (FID_MINMAX: minimise, maximise, close, left to right; its
 // word 0 holds how many there are, word 4 the frame's FCF flags).
 MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
   HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  if (id == FID_MENU) return SysMenuProc(hwnd, msg, mp1, mp2);
   if (msg == WM_PAINT) {
     PaintButtons(hwnd, id);
     return nullptr;

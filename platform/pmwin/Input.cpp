@@ -143,6 +143,11 @@ bool RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
   }
   HWND target = WinQueryFocus(HWND_DESKTOP);
   if (!target || !ReceivesInput(target)) return false;
+  // The system keys of the focus window's frame become its system command,
+  // as the platform's accelerators turn them before any window sees them.
+  HWND top = TopLevelOf(target);
+  if (USHORT cmd = top ? FrameSysKey(top, static_cast<USHORT>(fs), vk) : 0)
+    return Deliver(q, top, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE), e.time, pointer);
   return Deliver(q, target, WM_CHAR, MPFROMSH2CH(fs, 1, scan), MPFROM2SHORT(ch, vk), e.time, pointer);
 }
 

@@ -198,6 +198,18 @@ void TopLevelShown();
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY FrameButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// WinBeginPaint of a window that is then filled whole with a system colour
+// (its rectangle in `whole`); 0 when there is nothing to paint.
+HPS BeginFilledPaint(HWND hwnd, LONG sysColor, RECTL& whole);
+// The FCF_* flags a frame of this process was made with; 0 for another window.
+ULONG FrameFlags(HWND frame);
+// The frame's system menu (SysMenu.cpp): the open menu's window procedure
+// (FID_MENU of the frame), SC_SYSMENU opening or closing it, and the
+// system command a key gives the frame (Alt+F4 SC_CLOSE, Alt+Space and
+// Shift+Esc SC_SYSMENU), 0 for other keys.
+MRESULT SysMenuProc(HWND menu, ULONG msg, MPARAM mp1, MPARAM mp2);
+void SysMenuCommand(HWND frame);
+USHORT FrameSysKey(HWND frame, USHORT fs, USHORT vk);
 // True when a frame of this process that was never placed is being shown
 // (it is then centred); a move places it.
 bool FrameWantsCentring(HWND frame, ULONG fl, bool showing);
@@ -263,6 +275,16 @@ HWND TopLevelOf(HWND hwnd);
 // acting as one: true when the key was used. `dialog`: a real dialog, where
 // Esc without a cancel button still gives WM_COMMAND DID_CANCEL.
 bool DialogChar(HWND dlg, MPARAM mp1, MPARAM mp2, bool dialog);
+// Whether a window can take the focus: it receives input and is no static
+// (a label, a separator, a picture, a group box answer DLGC_STATIC).
+bool TakesFocus(HWND hwnd);
+// Where the focus goes in a dialog or frame that is shown or has lost its
+// focus window: the first tab stop (a radio group's checked button), else
+// the default push button; 0 when none can take it.
+HWND FirstFocus(HWND dlg);
+// The control a static names (the first item after it that is no static),
+// when that one can take the focus; else 0.
+HWND NamedControl(HWND hwndStatic);
 
 // A trace line for a change a person would see on a window of this process
 // (VisibleTrace.cpp): `call hwnd= id= class= text=` and the fields, written

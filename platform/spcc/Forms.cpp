@@ -191,8 +191,11 @@ void TForm::SetVisible(bool v) {
   visible_ = v;
   if (!handle_) return;
   if (v) {
+    // Activation puts the focus on the first tab stop (else the default
+    // button); the control that had it last gets it back.
     WinSetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-    if (activeControl_ && activeControl_->HandleAllocated()) WinSetFocus(HWND_DESKTOP, activeControl_->Handle());
+    if (activeControl_ && activeControl_->HandleAllocated() && activeControl_->CanFocus())
+      WinSetFocus(HWND_DESKTOP, activeControl_->Handle());
   } else {
     WinShowWindow(handle_, FALSE);
   }
@@ -302,10 +305,6 @@ TModalResult TForm::ShowModal() {
   modal_ = true;
   shownOnce_ = false;
   SetVisible(true);
-  if (!activeControl_) {
-    HWND first = WinEnumDlgItem(handle_, 0, EDI_FIRSTTABITEM);
-    if (first) WinSetFocus(HWND_DESKTOP, first);
-  }
   bool quit = false;
   while (true) {
     if (modalResult_ != mrNone) {
@@ -467,10 +466,21 @@ void TApplication::HandleException(const std::exception& E, HWND Window) {
   if (exceptionDepth_ > 0) return;
   ++exceptionDepth_;
   std::string text = std::string(E.what()) + "\n\nTerminate program ?";
-  ULONG r = WinMessageBox(HWND_DESKTOP, Window, text.c_str(), "Critical Error", 0,
-                          MB_YESNO | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE);
+  ULONG r = MessageBox(text, "Critical Error", MB_YESNO | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE,
+                      TControl::FromHandle(Window));
   --exceptionDepth_;
   if (r == MBID_YES && ExitProcess) ExitProcess(1);
+}
+
+ULONG MessageBox(const std::string& Text, const std::string& Caption, ULONG Style, TControl* Within) {
+  TForm* form = Within ? Within->ParentForm() : nullptr;
+  HWND owner = form && form->HandleAllocated() && form->Visible() ? form->Handle() : WinQueryActiveWindow(HWND_DESKTOP);
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  ULONG r = WinMessageBox(HWND_DESKTOP, owner, Text.c_str(), Caption.c_str(), 0, Style);
+  if (owner && WinIsWindowVisible(owner) && WinIsWindowEnabled(owner)) WinSetActiveWindow(HWND_DESKTOP, owner);
+  if (focus && WinIsWindowVisible(focus) && WinIsWindowEnabled(focus) && WinQueryFocus(HWND_DESKTOP) != focus)
+    WinSetFocus(HWND_DESKTOP, focus);
+  return r;
 }
 
 // ---- TScreen ------------------------------------------------------------------------

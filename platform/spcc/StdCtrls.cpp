@@ -318,10 +318,10 @@ TControl* TLabel::FocusTarget() { return focusControl_ ? focusControl_->FocusTar
 void TLabel::WndProc(TMessage& Msg) {
   switch (Msg.Msg) {
     case WM_QUERYDLGCODE:
-      // With a target the dialog manager gives this label the focus on its
-      // mnemonic, and the label passes it on; without one it is a plain
-      // static (the dialog manager focuses the next control).
-      Msg.Result = MRFROMLONG(focusControl_ ? 0 : DLGC_STATIC);
+      // A static: the dialog manager gives it the focus only on its
+      // mnemonic, and it passes it on to its target (without one, the
+      // dialog manager picks the control after it).
+      Msg.Result = MRFROMLONG(DLGC_STATIC);
       Msg.Handled = true;
       return;
     case WM_MATCHMNEMONIC: {
@@ -335,8 +335,12 @@ void TLabel::WndProc(TMessage& Msg) {
       return;
     }
     case WM_SETFOCUS:
-      if (SHORT1FROMMP(Msg.Param2) && focusControl_ && focusControl_->CanFocus()) {
-        focusControl_->SetFocus();
+      // Its target, or back where the focus was when the target cannot take it.
+      if (SHORT1FROMMP(Msg.Param2) && focusControl_) {
+        if (focusControl_->CanFocus())
+          focusControl_->SetFocus();
+        else
+          WinSetFocus(HWND_DESKTOP, HWNDFROMMP(Msg.Param1));
         Msg.Handled = true;
         return;
       }
@@ -1213,15 +1217,12 @@ void TNotebook::SetPageIndex(int v) {
   OnPageChanged(this);
 }
 
-// The focus is on a control of the notebook, or on its form and nothing
-// inside it a person could see (the frame or the client).
+// The focus is in the notebook's form: a page changed to then takes it.
 bool TNotebook::HoldsFocus() {
   if (!HandleAllocated()) return false;
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (!focus) return false;
-  if (IsWithin(focus, Handle())) return true;
   TForm* form = ParentForm();
-  return form && form->HandleAllocated() && (focus == form->Handle() || focus == form->ClientHandle());
+  return focus && form && form->HandleAllocated() && IsWithin(focus, form->Handle());
 }
 
 void TNotebook::FocusPage() {

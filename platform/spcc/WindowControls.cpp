@@ -647,6 +647,14 @@ void TControl::WndProc(TMessage& Msg) {
     case WM_SIZE:
       if (!standard_ && !dynamic_cast<TForm*>(this)) Msg.Handled = true;
       return;
+    case WM_QUERYDLGCODE:
+      // A window of the class library's own takes the focus only as a tab
+      // stop; the others (labels, bevels, pictures, group boxes, pages, the
+      // progress bar) are statics to the dialog manager.
+      if (standard_) break;
+      Msg.Result = MRFROMLONG(tabStop_ ? 0 : DLGC_STATIC);
+      Msg.Handled = true;
+      return;
     case WM_SETFOCUS:
       if (SHORT1FROMMP(Msg.Param2))
         DoEnter();

@@ -18,6 +18,7 @@
 #include "rtl.h"
 #include "os2test.h"
 #include "pmwin.h"
+#include "pmwinlayer.h"
 #include "spcc/FormResource.h"
 
 using namespace spcc;
@@ -355,6 +356,39 @@ TEST_F(FileControlsFixture, DriveThatCannotBeReadAsksRetryOrCancel) {
   for (auto& l : trace)
     if (l.call == "WinMessageBox" && l["text"] == "Cannot read drive E:") told = true;
   EXPECT_TRUE(told);
+}
+
+// The Retry box of a drive chosen by the keyboard belongs to the drive
+// list's form: owned by its frame; when it closes (Cancel, or Retry then
+// Cancel) the form is active and the focus is back on the list, so the
+// keys go on working.
+TEST_F(FileControlsFixture, TheRetryBoxIsOwnedByTheFormAndGivesTheFocusBack) {
+  auto* drives = NewDriveBox();
+  drives->SetDrive('D');
+  form->Show();
+  drives->SetFocus();
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  ASSERT_NE(focus, 0u);
+  size_t seen = os2test::readTrace(root->tracePath()).size();
+  for (const char* answers : {"2\n", "4\n2\n"}) {
+    SCOPED_TRACE(answers);
+    Answers(answers);
+    pmwinlayer::InjectKey(VK_DOWN, 0);
+    pmwinlayer::InjectKey(VK_DOWN, 0, KC_KEYUP);
+    for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+    EXPECT_EQ(drives->Drive(), 'D');
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), form->Handle());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), focus);
+  }
+  auto trace = os2test::readTrace(root->tracePath());
+  int boxes = 0;
+  for (size_t i = seen; i < trace.size(); ++i) {
+    if (trace[i].call != "WinMessageBox") continue;
+    ++boxes;
+    EXPECT_EQ(std::stoul(trace[i]["owner"], nullptr, 16), form->Handle()) << trace[i]["text"];
+  }
+  EXPECT_EQ(boxes, 3);
+  form->Hide();
 }
 
 TEST_F(FileControlsFixture, CancelOnTheLastAcceptedDriveGoesToTheBootDrive) {

@@ -7,6 +7,7 @@
 #include "CustomHeaderControl.h"
 #include "HeaderSectionsEditor.h"
 #include "SectionsEditorFixture.h"
+#include "pmwinlayer.h"
 
 using namespace spcc;
 
@@ -135,6 +136,26 @@ TEST_F(HeaderEditor, FieldsGoToTheSectionWhileTyping) {
   EXPECT_EQ(Lines()[0], "0 - First");
   EXPECT_EQ(dialog->FCurrentSection, S(2));
   EXPECT_EQ(dialog->TextEdit->Text(), "Three");
+}
+
+// Tabbing into a field selects its whole text, so what a person types
+// replaces it: "30" typed into a Width of 40 gives 30, not 4030.
+TEST_F(HeaderEditor, TabIntoAFieldSelectsItsTextSoTypingReplacesIt) {
+  S(0)->SetWidth(40);
+  OpenDialog();
+  dialog->Show();
+  dialog->TextEdit->SetFocus();
+  for (auto [vk, ch] : {std::pair<USHORT, USHORT>{VK_TAB, 0}, {0, '3'}, {0, '0'}}) {
+    pmwinlayer::InjectKey(vk, ch);
+    pmwinlayer::InjectKey(vk, ch, KC_KEYUP);
+    Application->ProcessMessages();
+    if (vk == VK_TAB) {
+      ASSERT_TRUE(dialog->WidthEdit->Focused());
+    }
+  }
+  EXPECT_EQ(dialog->WidthEdit->Text(), "30");
+  EXPECT_EQ(S(0)->Width(), 30);
+  dialog->Hide();
 }
 
 TEST_F(HeaderEditor, UpdateTakesDefaultsForFieldsThatAreNoNumbers) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ControlsFixture.h"
 #include "MessageDialogs.h"
@@ -85,6 +86,42 @@ TEST_F(MessageForm, LayoutButtonsIconAndResultForEachMode) {
     EXPECT_EQ(f->CancelButton->Left(), f->OKButton->Left() + 90);
     EXPECT_EQ(f->OKButton->Bottom(), 10);
   }
+}
+
+// Tab and Shift+Tab go round every tab stop of a message form (the list is
+// reached both ways; the read-only text is passed through, never a trap),
+// and in the text Enter presses the default button and Esc the cancel one.
+TEST_F(MessageForm, TabGoesRoundAndTheTextLeavesEnterAndEscToTheButtons) {
+  std::unique_ptr<TMessageForm> f(Create<TMessageForm>(nullptr));
+  f->MessageText = "Other copies were found";
+  f->ShowList = true;
+  f->ShowCancel = true;
+  f->Show();
+  auto key = [](USHORT vk, ULONG flags = 0) {
+    InjectKey(vk, 0, flags);
+    InjectKey(vk, 0, flags | KC_KEYUP);
+    for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+    return WinQueryFocus(HWND_DESKTOP);
+  };
+  HWND ok = f->OKButton->Handle(), cancel = f->CancelButton->Handle();
+  HWND memo = f->MessageMemo->Handle(), list = f->ListBox->Handle();
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), ok);
+  std::vector<HWND> forward, back;
+  for (int i = 0; i < 4; ++i) forward.push_back(key(VK_TAB));
+  for (int i = 0; i < 4; ++i) back.push_back(key(VK_TAB, KC_SHIFT));
+  EXPECT_EQ(forward, (std::vector<HWND>{cancel, memo, list, ok}));
+  EXPECT_EQ(back, (std::vector<HWND>{list, memo, cancel, ok}));
+  struct {
+    USHORT vk;
+    TModalResult result;
+  } cases[] = {{VK_NEWLINE, mrOK}, {VK_ESC, mrCancel}};
+  for (auto& c : cases) {
+    f->SetModalResult(mrNone);
+    f->MessageMemo->SetFocus();
+    key(c.vk);
+    EXPECT_EQ(f->ModalResult(), c.result) << "key " << c.vk << " in the text";
+  }
+  f->Hide();
 }
 
 TEST_F(MessageForm, TextHeightGrowsWithTheLinesOfTheMessage) {

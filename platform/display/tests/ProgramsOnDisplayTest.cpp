@@ -436,6 +436,41 @@ TEST_F(ProgramOnDisplay, ViewerFromTheDonePageIsSeenBroughtForwardAndClosed) {
   EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Find("Help Viewer") == 0; }));
 }
 
+// The frame's keys from the server's keyboard: Alt+Space opens the wizard's
+// system menu (Esc closes it again), and Alt+F4 on the Welcome page ends the
+// wizard as its close button does, with status 0 and nothing installed.
+TEST_F(ProgramOnDisplay, InstallerClosesByAltF4AndItsSystemMenuOpensByAltSpace) {
+  std::string exe = CopyInstaller();
+  pid_t pid = Start(exe, "Pellora Installation", {"PATH=C:\\OS2"});
+  Window w = server.Await("Pellora Installation");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+  ASSERT_TRUE(xtest::XServer::Wait([&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(server.dpy(), &f, &revert);
+    return f == w;
+  }));
+  HWND frame = SnapshotFrame();
+  ASSERT_NE(frame, 0u);
+  auto menuShown = [&] {
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    return menu && WinIsWindowVisible(menu);
+  };
+  std::vector<unsigned long> before = server.Pixels(w);
+  server.Key(XK_space, XK_Alt_L);
+  EXPECT_TRUE(xtest::XServer::Wait(menuShown)) << "the menu opens";
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return server.Pixels(w) != before; })) << "and shows on the server";
+  server.Key(XK_Escape);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return !menuShown(); })) << "Esc closes it";
+  server.Key(XK_F4, XK_Alt_L);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
+  EXPECT_TRUE(Lines("Notebook").empty()) << "still on the Welcome page";
+  EXPECT_TRUE(Lines("ProgressBar").empty());
+  EXPECT_FALSE(os2test::fileExists(root.host("C:\\Pellora")));
+  EXPECT_TRUE(Lines("DosStartSession").empty());
+}
+
 // The server goes away while the wizard waits for a person.
 TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayWhileIdle) {
   pid_t pid = Start(CopyInstaller(), "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"});

@@ -149,9 +149,18 @@ void ShowItem(HWND hwnd, ListBoxState& s, LONG i) {
     SetTop(hwnd, s, i - rows + 1);
 }
 
+// The row that shows the focus mark: the cursor's, else the first row shown
+// (also in an empty list), so a person sees where the focus is.
+LONG MarkRow(ListBoxState& s) { return Valid(s, s.cursor) ? s.cursor : s.top; }
+
+void InvalidateMark(HWND hwnd, ListBoxState& s) {
+  RECTL r = ItemRect(hwnd, s, MarkRow(s));
+  WinInvalidateRect(hwnd, &r, FALSE);
+}
+
 void SetCursor(HWND hwnd, ListBoxState& s, LONG i) {
   if (s.cursor == i) return;
-  InvalidateItem(hwnd, s, s.cursor);
+  InvalidateMark(hwnd, s);
   s.cursor = i;
   InvalidateItem(hwnd, s, i);
 }
@@ -476,7 +485,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (ItemAt(hwnd, *s, mp1, false) >= 0) NotifyOwner(hwnd, LN_ENTER);
       return MRFROMLONG(TRUE);
     case WM_SETFOCUS:
-      InvalidateItem(hwnd, *s, s->cursor);
+      InvalidateMark(hwnd, *s);
       NotifyOwner(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
       return nullptr;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_TABONCLICK);
@@ -543,6 +552,7 @@ void Paint(HWND hwnd, ListBoxState& s) {
     }
     if (focus && i == s.cursor) p.focusFrame(ir, it.selected ? Painter::Sys(SYSCLR_HILITEFOREGROUND) : ink);
   }
+  if (focus && !Valid(s, s.cursor)) p.focusFrame(ItemRect(hwnd, s, MarkRow(s)), ink);
 }
 
 }  // namespace

@@ -274,14 +274,16 @@ bool HandleKey(HWND hwnd, MleState& s, const Key& k) {
       if (k.shift() || k.ctrl()) return false;
       s.insertMode = !s.insertMode;
       return true;
+    // A read-only text leaves Enter and Tab to the dialog: the default
+    // button and the next tab stop.
     case VK_NEWLINE:
     case VK_ENTER:
-      if (k.ctrl() || k.alt()) return false;
-      if (!ro) Insert(hwnd, s, "\n");
+      if (ro || k.ctrl() || k.alt()) return false;
+      Insert(hwnd, s, "\n");
       return true;
     case VK_TAB:
-      if (HasStyle(hwnd, MLS_IGNORETAB) || k.ctrl() || k.alt()) return false;
-      if (!ro) Insert(hwnd, s, "\t");
+      if (ro || HasStyle(hwnd, MLS_IGNORETAB) || k.ctrl() || k.alt()) return false;
+      Insert(hwnd, s, "\t");
       return true;
     default: break;
   }

@@ -210,3 +210,25 @@ TEST_F(ControlPaint, ControlsDrawInTheirPresentationColours) {
   EXPECT_EQ(pel(m, 90, 5), sys(SYSCLR_ENTRYFIELD));
   EXPECT_FALSE(WinRemovePresParam(parent, PP_BACKGROUNDCOLOR));
 }
+
+// A focused list shows where the focus is also before any item is current
+// (and with no items): the focus frame on its first row.
+TEST_F(ControlPaint, AFocusedListWithoutACurrentItemFramesItsFirstRow) {
+  for (bool withItems : {true, false}) {
+    SCOPED_TRACE(withItems ? "two items" : "empty");
+    const LONG cx = 100, cy = 60;
+    HWND l = make(WC_LISTBOX, 0, cx, cy, 62);
+    if (withItems)
+      for (const char* t : {"a", "b"}) WinSendMsg(l, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>(t)));
+    // The first row's top line, inside the 2-pel border.
+    const RECTL topLine{2, cy - 3, cx - 2, cy - 2};
+    EXPECT_EQ(count(l, topLine, sys(SYSCLR_WINDOWTEXT)), 0) << "without the focus, no frame";
+    WinSetFocus(HWND_DESKTOP, l);
+    EXPECT_GT(count(l, topLine, sys(SYSCLR_WINDOWTEXT)), 20) << "the focus frame's dotted top";
+    if (withItems) {
+      WinSendMsg(l, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+      EXPECT_EQ(count(l, topLine, sys(SYSCLR_WINDOWTEXT)), 0) << "the frame moved to the current item";
+    }
+    WinDestroyWindow(l);
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "MessageSequence.h"
 #include "pmwinlayer.h"
@@ -210,6 +211,137 @@ TEST_F(DialogKeys, AFrameWithControlsInItsClientActsAsADialog) {
   Log().clear();
   key(VK_ESC);
   EXPECT_TRUE(Log().empty()) << "a frame with no cancel button makes no command of Esc";
+}
+
+// The focus lands only on what takes it: a radio group held in a window of
+// its own is a group by itself (arrows never leave it for a separator or a
+// button after it), a label whose control cannot take the focus leaves the
+// focus where it was, and an entry field the keys move into has its text
+// selected. Every window the keys reach is visible, enabled and no static.
+TEST_F(DialogKeys, TheKeysGiveTheFocusOnlyToControlsThatTakeIt) {
+  Watched() = {EM_SETSEL};
+  HWND dlg = dialog();
+  HWND group = make(dlg, WS_VISIBLE);  // a radio group: holds its buttons, no tab stop
+  HWND one = control(group, kRadio, "~One", WS_VISIBLE | WS_TABSTOP | WS_GROUP);
+  HWND two = control(group, kRadio, "~Two", WS_VISIBLE);
+  HWND line = control(dlg, kStatic, "", WS_VISIBLE);  // a separator after the group, no WS_GROUP
+  HWND label = control(dlg, kStatic, "~Folder:", WS_VISIBLE);
+  HWND field = control(dlg, kEntry, "", WS_VISIBLE | WS_TABSTOP);
+  HWND ok = control(dlg, kDefault, "~OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP, DID_OK);
+  checked = {{one, 1}};
+  struct Step {
+    const char* what;
+    USHORT vk, ch;
+    ULONG flags;
+    HWND focus;
+  } steps[] = {
+      {"Up on the first radio button: the last one", VK_UP, 0, 0, two},
+      {"Down on the last: round to the first", VK_DOWN, 0, 0, one},
+      {"Tab into the field", VK_TAB, 0, 0, field},
+      {"Tab", VK_TAB, 0, 0, ok},
+      {"Shift+Tab back into the field", VK_TAB, 0, KC_SHIFT, field},
+      {"Alt+O", 0, 'o', KC_ALT, ok},
+      {"the label's letter", 0, 'f', KC_ALT, field},
+      {"Down in a group of one", VK_DOWN, 0, 0, field},
+  };
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, one));
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    EXPECT_EQ(key(st.vk, st.ch, st.flags), st.focus);
+    EXPECT_TRUE(WinIsWindowVisible(st.focus) && WinIsWindowEnabled(st.focus));
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(st.focus, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_STATIC);
+  }
+  // Three times into the field by Tab, Shift+Tab and the label: each selects it all.
+  EXPECT_SEQ(Log(), {E(field, EM_SETSEL, U(MPFROM2SHORT(0, 0x7FFF)), 0), E(field, EM_SETSEL, U(MPFROM2SHORT(0, 0x7FFF)), 0),
+                     E(field, EM_SETSEL, U(MPFROM2SHORT(0, 0x7FFF)), 0)});
+  // A label whose control is disabled: nothing happens.
+  WinEnableWindow(field, FALSE);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, ok));
+  EXPECT_EQ(key(0, 'f', KC_ALT), ok);
+  EXPECT_NE(WinQueryFocus(HWND_DESKTOP), label);
+  EXPECT_NE(WinQueryFocus(HWND_DESKTOP), line);
+}
+
+// A frame that is activated, or whose focus control goes away, gives the
+// focus to its first tab stop, else to its default button; never to its
+// bare client while a control can take it.
+TEST_F(DialogKeys, AFrameGivesTheFocusToItsFirstTabStopElseItsDefaultButton) {
+  ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+  HWND client = 0;
+  WinRegisterClass(hab, "Client", WinDefWindowProc, 0, 0);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Client", "Form", 0, 0, 1, &client);
+  ASSERT_NE(frame, 0u);
+  HWND label = control(client, kStatic, "Text", WS_VISIBLE);
+  HWND check = control(client, kCheck, "~Check", WS_VISIBLE | WS_TABSTOP);
+  HWND ok = control(client, kDefault, "~OK", WS_VISIBLE, DID_OK);  // no tab stop
+  (void)label;
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), check) << "shown: the first tab stop";
+  WinShowWindow(check, FALSE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ok) << "the tab stop hidden under the focus: the default button";
+  WinEnableWindow(ok, FALSE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), frame) << "none left: the frame, whose keys still work";
+  WinDestroyWindow(frame);
+}
+
+// The frame's system keys: Alt+F4 is its close command (WM_CLOSE to the
+// client, as the close button gives it); Alt+Space and Shift+Esc open the
+// system menu, whose Close item the keys choose (by arrows and Enter, or
+// its letter); Esc closes the menu and gives the focus back. A frame
+// without a system menu takes Alt+Space as any key.
+TEST_F(DialogKeys, AltF4ClosesAFrameAndItsSystemMenuWorksByTheKeyboard) {
+  Watched() = {WM_CLOSE, WM_SYSCOMMAND};
+  ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Recorder", "Form", 0, 0, 1, &client);
+  ASSERT_NE(frame, 0u);
+  Behaviours()[client] = [](HWND, ULONG msg, MPARAM, MPARAM, MRESULT&) { return msg == WM_CLOSE; };
+  WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+  HWND field = control(client, kEntry, "", WS_VISIBLE | WS_TABSTOP);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, field));
+  auto menu = [&] { return WinWindowFromID(frame, FID_MENU); };
+  auto closes = [&] {
+    for (const auto& e : Log())
+      if (e.hwnd == client && e.msg == WM_CLOSE) return true;
+    return false;
+  };
+  struct Road {
+    const char* what;
+    std::vector<std::tuple<USHORT, USHORT, ULONG>> keys;
+    bool closed;
+  } roads[] = {
+      {"Alt+F4", {{VK_F4, 0, KC_ALT}}, true},
+      {"Alt+Space, Down, Enter", {{VK_SPACE, ' ', KC_ALT}, {VK_DOWN, 0, 0}, {VK_NEWLINE, 0, 0}}, true},
+      {"Shift+Esc, C", {{VK_ESC, 0, KC_SHIFT}, {0, 'c', 0}}, true},
+      {"Alt+Space, Esc", {{VK_SPACE, ' ', KC_ALT}, {VK_ESC, 0, 0}}, false},
+      {"Alt+Space twice", {{VK_SPACE, ' ', KC_ALT}, {VK_SPACE, ' ', KC_ALT}}, false},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.what);
+    Log().clear();
+    for (size_t i = 0; i < r.keys.size(); ++i) {
+      auto [vk, ch, flags] = r.keys[i];
+      key(vk, ch, flags);
+      if (i == 0 && r.keys.size() > 1) {
+        ASSERT_NE(menu(), 0u);
+        EXPECT_TRUE(WinIsWindowVisible(menu()));
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), menu()) << "the open menu takes the keys";
+      }
+    }
+    EXPECT_EQ(closes(), r.closed);
+    EXPECT_TRUE(!menu() || !WinIsWindowVisible(menu())) << "the menu is closed";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field) << "the focus is back where it was";
+  }
+  ULONG bare = FCF_TITLEBAR;
+  HWND plainClient = 0;
+  HWND plain = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &bare, "Recorder", "Plain", 0, 0, 2, &plainClient);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, plainClient));
+  Log().clear();
+  key(VK_SPACE, ' ', KC_ALT);
+  key(VK_F4, 0, KC_ALT);
+  EXPECT_TRUE(Log().empty()) << "no system menu, no close button: no system command";
+  WinDestroyWindow(plain);
+  WinDestroyWindow(frame);
 }
 
 // ---- The modal loop ------------------------------------------------------------

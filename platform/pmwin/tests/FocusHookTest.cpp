@@ -89,8 +89,9 @@ TEST_F(FocusAndHooks, FocusIsOneWindowForTheWholeSystem) {
 }
 
 // A window that hides or is disabled while it or a window inside it has the
-// focus gives it up: to its top-level window, else to that window's owner,
-// else to nobody; keys never go on to a window nobody can use.
+// focus gives it up: to its top-level window's first tab stop left, else to
+// that window, else to that window's owner, else to nobody; keys never go on
+// to a window nobody can use.
 TEST_F(FocusAndHooks, HidingOrDisablingTheFocusWindowOrItsParentGivesTheFocusUp) {
   enum Act { Hide, Disable };
   enum Who { Main, Dlg, Panel, Control, Sibling };
@@ -102,9 +103,9 @@ TEST_F(FocusAndHooks, HidingOrDisablingTheFocusWindowOrItsParentGivesTheFocusUp)
     Who target;
     int want;  // a Who, or -1 for nobody
   } cases[] = {
-      {"the control hides", Control, false, Hide, Control, Dlg},
-      {"its parent hides", Control, false, Hide, Panel, Dlg},
-      {"the control is disabled", Control, false, Disable, Control, Dlg},
+      {"the control hides: the first tab stop left", Control, false, Hide, Control, Sibling},
+      {"its parent hides: no tab stop left, the top-level window", Control, false, Hide, Panel, Dlg},
+      {"the control is disabled", Control, false, Disable, Control, Sibling},
       {"its parent is disabled", Control, false, Disable, Panel, Dlg},
       {"its top-level window hides", Control, false, Hide, Dlg, Main},
       {"its top-level window is disabled", Control, false, Disable, Dlg, Main},

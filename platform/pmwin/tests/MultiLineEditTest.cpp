@@ -136,6 +136,19 @@ TEST_F(Mle, EachEditTellsTheOwnerAndReadOnlyRefusesTyping) {
   EXPECT_SEQ(take(), (std::vector<Msg>(2, change)));
 }
 
+// A read-only text leaves Enter and Tab to its dialog (the default button,
+// the next tab stop); a writable one types them.
+TEST_F(Mle, AReadOnlyTextLeavesEnterAndTabToTheDialog) {
+  HWND m = make(WC_MLE, 0, 200, 100, 4);
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    send(m, MLM_SETREADONLY, readOnly);
+    for (USHORT vk : {VK_NEWLINE, VK_ENTER, VK_TAB})
+      EXPECT_EQ(LONGFROMMR(press(m, vk)) != 0, !readOnly) << "key " << vk;
+  }
+  EXPECT_EQ(text(m), "\r\n\r\n\t");
+}
+
 TEST_F(Mle, TheTextLimitRefusesWhatDoesNotFit) {
   HWND m = make(WC_MLE, 0, 200, 100, 4, "abcdef");
   EXPECT_TRUE(send(m, MLM_SETTEXTLIMIT, 3)) << "the text is longer: refused";

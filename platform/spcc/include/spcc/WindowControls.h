@@ -507,6 +507,12 @@ void DoneApplication();
 // takes the registrations over, in their order, when it is made.
 void AddAutoForm(std::function<TForm*()> Make, TForm** Slot);
 
+// The class library's modal message box (WinMessageBox's styles and
+// answers): owned by the form of `Within`, else by the active form, and
+// modal to it; when it closes, that form is active again and the window
+// that had the focus has it back.
+ULONG MessageBox(const std::string& Text, const std::string& Caption, ULONG Style, TControl* Within = nullptr);
+
 }  // namespace spcc
 
 #endif
