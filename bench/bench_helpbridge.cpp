@@ -8,6 +8,10 @@
 //  - KnownAgainstPostRoundTrip: the same, in turn with a post round trip to
 //    a window of another process (post, post back), so that both see the
 //    same load; the counters give the ratio (goal: at most 2).
+//  - KeyAgainstF1Word: the F1 key pressed (the layer's key input, as the
+//    input script and a display give it) in turn with the help request that
+//    HelpApp's `f1` word sends (WM_HELP to the focus window), both to the
+//    known viewer; the counters give the ratio key / word (goal: at most 1.1).
 //  - Cold: a new instance without a viewer; the bridge starts view.exe (the
 //    launcher), which starts the viewer, which announces itself and gets the
 //    queued request.
@@ -35,6 +39,7 @@
 #include "os2test.h"
 #include "pmhelp.h"
 #include "pmwin.h"
+#include "pmwinlayer.h"
 
 namespace {
 
@@ -75,8 +80,9 @@ void Pump() {
 
 // F1 on the control, then waits (serving the queue) for the panel request
 // to arrive; the nanoseconds from the key press to the viewer's stamp, 0
-// when nothing arrived.
-uint64_t F1ToPanel() {
+// when nothing arrived. key: the F1 key itself; else the help request it
+// makes, sent as HelpApp's `f1` word sends it.
+uint64_t F1ToPanel(bool key = false) {
   // F1 is pressed in the application: a viewer that came up since took the
   // system's focus.
   if (WinQueryFocus(HWND_DESKTOP) != Control) {
@@ -85,15 +91,24 @@ uint64_t F1ToPanel() {
   }
   uint64_t before = Stamps->count.load(std::memory_order_acquire);
   uint64_t start = NowNs();
-  WinSendMsg(Control, WM_HELP, MPFROM2SHORT(5, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+  if (key)
+    pmwinlayer::InjectKey(VK_F1, 0, 0);
+  else
+    WinSendMsg(Control, WM_HELP, MPFROM2SHORT(5, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+  uint64_t arrived = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (!arrived && std::chrono::steady_clock::now() < deadline) {
     Pump();
     if (Stamps->count.load(std::memory_order_acquire) > before && Stamps->msg == 0x112F)
-      return Stamps->monotonicNs - start;
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
+      arrived = Stamps->monotonicNs - start;
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
-  return 0;
+  if (key) {
+    pmwinlayer::InjectKey(VK_F1, 0, KC_KEYUP);
+    Pump();
+  }
+  return arrived;
 }
 
 MRESULT EXPENTRY Echo(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -229,6 +244,28 @@ void BM_F1KnownAgainstPostRoundTrip(benchmark::State& state) {
   DestroyHelpInstance(instance);
 }
 
+void BM_KeyAgainstF1Word(benchmark::State& state) {
+  HWND instance = 0;
+  if (!KnownViewer(instance)) {
+    state.SkipWithError("no viewer announced itself");
+    return;
+  }
+  uint64_t key = 0, word = 0;
+  for (auto _ : state) {
+    uint64_t a = F1ToPanel(true), b = F1ToPanel(false);
+    if (!a || !b) state.SkipWithError("a panel request did not arrive");
+    key += a;
+    word += b;
+    state.SetIterationTime(static_cast<double>(a + b) / 1e9);
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["key_ns"] = static_cast<double>(key) / n;
+  state.counters["f1_word_ns"] = static_cast<double>(word) / n;
+  state.counters["ratio"] = word ? static_cast<double>(key) / static_cast<double>(word) : 0;
+  state.counters["goal"] = 1.1;
+  DestroyHelpInstance(instance);
+}
+
 void BM_F1ToPanel_Cold(benchmark::State& state) {
   for (auto _ : state) {
     // Without help files the launcher never reuses a viewer: every round
@@ -288,6 +325,7 @@ void BM_F1ToPanel_ColdAgainstTwoLayerStarts(benchmark::State& state) {
 
 BENCHMARK(BM_F1ToPanel_ViewerKnown)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_F1KnownAgainstPostRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_KeyAgainstF1Word)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_F1ToPanel_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_F1ToPanel_ColdAgainstTwoLayerStarts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 

@@ -4,8 +4,9 @@
 # platform's own viewer and help manager, runs the installer Fitter.exe from a
 # copy of build/dist as a person would click through it (a complete install,
 # with a snapshot of each wizard page in build/demo-snapshots/), then asks for
-# help with F1 in HelpApp, then in a second HelpApp with the same files, on
-# the installed system, and prints the road each request took.
+# help with the F1 key in HelpApp, then in a second HelpApp with the same
+# files, on the installed system (a person's key press, given by an input
+# script), and prints the road each request took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -150,12 +151,16 @@ cat "$trace" >> "$trace_kept"
 # The application's own help files.
 echo "Sample help: the application" > "$c/OS2/HELP/app.hlp"
 echo "Sample help: more of it" > "$c/OS2/HELP/more.hlp"
-"${sys[@]}" "$app" "names=app.hlp more.hlp" "title=Sample Help" create associate focus=5 f1 waitviewer \
-  'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" 2>> "$programs_log" &
+# A person presses F1 once the application's window is there: the input
+# script's key goes in through the layer's key input, as a keyboard's does.
+printf 'wait "Help App"\nkey F1\n' > "$root/press-f1.script"
+press=(env "OS2_INPUT=$root/press-f1.script" OS2_INPUT_TIMEOUT=30000)
+"${press[@]}" "${sys[@]}" "$app" "names=app.hlp more.hlp" "title=Sample Help" create associate focus=5 show \
+  waitviewer 'waitfile=C:\DEMO\RELEASE' > "$root/app1.out" 2>> "$programs_log" &
 first=$!
 wait_trace 'Viewer .*msg=0x112f'
-"${sys[@]}" "$app" "names=app.hlp more.hlp" create associate focus=6 f1 waitviewer > "$root/app2.out" \
-  2>> "$programs_log"
+"${press[@]}" "${sys[@]}" "$app" "names=app.hlp more.hlp" create associate focus=6 show waitviewer \
+  > "$root/app2.out" 2>> "$programs_log"
 touch "$c/DEMO/RELEASE"
 wait "$first"
 first=""
@@ -168,6 +173,15 @@ viewer_pid=$(grep -m1 '^Viewer .* start ' "$trace" | field pid)
 viewer_window=$(grep -m1 '^Viewer .* ready ' "$trace" | field window)
 viewer_files=$(grep -m1 '^Viewer .* ready ' "$trace" | field files)
 mapfile -t shown < <(grep '^Viewer .*msg=0x112f' "$trace")
+mapfile -t keys < <(grep '^InputScript .*step="key F1"' "$trace")
+mapfile -t hooks < <(grep '^HelpHook ' "$trace")
+# The key and the help hook it raised, for request $1.
+pressed() {
+  echo "  key:      F1 pressed in HelpApp (pid $(echo "${keys[$1]}" | field pid), the input script's \"key F1\");"
+  echo "            the layer sent WM_HELP to the focus window, which passed it up to the frame"
+  echo "            $(echo "${hooks[$1]}" | field hwnd); the help hook ran there (mode $(echo "${hooks[$1]}" | field mode)," \
+       "topic $(echo "${hooks[$1]}" | field topic))"
+}
 viewers=$(grep -c '^Viewer .* start ' "$trace")
 launch() { echo "${starts[$1]}" | field args; }
 
@@ -176,7 +190,8 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "Help requests, with no display: HelpApp and the viewer draw their windows in memory only" \
        "(what they said is in $programs_log)"
 fi
-echo "Help request 1: F1 on control 5 of HelpApp"
+echo "Help request 1: the F1 key on control 5 of HelpApp"
+pressed 0
 echo "  bridge:   panel ${panels[0]} from the help table; no viewer yet, so it started view.exe with"
 echo "            $(launch 0)"
 echo "            and queued the request"
@@ -185,7 +200,8 @@ echo "            $(echo "${starts[1]}" | field exe) with the same command line"
 echo "  viewer:   pid $viewer_pid showing $viewer_files announced window $viewer_window;"
 echo "            then received the queued request: VM_DISPLAY_PANEL $(($(echo "${shown[0]}" | field mp1)))," \
      "posted after its announcement"
-echo "Help request 2: F1 on control 6 of a second HelpApp with the same files"
+echo "Help request 2: the F1 key on control 6 of a second HelpApp with the same files"
+pressed 1
 echo "  bridge:   panel ${panels[1]}; started view.exe with $(launch 2)"
 told=$(grep '^WinPostMsg .*msg=0x112c' "$trace" | grep -v " pid=$viewer_pid " | head -1 || true)
 if [ -n "$told" ]; then

@@ -41,6 +41,15 @@ class EndToEnd : public BridgeTest {
     words.insert(words.begin(), OS2_TOOLS_DIR "/HelpApp.exe");
     return os2test::spawn(words);
   }
+  // HelpApp driven by a person: the input script's steps, played once its
+  // window is shown (its words end with `show` and what holds it).
+  pid_t helpAppPressing(std::vector<std::string> words, const std::string& steps) {
+    static int scripts = 0;
+    std::string path = root().dir() + "/person" + std::to_string(++scripts) + ".txt";
+    os2test::writeFile(path, "wait \"Help App\"\n" + steps);
+    words.insert(words.begin(), OS2_TOOLS_DIR "/HelpApp.exe");
+    return os2test::spawn(words, {"OS2_INPUT=" + path, "OS2_INPUT_TIMEOUT=60000"});
+  }
   int runHelpApp(std::vector<std::string> words) { return os2test::waitExit(helpApp(std::move(words))); }
   std::vector<TraceLine> trace() const { return os2test::readTrace(root().tracePath()); }
   // The requests the viewers received with this message number.
@@ -86,8 +95,10 @@ std::string Hex(unsigned long v) {
 }
 
 TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePostedAtOnce) {
-  ASSERT_EQ(runHelpApp({"names=app.hlp  more.hlp", "title=Sample - Help", "create", "associate", "focus=5", "f1",
-                        "waitviewer", "send=0x222,42", "send=0x227,s:New Title"}),
+  ASSERT_EQ(os2test::waitExit(helpAppPressing({"names=app.hlp  more.hlp", "title=Sample - Help", "create",
+                                               "associate", "focus=5", "show", "waitviewer", "send=0x222,42",
+                                               "send=0x227,s:New Title"},
+                                              "key F1\n")),
             0);
   auto windows = helpWindows();
   ASSERT_EQ(windows.size(), 1u);
@@ -116,10 +127,13 @@ TEST_F(EndToEnd, F1ReachesTheViewerAfterItsAnnouncementAndLaterRequestsArePosted
 }
 
 TEST_F(EndToEnd, SecondApplicationWithTheSameFilesIsServedByTheRunningViewer) {
-  pid_t first = helpApp({"names=app.hlp more.hlp", "create", "associate", "focus=5", "f1", "waitviewer",
-                         "waitfile=C:\\RELEASE"});
+  pid_t first = helpAppPressing({"names=app.hlp more.hlp", "create", "associate", "focus=5", "show", "waitviewer",
+                                  "waitfile=C:\\RELEASE"},
+                                 "key F1\n");
   ASSERT_TRUE(waitRequests(Panel, 1));
-  EXPECT_EQ(runHelpApp({"names=more.hlp app.hlp", "create", "associate", "focus=6", "f1", "waitviewer"}), 0);
+  EXPECT_EQ(os2test::waitExit(helpAppPressing(
+                {"names=more.hlp app.hlp", "create", "associate", "focus=6", "show", "waitviewer"}, "key F1\n")),
+            0);
   release("C:\\RELEASE");
   EXPECT_EQ(os2test::waitExit(first), 0);
   ASSERT_TRUE(waitRequests(Panel, 2));
@@ -316,6 +330,51 @@ TEST_F(EndToEnd, AViewerKilledBeforeItAnnouncedItselfDoesNotBlockLaterRequests) 
     EXPECT_EQ(p["pid"], starts[1]["pid"]);
     EXPECT_EQ(p["mp1"], "0x1f5");
   }
+}
+
+// A person asks for help in every way HelpApp offers, each step of the
+// input script where the last one left the focus: F1 on the entry field,
+// the Help button (the focus stays on the field), a click on button 6 and
+// F1, a click on the window's empty part and F1, then F1 in the modal
+// dialog, which goes on and ends with Esc. The viewer waits (held) until
+// the person is done, so that it takes no focus meanwhile; the requests
+// queued for it arrive in order.
+TEST_F(EndToEnd, EveryWayOfAskingReachesTheViewerWithItsPanel) {
+  setenv("PELLORA_STANDIN_HOLD", "C:\\GO", 1);
+  pid_t app = helpAppPressing({"names=app.hlp", "create", "associate", "focus=5", "show", "waitfile=C:\\DONE"},
+                              "key F1\n"
+                              "click \"Help\"\n"
+                              "click \"OK\"\n"
+                              "key F1\n"
+                              "click 210,200\n"
+                              "key F1\n"
+                              "click \"Dialog...\"\n"
+                              "wait \"Sample Dialog\"\n"
+                              "key F1\n"
+                              "key Esc\n");
+  unsetenv("PELLORA_STANDIN_HOLD");
+  ASSERT_TRUE(os2test::waitFor([&] { return !calls("InputScript").empty() && calls("InputScript").back().has("done"); }))
+      << os2test::readFile(root().tracePath());
+  release("C:\\GO");
+  ASSERT_TRUE(waitRequests(Panel, 5));
+  std::vector<std::string> panels;
+  for (auto& p : viewerRequests(Panel)) panels.push_back(p["mp1"]);
+  // 501 twice (F1, Help button), 601 (button 6), 1001 (the frame), 300 (the dialog's extended panel).
+  EXPECT_EQ(panels, (std::vector<std::string>{"0x1f5", "0x1f5", "0x259", "0x3e9", "0x12c"}));
+  release("C:\\DONE");
+  EXPECT_EQ(os2test::waitExit(app), 0);
+
+  // Each request reached the hook at the frame that holds the focus: the
+  // dialog's for the last.
+  auto hooks = calls("HelpHook");
+  ASSERT_EQ(hooks.size(), 5u);
+  EXPECT_EQ(hooks[3]["mode"], "0xffff");
+  EXPECT_EQ(hooks[3]["hwnd"], hooks[0]["hwnd"]);
+  EXPECT_NE(hooks[4]["hwnd"], hooks[0]["hwnd"]);
+  auto dialog = calls("WinProcessDlg");
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_EQ(dialog[0]["hwnd"], hooks[4]["hwnd"]);
+  EXPECT_EQ(dialog[0]["result"], "0x2") << "the dialog went on after F1 and ended with Esc";
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(HelpHookTest, NoTableAnswersTrue) {
   EXPECT_EQ(CountLines(newLog(), "  No Help Table loaded for instance"), 1u);
 }
 
-// Through the layer: F1 raises the queue's help hooks.
+// Through the layer: a help request that reaches the frame raises the
+// queue's help hooks.
 TEST_F(HelpHookTest, TwoInstancesOnOneThreadShareOneHookReleasedWithTheLast) {
   HWND a = create("a.hlp", "T", Table);
   HWND b = create("b.hlp", "T", Table);
@@ -107,7 +108,7 @@ TEST_F(HelpHookTest, TwoInstancesOnOneThreadShareOneHookReleasedWithTheLast) {
   WinSetFocus(HWND_DESKTOP, control5);
   auto helpRequest = [&] {
     skipLog();
-    WinSendMsg(control5, WM_HELP, MPFROM2SHORT(5, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
+    WinSendMsg(frame, WM_HELP, MPFROM2SHORT(5, 0xFFFF), MPFROMLONG(HLPM_WINDOW));
     return CountLines(newLog(), "HelpHook");
   };
   EXPECT_EQ(helpRequest(), 1u);

@@ -111,10 +111,13 @@ typedef struct _SWP {
 #define WM_SETFOCUS 0x000F
 #define WM_COMMAND 0x0020
 #define WM_SYSCOMMAND 0x0021
-/* The layer's help request: sent or posted to a window, it raises the help
- * hooks of that window's queue on the queue's thread (the platform's F1 and
- * help-menu roads). mp1: low 16 bits topic id (control or menu item),
- * high 16 bits subtopic id (0xFFFF none); mp2: help mode (HLPM_*). */
+/* A help request (the F1 key, a help push button): left to WinDefWindowProc
+ * it climbs owners, else parents, to the frame, which raises the help hooks
+ * of its queue. The platform's form: mp1 the command, mp2 CMDSRC_* and
+ * whether the pointer made it (the hook's arguments then come from the
+ * focus window). The layer's own form names them: mp1 low 16 bits topic id
+ * (control or menu item), high 16 bits subtopic id (0xFFFF none); mp2 the
+ * help mode (HLPM_*). */
 #define WM_HELP 0x0022
 #define WM_PAINT 0x0023
 #define WM_TIMER 0x0024

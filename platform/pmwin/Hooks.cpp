@@ -1,6 +1,7 @@
 // Hooks of a queue, indexed by type: send (HK_SENDMSG), input (HK_INPUT),
 // message filter (HK_MSGFILTER) and help (HK_HELP). Each is raised on the
-// queue's own thread: help when one of its windows gets WM_HELP, input when
+// queue's own thread: help when a help request reaches one of its frames
+// (HelpRequest.cpp), input when
 // the message loop takes a message, send before a send, message filter from
 // modal loops.
 #include <algorithm>
@@ -53,12 +54,9 @@ bool RaiseMessageHooks(LONG type, PQMSG qmsg, ULONG extra) {
 
 }  // namespace
 
-void RaiseHelpHooks(HWND hwnd, HMQ hmq, MPARAM mp1, MPARAM mp2) {
+void RaiseHelpHooks(HWND hwnd, HMQ hmq, ULONG mode, ULONG topic, ULONG subtopic) {
   HAB hab = 0;
   std::vector<PFN> hooks = HooksOf(hmq, HK_HELP, &hab);
-  ULONG topic = SHORT1FROMMP(mp1);
-  ULONG subtopic = SHORT2FROMMP(mp1);
-  ULONG mode = LONGFROMMP(mp2);
   int calls = 0;
   BOOL answer = FALSE;
   for (PFN hook : hooks) {

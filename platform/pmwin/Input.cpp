@@ -142,6 +142,8 @@ bool RouteKey(Queue& q, const RawEvent& e, POINTL pointer) {
       s.keysDown.insert(key);
   }
   HWND target = WinQueryFocus(HWND_DESKTOP);
+  // With no window focused, the help key still asks the active window.
+  if (!target && vk == VK_F1) target = WinQueryActiveWindow(HWND_DESKTOP);
   if (!target || !ReceivesInput(target)) return false;
   // The system keys of the focus window's frame become its system command,
   // as the platform's accelerators turn them before any window sees them.
@@ -300,10 +302,13 @@ bool DefInputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
       WinQueryClassName(hwnd, sizeof cls, cls);
       // A frame holds controls as a dialog does: it gets the dialog keys.
       if (std::strcmp(cls, "#1") == 0) {
-        result = MRFROMLONG(DialogChar(hwnd, mp1, mp2, false) ? TRUE : FALSE);
+        result = MRFROMLONG(HelpKey(mp1, mp2) || DialogChar(hwnd, mp1, mp2, false) ? TRUE : FALSE);
         return true;
       }
-      if (TopLevelOf(hwnd) == Real(hwnd) || charDepth >= 16) return true;
+      if (TopLevelOf(hwnd) == Real(hwnd) || charDepth >= 16) {
+        result = MRFROMLONG(HelpKey(mp1, mp2) ? TRUE : FALSE);
+        return true;
+      }
       HWND owner = WinQueryWindow(hwnd, QW_OWNER);
       if (owner) {
         ++charDepth;

@@ -126,7 +126,7 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
 
 MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CHAR: return MRFROMLONG(DialogChar(hwndDlg, mp1, mp2, true) ? TRUE : FALSE);
+    case WM_CHAR: return MRFROMLONG(HelpKey(mp1, mp2) || DialogChar(hwndDlg, mp1, mp2, true) ? TRUE : FALSE);
     case WM_INITDLG: return MRFROMLONG(FALSE);
     // A command ends the dialog with its id, as the platform's dialogs do.
     case WM_COMMAND: WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1)); return nullptr;

@@ -112,14 +112,15 @@ LocalWindow* OwnWindow(HWND hwnd);
 
 // The window procedure of a window of this process (nullptr when it is not one).
 PFNWP LocalProc(HWND hwnd, HMQ* hmq = nullptr);
-// Calls a window procedure of this process; WM_HELP first raises the help
-// hooks of the window's queue. `how` is what CurrentDelivery reports meanwhile.
+// Calls a window procedure of this process. `how` is what CurrentDelivery
+// reports meanwhile.
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2,
                        pmwinlayer::Delivery how = pmwinlayer::Delivery::kSent);
 
 // Hooks, raised by the message loop and the calls of the layer:
-// help hooks of the window's queue (WM_HELP), newest first until one answers TRUE;
-void RaiseHelpHooks(HWND hwnd, HMQ hmq, MPARAM mp1, MPARAM mp2);
+// help hooks of the queue of the window a help request reached, newest
+// first until one answers TRUE;
+void RaiseHelpHooks(HWND hwnd, HMQ hmq, ULONG mode, ULONG topic, ULONG subtopic);
 // input hooks of the calling thread's queue for a message taken from it;
 // TRUE from one of them swallows the message;
 bool RaiseInputHooks(PQMSG qmsg, ULONG fs);
@@ -271,6 +272,14 @@ bool ReceivesInput(HWND hwnd);
 // The top-level window (a child of the desktop or of the object window)
 // that holds hwnd; 0 for none.
 HWND TopLevelOf(HWND hwnd);
+// The help request (HelpRequest.cpp). HelpKey: F1 that reached the end of
+// its climb (a frame, a dialog, a top-level window) is sent to the focus
+// window, else the active one, as WM_HELP; true when the key was F1 pressed
+// alone while nothing holds the pointer. DefHelp: WinDefWindowProc's
+// WM_HELP, which climbs owners (else parents) to a frame or the top-level
+// window, where the help hooks are raised.
+bool HelpKey(MPARAM mp1, MPARAM mp2);
+MRESULT DefHelp(HWND hwnd, MPARAM mp1, MPARAM mp2);
 // The dialog manager's keys (Dialogs.cpp) for a dialog window or a frame
 // acting as one: true when the key was used. `dialog`: a real dialog, where
 // Esc without a cancel button still gives WM_COMMAND DID_CANCEL.

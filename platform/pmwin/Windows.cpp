@@ -188,7 +188,6 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, pmwinlayer:
   HMQ hmq = 0;
   PFNWP proc = LocalProc(hwnd, &hmq);
   if (!proc) return nullptr;
-  if (msg == WM_HELP) RaiseHelpHooks(hwnd, hmq, mp1, mp2);
   pmwinlayer::Delivery outer = delivery;
   delivery = how;
   MRESULT r = proc(hwnd, msg, mp1, mp2);
@@ -344,6 +343,7 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       // Nothing drawn: the window is valid again, so WM_PAINT stops.
       WinValidateRect(hwnd, nullptr, FALSE);
       break;
+    case WM_HELP: return DefHelp(hwnd, mp1, mp2);
     case WM_SYSCOMMAND:
       // A frame's client hands system commands to its frame.
       if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_CLIENT)

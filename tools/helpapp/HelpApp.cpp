@@ -1,6 +1,7 @@
 // Sample application for tests and the demo: a frame (id 1000) with a client
-// and controls (ids 5, 6, 7), help tables as resources, and a help scenario
-// of words from its command line (see tools/README.md).
+// and controls (ids 5 to 8), a modal dialog (id 2000), help tables as
+// resources, and a help scenario of words from its command line (see
+// tools/README.md).
 #include <poll.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ OS2_END_DECLS
 namespace {
 
 constexpr ULONG FrameId = 1000;
+constexpr ULONG DialogId = 2000;
+constexpr ULONG DialogButton = 7;
+constexpr LONG FrameX = 10, FrameY = 10, FrameCx = 400, FrameCy = 300;
 
 HAB Hab = 0;
 HWND Frame = 0, Client = 0;
@@ -66,12 +70,48 @@ bool Entry(ULONG ordinal, F*& fn) {
   return true;
 }
 
-MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == HM_HELPSUBITEM_NOT_FOUND) {
-    Say("no help for window " + std::to_string(SHORT1FROMMP(mp2)));
+// The dialog's client: a command ends the dialog with its id.
+MRESULT EXPENTRY DialogClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    WinDismissDlg(WinQueryWindow(hwnd, QW_PARENT), SHORT1FROMMP(mp1));
     return MRFROMLONG(0);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The modal dialog (frame id 2000, owned by the frame): an entry field
+// (id 10) that has the focus when it opens, and a Cancel button.
+void RunDialog() {
+  ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+  HWND client = 0;
+  HWND dialog =
+      WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "HelpAppDialog", "Sample Dialog", 0, 0, DialogId, &client);
+  WinSetWindowPos(dialog, 0, 60, 60, 240, 120, SWP_MOVE | SWP_SIZE);
+  WinCreateWindow(client, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP, 10, 50, 150, 20, client, HWND_BOTTOM, 10,
+                  nullptr, nullptr);
+  WinCreateWindow(client, WC_BUTTON, "Cancel", WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 20, client, HWND_BOTTOM,
+                  DID_CANCEL, nullptr, nullptr);
+  WinSetOwner(dialog, Frame);
+  ULONG result = WinProcessDlg(dialog);
+  WinDestroyWindow(dialog);
+  Say("dialog ended with " + std::to_string(result));
+}
+
+MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case HM_HELPSUBITEM_NOT_FOUND:
+      Say("no help for window " + std::to_string(SHORT1FROMMP(mp2)));
+      return MRFROMLONG(0);
+    case WM_BUTTON1DOWN:
+      // A click on the window's empty part puts the focus there.
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DialogButton) RunDialog();
+      return MRFROMLONG(0);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
 }
 
 void Pump() {
@@ -156,6 +196,10 @@ bool Run(const std::string& word, bool& end) {
     if (!control) return Say("no control " + value), false;
     WinSetFocus(HWND_DESKTOP, control);
     OwnFocus = control;
+  } else if (key == "show") {
+    // Shown once its help is set up, with the focus where `focus=` put it.
+    WinSetWindowPos(Frame, HWND_TOP, FrameX, FrameY, 0, 0, SWP_MOVE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    if (OwnFocus) WinSetFocus(HWND_DESKTOP, OwnFocus);
   } else if (key == "f1") {
     // As F1 does: the layer's help request to the focus window (N times).
     long times = value.empty() ? 1 : std::strtol(value.c_str(), nullptr, 0);
@@ -265,13 +309,20 @@ int main(int argc, char** argv) {
   Hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(Hab, 0);
   WinRegisterClass(Hab, "HelpAppClient", ClientProc, 0, 0);
-  Frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Help App", WS_VISIBLE, 10, 10, 400, 300, 0, HWND_TOP,
-                          FrameId, nullptr, nullptr);
-  Client = WinCreateWindow(Frame, "HelpAppClient", "", WS_VISIBLE, 0, 0, 400, 280, Frame, HWND_TOP, FID_CLIENT,
-                           nullptr, nullptr);
+  WinRegisterClass(Hab, "HelpAppDialog", DialogClientProc, 0, 0);
+  // Hidden until the `show` word when there is one.
+  bool shown = true;
+  for (int i = 1; i < argc; ++i) shown = shown && std::strcmp(argv[i], "show") != 0;
+  Frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Help App", shown ? WS_VISIBLE : 0, FrameX, FrameY, FrameCx,
+                          FrameCy, 0, HWND_TOP, FrameId, nullptr, nullptr);
+  Client = WinCreateWindow(Frame, "HelpAppClient", "", WS_VISIBLE, 0, 0, FrameCx, FrameCy - 20, Frame, HWND_TOP,
+                           FID_CLIENT, nullptr, nullptr);
   WinCreateWindow(Client, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 10, 100, 20, Client, HWND_TOP, 5, nullptr, nullptr);
   WinCreateWindow(Client, WC_BUTTON, "OK", WS_VISIBLE, 10, 40, 60, 20, Client, HWND_TOP, 6, nullptr, nullptr);
-  WinCreateWindow(Client, WC_BUTTON, "Other", WS_VISIBLE, 80, 40, 60, 20, Client, HWND_TOP, 7, nullptr, nullptr);
+  WinCreateWindow(Client, WC_BUTTON, "Dialog...", WS_VISIBLE, 80, 40, 80, 20, Client, HWND_TOP, DialogButton,
+                  nullptr, nullptr);
+  WinCreateWindow(Client, WC_BUTTON, "Help", WS_VISIBLE | BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS, 170, 40, 60,
+                  20, Client, HWND_TOP, 8, nullptr, nullptr);
 
   int rc = 0;
   bool end = false;

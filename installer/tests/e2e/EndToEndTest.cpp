@@ -725,7 +725,8 @@ INSTANTIATE_TEST_SUITE_P(Fitter, Install, ::testing::ValuesIn(Rows()),
 namespace {
 
 // After a complete install the road of a help request runs on what was
-// installed: F1 in an application reaches the help bridge installed as
+// installed: F1 pressed in an application (the input script's key) reaches
+// the help bridge installed as
 // HELPMGR.DLL, which starts the launcher installed as view.exe, which starts
 // the viewer installed in the system folder.
 TEST(InstalledSystem, F1InAnApplicationReachesTheInstalledViewer) {
@@ -737,8 +738,10 @@ TEST(InstalledSystem, F1InAnApplicationReachesTheInstalledViewer) {
 
   sys.root().writeFile("C:\\OS2\\HELP\\app.hlp", "Sample help: the application");
   std::vector<std::string> env = sys.env();
+  os2test::writeFile(sys.dir() + "/person.txt", "wait \"Help App\"\nkey F1\n");
+  env.insert(env.end(), {"OS2_INPUT=" + sys.dir() + "/person.txt", "OS2_INPUT_TIMEOUT=60000"});
   pid_t app = os2test::spawn({std::string(OS2_TOOLS_DIR) + "/HelpApp.exe", "names=app.hlp", "title=Sample Help",
-                              "create", "associate", "focus=5", "f1", "waitviewer"},
+                              "create", "associate", "focus=5", "show", "waitviewer"},
                              env, sys.dir() + "/app.err");
   ASSERT_EQ(os2test::waitExit(app), 0) << os2test::readFile(sys.dir() + "/app.err");
   // The application ends once the viewer has announced itself and the

@@ -254,6 +254,36 @@ TEST_F(ProgramOnDisplay, InstallerMovesToItsNextPagesAndTakesTyping) {
   EXPECT_TRUE(Lines("DosStartSession").empty());
 }
 
+// F1 pressed on the server's keyboard in HelpApp's entry field (control 5)
+// is the help request: the help bridge, installed as HELPMGR.DLL, starts the
+// launcher as view.exe, which starts the viewer, and the viewer gets the
+// request for the field's panel 501.
+TEST_F(ProgramOnDisplay, F1OnTheServersKeyboardBringsTheEntryFieldsPanel) {
+  os2test::LayOutPlatform(root);
+  root.copyIn(OS2_DIST_DIR "/Trampo.exe", "C:\\OS2\\VIEW.EXE");
+  root.copyIn(OS2_DIST_DIR "/HelpMgr.dll", "C:\\OS2\\DLL\\HELPMGR.DLL");
+  root.copyIn(OS2_TOOLS_DIR "/IBMHMGR.DLL", "C:\\OS2\\DLL\\IBMHMGR.DLL");
+  root.copyIn(OS2_DIST_DIR "/Pellora.exe", "C:\\OS2\\APPS\\PELLORA.EXE");
+  root.writeFile("C:\\OS2\\HELP\\app.hlp", "Sample help");
+  pid_t pid = os2test::spawn({OS2_TOOLS_DIR "/HelpApp.exe", "names=app.hlp", "create", "associate", "focus=5", "show",
+                              "waitfile=C:\\DONE"},
+                             {"DISPLAY=" + server.name(), "PATH=C:\\OS2;C:\\OS2\\APPS", "HELP=C:\\OS2\\HELP"},
+                             errFile);
+  Window w = server.Await("Help App");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(xtest::XServer::Wait([&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(server.dpy(), &f, &revert);
+    return f == w;
+  })) << "the server gives HelpApp's window the keyboard";
+  server.Key(XK_F1);
+  EXPECT_TRUE(Traced("Viewer", "msg=0x112f mp1=0x1f5 ")) << os2test::readFile(root.tracePath());
+  EXPECT_EQ(Lines("HelpHook").size(), 1u);
+  root.writeFile("C:\\DONE", "go");
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(60)), 0) << os2test::readFile(errFile);
+}
+
 // A complete install by the server's keyboard alone, as a person without a
 // mouse: Enter, Alt+C, Enter, Enter, then Alt+R and Enter on the Done page.
 // Each page change leaves the focus where the next key works; the test looks
