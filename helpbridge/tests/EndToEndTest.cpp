@@ -337,7 +337,7 @@ TEST_F(EndToEnd, AViewerKilledBeforeItAnnouncedItselfDoesNotBlockLaterRequests) 
 // the Help button (the focus stays on the field), a click on button 6 and
 // F1, a click on the window's empty part and F1, then F1 in the modal
 // dialog, which goes on and ends with Esc. The viewer waits (held) until
-// the person is done, so that it takes no focus meanwhile; the requests
+// the dialog has ended, so that it takes no focus meanwhile; the requests
 // queued for it arrive in order.
 TEST_F(EndToEnd, EveryWayOfAskingReachesTheViewerWithItsPanel) {
   setenv("PELLORA_STANDIN_HOLD", "C:\\GO", 1);
@@ -353,7 +353,9 @@ TEST_F(EndToEnd, EveryWayOfAskingReachesTheViewerWithItsPanel) {
                               "key F1\n"
                               "key Esc\n");
   unsetenv("PELLORA_STANDIN_HOLD");
-  ASSERT_TRUE(os2test::waitFor([&] { return !calls("InputScript").empty() && calls("InputScript").back().has("done"); }))
+  // The viewer comes up once the dialog has ended, so that it takes the focus
+  // from nothing the person still types into.
+  ASSERT_TRUE(os2test::waitFor([&] { return !calls("WinProcessDlg").empty(); }))
       << os2test::readFile(root().tracePath());
   release("C:\\GO");
   ASSERT_TRUE(waitRequests(Panel, 5));
@@ -373,6 +375,7 @@ TEST_F(EndToEnd, EveryWayOfAskingReachesTheViewerWithItsPanel) {
   EXPECT_NE(hooks[4]["hwnd"], hooks[0]["hwnd"]);
   auto dialog = calls("WinProcessDlg");
   ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_TRUE(calls("InputScript").back().has("done"));
   EXPECT_EQ(dialog[0]["hwnd"], hooks[4]["hwnd"]);
   EXPECT_EQ(dialog[0]["result"], "0x2") << "the dialog went on after F1 and ended with Esc";
 }
