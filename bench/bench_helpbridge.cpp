@@ -223,47 +223,38 @@ void BM_F1ToPanel_ViewerKnown(benchmark::State& state) {
   DestroyHelpInstance(instance);
 }
 
-void BM_F1KnownAgainstPostRoundTrip(benchmark::State& state) {
+// Two roads in turn with the viewer known, so that both see the same load:
+// their mean times in nanoseconds as the counters `first` and `second`
+// name them, and their ratio first / second (against `goal` when given).
+void InTurn(benchmark::State& state, uint64_t (*first)(), uint64_t (*second)(), const char* firstName,
+            const char* secondName, double goal = 0) {
   HWND instance = 0;
   if (!KnownViewer(instance)) {
     state.SkipWithError("no viewer announced itself");
     return;
   }
-  uint64_t f1 = 0, post = 0;
+  uint64_t a = 0, b = 0;
   for (auto _ : state) {
-    uint64_t a = F1ToPanel(), b = PostRoundTrip();
-    if (!a || !b) state.SkipWithError("a request or an answer did not arrive");
-    f1 += a;
-    post += b;
-    state.SetIterationTime(static_cast<double>(a + b) / 1e9);
+    uint64_t x = first(), y = second();
+    if (!x || !y) state.SkipWithError("a request or an answer did not arrive");
+    a += x;
+    b += y;
+    state.SetIterationTime(static_cast<double>(x + y) / 1e9);
   }
   double n = static_cast<double>(state.iterations());
-  state.counters["f1_ns"] = static_cast<double>(f1) / n;
-  state.counters["post_round_trip_ns"] = static_cast<double>(post) / n;
-  state.counters["ratio"] = static_cast<double>(f1) / static_cast<double>(post);
+  state.counters[firstName] = static_cast<double>(a) / n;
+  state.counters[secondName] = static_cast<double>(b) / n;
+  state.counters["ratio"] = b ? static_cast<double>(a) / static_cast<double>(b) : 0;
+  if (goal > 0) state.counters["goal"] = goal;
   DestroyHelpInstance(instance);
 }
 
+void BM_F1KnownAgainstPostRoundTrip(benchmark::State& state) {
+  InTurn(state, [] { return F1ToPanel(); }, PostRoundTrip, "f1_ns", "post_round_trip_ns");
+}
+
 void BM_KeyAgainstF1Word(benchmark::State& state) {
-  HWND instance = 0;
-  if (!KnownViewer(instance)) {
-    state.SkipWithError("no viewer announced itself");
-    return;
-  }
-  uint64_t key = 0, word = 0;
-  for (auto _ : state) {
-    uint64_t a = F1ToPanel(true), b = F1ToPanel(false);
-    if (!a || !b) state.SkipWithError("a panel request did not arrive");
-    key += a;
-    word += b;
-    state.SetIterationTime(static_cast<double>(a + b) / 1e9);
-  }
-  double n = static_cast<double>(state.iterations());
-  state.counters["key_ns"] = static_cast<double>(key) / n;
-  state.counters["f1_word_ns"] = static_cast<double>(word) / n;
-  state.counters["ratio"] = word ? static_cast<double>(key) / static_cast<double>(word) : 0;
-  state.counters["goal"] = 1.1;
-  DestroyHelpInstance(instance);
+  InTurn(state, [] { return F1ToPanel(true); }, [] { return F1ToPanel(false); }, "key_ns", "f1_word_ns", 1.1);
 }
 
 void BM_F1ToPanel_Cold(benchmark::State& state) {

@@ -132,6 +132,16 @@ class ProgramOnDisplay : public ::testing::Test {
     return true;
   }
 
+  // Waits until the server's keyboard goes to the window.
+  bool HasKeyboard(Window w) {
+    return xtest::XServer::Wait([&] {
+      Window f = 0;
+      int revert = 0;
+      XGetInputFocus(server.dpy(), &f, &revert);
+      return f == w;
+    });
+  }
+
   std::vector<os2test::TraceLine> Lines(const std::string& call) {
     std::vector<os2test::TraceLine> out;
     for (auto& l : os2test::readTrace(root.tracePath()))
@@ -271,12 +281,7 @@ TEST_F(ProgramOnDisplay, F1OnTheServersKeyboardBringsTheEntryFieldsPanel) {
                              errFile);
   Window w = server.Await("Help App");
   ASSERT_NE(w, 0u) << os2test::readFile(errFile);
-  ASSERT_TRUE(xtest::XServer::Wait([&] {
-    Window f = 0;
-    int revert = 0;
-    XGetInputFocus(server.dpy(), &f, &revert);
-    return f == w;
-  })) << "the server gives HelpApp's window the keyboard";
+  ASSERT_TRUE(HasKeyboard(w)) << "the server gives HelpApp's window the keyboard";
   server.Key(XK_F1);
   EXPECT_TRUE(Traced("Viewer", "msg=0x112f mp1=0x1f5 ")) << os2test::readFile(root.tracePath());
   EXPECT_EQ(Lines("HelpHook").size(), 1u);
@@ -295,12 +300,7 @@ TEST_F(ProgramOnDisplay, InstallerCompletesFromTheKeyboardAlone) {
   Window w = server.Await("Pellora Installation");
   ASSERT_NE(w, 0u) << os2test::readFile(errFile);
   ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
-  ASSERT_TRUE(xtest::XServer::Wait([&] {
-    Window f = 0;
-    int revert = 0;
-    XGetInputFocus(server.dpy(), &f, &revert);
-    return f == w;
-  })) << "the server gives the wizard's window the keyboard";
+  ASSERT_TRUE(HasKeyboard(w)) << "the server gives the wizard's window the keyboard";
 
   auto page = [&](const std::string& n) { return Traced("Notebook", "page=" + n + " "); };
   server.Key(XK_Return);
