@@ -11,7 +11,7 @@
 # scripts/tests/packages.py checks that every package the configure asks
 # for is in it.
 build_packages=(cmake ninja-build g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
-                libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev
+                libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev libxfixes-dev
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
 # test_packages: the above, and what only the test run needs: a virtual X
 # server for the display tests, clang and its fuzzer library for the fuzz

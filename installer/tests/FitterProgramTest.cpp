@@ -1,7 +1,6 @@
 // Fitter.exe as a person runs it: a copy of build/dist in a fresh running
 // system (C:\INSTALL), driven by an input script, read back through the
 // trace and the exit code.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,15 +26,7 @@ class FitterProgram : public ::testing::Test {
     os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\nD: hard label=DATA\n");
     root.mkdirs("D:\\Music");
     // The installer's source folder: everything build/dist holds.
-    DIR* d = ::opendir(OS2_DIST_DIR);
-    ASSERT_NE(d, nullptr);
-    while (dirent* e = ::readdir(d)) {
-      std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
-      struct stat st {};
-      if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
-    }
-    ::closedir(d);
+    ASSERT_TRUE(root.copyFolderIn(OS2_DIST_DIR, "C:\\INSTALL"));
     ::chmod(root.host("C:\\INSTALL\\Fitter.exe").c_str(), 0755);
   }
   // `wait`: how long the wizard may take before it is killed (answer -1).

@@ -13,13 +13,14 @@
 extern "C" {
 
 // Raised whenever either table changes shape; the layer refuses another one.
-constexpr unsigned kOs2DisplayVersion = 2;
+constexpr unsigned kOs2DisplayVersion = 3;
 
 // What the server tells, handed to the layer on the back end's own thread
 // (no lock of the back end is held during these calls).
 struct Os2DisplayHost {
   // Pointer moved (button 0) or button 1-3 pressed or released over a
-  // window, at a screen point; flags KC_SHIFT, KC_CTRL, KC_ALT.
+  // window, at a screen point; flags KC_SHIFT, KC_CTRL, KC_ALT. Buttons 4-7
+  // pressed are a notch of a wheel: up, down, left, right.
   void (*mouse)(unsigned long window, long x, long y, int button, int down, unsigned flags);
   // A key pressed or released (KC_KEYUP in flags): a VK_* code or 0 and the
   // character (in the platform's code page) or 0.
@@ -30,6 +31,9 @@ struct Os2DisplayHost {
   void (*placed)(unsigned long window, long x, long y, long cx, long cy);
   // The window manager gave a window the keyboard focus.
   void (*focused)(unsigned long window);
+  // The pointer left the program's windows: it is at this screen point,
+  // over none of them.
+  void (*away)(long x, long y);
   // The connection to the server is gone (the server ended or was killed,
   // the connection broke): `display` names it, `why` says how. Ends the
   // process; called at most once, from whichever thread noticed.

@@ -36,7 +36,10 @@ OS2_API void SetLastError(ERRORID error);
  * moves the pointer, 1 to 3 press (down) or release that button; `flags`
  * holds KC_SHIFT, KC_CTRL, KC_ALT as held. It goes to the capture window,
  * else to the window under the pointer, as WM_MOUSEMOVE or WM_BUTTONn*, and
- * a press activates the top-level window it lands in. `within`, when not 0,
+ * a press activates the top-level window it lands in. Buttons 4 to 7 down
+ * are one notch of a wheel (up, down, left, right): three lines of
+ * WM_VSCROLL or WM_HSCROLL for the window there that scrolls that way (the
+ * owner of its scroll bar, or a multi-line edit). `within`, when not 0,
  * is the top-level window the event happened in (a display knows which of
  * its windows the pointer is over, whatever covers it in the layer's own
  * order): the window under the pointer is looked for inside it only. */

@@ -130,7 +130,9 @@ void HostFocused(unsigned long window) {
   WakeOwner(hwnd);
 }
 
-const Os2DisplayHost kHost = {HostMouse, HostKey, HostClose, HostPlaced, HostFocused, os2display::Lost};
+void HostAway(long x, long y) { PointerAway(x, y); }
+
+const Os2DisplayHost kHost = {HostMouse, HostKey, HostClose, HostPlaced, HostFocused, HostAway, os2display::Lost};
 
 // The platform's system pointer that `hptr` is, for the server's cursors;
 // a pointer of the program's own shows as the arrow.
@@ -314,6 +316,23 @@ void SyncDisplay(Queue& q) {
     tell()->setPointer(PointerShape(pointer));
     sync.pointer = pointer;
   }
+  if (sent) sync.display->flush();
+}
+
+void PresentDrawn(HWND top) {
+  if (!os2display::Wanted()) return;
+  SyncState& sync = Sync();
+  std::lock_guard<std::mutex> g(sync.told_mutex);
+  // Only a window the server shows whole, at the size it has: anything
+  // else waits for the idle point, which tells the rest first.
+  auto it = sync.told.find(top);
+  reg::Window w;
+  if (!sync.display || it == sync.told.end() || !reg::Get(top, w)) return;
+  const Told& t = it->second;
+  if (!t.visible || !t.presented || t.cx != w.cx || t.cy != w.cy) return;
+  bool sent = TakeDrawn(top, false, [&](const GPISURFACE& s, const RECTL& r) {
+    sync.display->present(top, s.bits, s.stride, s.cx, s.cy, r.xLeft, r.yBottom, r.xRight, r.yTop);
+  });
   if (sent) sync.display->flush();
 }
 

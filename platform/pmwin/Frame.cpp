@@ -5,6 +5,7 @@
 // holds is found by id, so WinCalcFrameRect works on any process's frame.
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "PmWinInternal.h"
 #include "pmgpi.h"
@@ -30,6 +31,9 @@ struct FrameData {
   ULONG fcf = 0;
   HPOINTER icon = 0;
   bool placed = false;  // moved once: no centring when shown
+  // While its title bar is held down (the frame follows the pointer): where
+  // the bar was taken, in the bar's own coordinates.
+  std::optional<POINTL> grab;
 };
 
 std::map<HWND, FrameData>& Frames() {
@@ -258,10 +262,46 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// The title bar: a press and a drag move the frame with the pointer. The
+// bar moves with its frame, so the point taken stays under the pointer
+// where it was taken in the bar's own coordinates.
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    PaintTitleBar(hwnd);
-    return nullptr;
+  HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  POINTL at{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+  auto grab = [frame]() -> std::optional<POINTL>& {
+    std::lock_guard<std::mutex> g(Proc().mutex);
+    return Frames()[frame].grab;  // the map's nodes stay put; only this thread uses the field
+  };
+  switch (msg) {
+    case WM_PAINT:
+      PaintTitleBar(hwnd);
+      return nullptr;
+    case kButton1Down:
+      if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED)) {
+        grab() = at;
+        WinSetCapture(HWND_DESKTOP, hwnd);
+      }
+      return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: {
+      std::optional<POINTL>& from = grab();
+      if (!from) break;
+      if (WinQueryCapture(HWND_DESKTOP) != hwnd) {
+        from.reset();  // somebody else took the mouse
+      } else if (at.x != from->x || at.y != from->y) {
+        SWP pos{};
+        WinQueryWindowPos(frame, &pos);
+        WinSetWindowPos(frame, 0, pos.x + at.x - from->x, pos.y + at.y - from->y, 0, 0, SWP_MOVE);
+      }
+      break;
+    }
+    case kButton1Up:
+      if (grab()) {
+        grab().reset();
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+      }
+      return MRFROMLONG(TRUE);
+    default:
+      break;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

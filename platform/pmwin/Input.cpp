@@ -3,8 +3,9 @@
 // has nothing posted left, until one lands in that loop's queue, as the
 // platform reads its system queue: so a window that takes the capture or the
 // focus while handling one event gets the next. Keys go to the focus window, mouse events to the
-// capture window or the window under the pointer; a window that is hidden
-// or disabled, itself or through a parent, gets none.
+// capture window or the window under the pointer (a wheel's notch as the
+// scroll messages of what scrolls there); a window that is hidden or
+// disabled, itself or through a parent, gets none.
 #include <time.h>
 
 #include <cctype>
@@ -22,8 +23,9 @@ namespace {
 
 struct RawEvent {
   bool mouse = false;
+  bool away = false;  // mouse: the pointer is over none of the process's windows
   LONG x = 0, y = 0;  // mouse: screen position
-  int button = 0;     // mouse: 0 a move, 1-3 a button
+  int button = 0;     // mouse: 0 a move, 1-3 a button, 4-7 a notch of a wheel
   bool down = false;
   USHORT vk = 0, ch = 0;  // key
   ULONG flags = 0;
@@ -159,6 +161,55 @@ const ULONG kDblClk[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
 
 HWND Desktop();
 
+bool IsClass(HWND hwnd, PCSZ cls) {
+  char name[16] = "";
+  WinQueryClassName(hwnd, sizeof name, name);
+  return std::strcmp(name, cls) == 0;
+}
+
+// A scroll bar of this direction that takes input: the window itself, or
+// its own bar (the child a frame or a list keeps as FID_VERTSCROLL or
+// FID_HORZSCROLL), not any bar placed in it.
+HWND ScrollBarOf(HWND hwnd, bool vertical) {
+  auto fits = [&](HWND w) {
+    return w && IsClass(w, WC_SCROLLBAR) && ((WinQueryWindowULong(w, QWL_STYLE) & SBS_VERT) != 0) == vertical &&
+           ReceivesInput(w);
+  };
+  if (fits(hwnd)) return hwnd;
+  HWND own = WinWindowFromID(hwnd, vertical ? FID_VERTSCROLL : FID_HORZSCROLL);
+  return fits(own) ? own : 0;
+}
+
+// A notch of a wheel (button 4 up, 5 down, 6 left, 7 right) scrolls the
+// first window from the one under the pointer up through its parents that
+// scrolls that way, by three lines, through the messages a scroll bar sends
+// its owner when a person clicks its arrow: the owner of that bar, or a
+// multi-line edit with its own bars.
+bool RouteWheel(Queue& q, const RawEvent& e, HWND under, POINTL at) {
+  bool vertical = e.button <= 5;
+  bool back = e.button == 4 || e.button == 6;
+  HWND to = 0;
+  USHORT id = 0;
+  SHORT pos = 0;
+  for (HWND w = under; w && w != Desktop() && !to; w = WinQueryWindow(w, QW_PARENT)) {
+    if (HWND bar = ScrollBarOf(w, vertical)) {
+      to = WinQueryWindow(bar, QW_OWNER);
+      id = WinQueryWindowUShort(bar, QWS_ID);
+      pos = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)));
+    } else if (IsClass(w, WC_MLE) && (WinQueryWindowULong(w, QWL_STYLE) & (vertical ? MLS_VSCROLL : MLS_HSCROLL))) {
+      to = w;
+      id = vertical ? FID_VERTSCROLL : FID_HORZSCROLL;
+    }
+  }
+  if (!to || !ReceivesInput(to)) return false;
+  ULONG msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+  USHORT cmd = back ? SB_LINEUP : SB_LINEDOWN;  // SB_LINELEFT and SB_LINERIGHT have the same numbers
+  bool here = false;
+  for (int line = 0; line < 3; ++line)
+    here = Deliver(q, to, msg, MPFROMSHORT(id), MPFROM2SHORT(pos, cmd), e.time, at) || here;
+  return here;
+}
+
 bool RouteMouse(Queue& q, const RawEvent& e) {
   POINTL at{e.x, e.y};
   HWND capture = WinQueryCapture(HWND_DESKTOP);
@@ -167,6 +218,7 @@ bool RouteMouse(Queue& q, const RawEvent& e) {
     std::lock_guard<std::mutex> g(s.mutex);
     s.pointer = at;
   }
+  if (e.away) return false;  // only where it is, for WinQueryPointerPos
   HWND target = capture;
   if (!target && e.within && WinIsWindow(0, e.within)) {
     POINTL p = at;
@@ -180,6 +232,7 @@ bool RouteMouse(Queue& q, const RawEvent& e) {
   // A disabled window under the pointer covers what lies behind it: the
   // event goes nowhere.
   if (!target || !ReceivesInput(target)) return false;
+  if (e.button >= 4 && e.button <= 7) return e.down && RouteWheel(q, e, target, at);
   ULONG msg = WM_MOUSEMOVE;
   if (e.button >= 1 && e.button <= 3) {
     int b = e.button - 1;
@@ -339,6 +392,16 @@ void pmwinlayer::InjectMouse(LONG x, LONG y, int button, bool down, ULONG flags,
   e.down = down;
   e.flags = flags;
   e.time = time ? time : ClockMs();
+  Inject(e);
+}
+
+void pmwin::PointerAway(LONG x, LONG y) {
+  RawEvent e;
+  e.mouse = true;
+  e.away = true;
+  e.x = x;
+  e.y = y;
+  e.time = ClockMs();
   Inject(e);
 }
 

@@ -237,11 +237,17 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
     return FALSE;
   }
   // The window first, then its descendants, each painted at once.
+  bool painted = false;
   for (const auto& e : reg::Subtree(reg::Real(hwnd))) {
     if (!NeedsPaint(e.w.hwnd)) continue;
     HMQ hmq = 0;
     Queue* mine = Thread().queue;
-    if (LocalProc(e.w.hwnd, &hmq) && mine && hmq == mine->hmq) CallWindowProc(e.w.hwnd, WM_PAINT, nullptr, nullptr);
+    if (LocalProc(e.w.hwnd, &hmq) && mine && hmq == mine->hmq) {
+      CallWindowProc(e.w.hwnd, WM_PAINT, nullptr, nullptr);
+      painted = true;
+    }
   }
+  // And on the screen at once, as the caller may read no message for a while.
+  if (painted) PresentDrawn(TopLevelOf(hwnd));
   return TRUE;
 }

@@ -188,6 +188,11 @@ bool TakeDrawn(HWND top, bool whole, const std::function<void(const struct _GPIS
 // and applies what the server asked for; called at the loop's idle point
 // once nothing is left to paint.
 void SyncDisplay(Queue& q);
+// A paint made at once (WinUpdateWindow) outside the loop: what it drew in
+// a top-level window of this process that the server already shows goes to
+// the server now, not at the next idle point, which a long task may not
+// reach for a while.
+void PresentDrawn(HWND top);
 // Whether windows of this process show on a display (loading it when
 // DISPLAY is set): message boxes then ask the person.
 bool DisplayPresent();
@@ -246,6 +251,10 @@ bool PostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool trace);
 // when the loop reads, not when the event came, lets a capture or focus set
 // while handling one event decide where the next goes.
 bool RouteInput(Queue& q);
+// The pointer went off every window of the process (a display saw it leave
+// them) to this screen point: routed in turn with the other input, it moves
+// the pointer's position and goes to no window.
+void PointerAway(LONG x, LONG y);
 // WM_TIMER for the timer of this queue that fell due first, matching the
 // filter (Timers.cpp); one step of IdleMessage. remove=false leaves the
 // timer due.

@@ -344,6 +344,11 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       WinValidateRect(hwnd, nullptr, FALSE);
       break;
     case WM_HELP: return DefHelp(hwnd, mp1, mp2);
+    case WM_MOUSEMOVE:
+      // A window that shows no pointer of its own shows the arrow, so that
+      // a control's pointer lasts only while the pointer is over it.
+      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+      return MRFROMLONG(TRUE);
     case WM_SYSCOMMAND:
       // A frame's client hands system commands to its frame.
       if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_CLIENT)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "doscalls.h"
+#include "spcc/HeaderCtrls.h"
 #include "spcc/WindowControls.h"
 
 namespace spcc {
@@ -515,7 +516,8 @@ HPOINTER TScreen::CursorHandle(TCursor c) const {
     case crSizeNESW: id = SPTR_SIZENESW; break;
     case crSizeNS: id = SPTR_SIZENS; break;
     case crSizeNWSE: id = SPTR_SIZENWSE; break;
-    case crSizeWE: id = SPTR_SIZEWE; break;
+    case crSizeWE:
+    case crHeaderSizing: id = SPTR_SIZEWE; break;
     default: break;
   }
   return WinQuerySysPointer(HWND_DESKTOP, id, FALSE);

@@ -14,10 +14,7 @@ namespace {
 constexpr TColor kLight = 0xFFFFFF, kDark = 0x808080;
 // Inclusive rectangle -> the canvas's (right and top exclusive).
 TRect Outer(const TRect& r) { return Rect(r.Left, r.Bottom, r.Right + 1, r.Top + 1); }
-HPOINTER PointerOf(TCursor c) {
-  if (c == crHeaderSizing) return WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE);
-  return Screen ? Screen->CursorHandle(c) : NULLHANDLE;
-}
+HPOINTER PointerOf(TCursor c) { return Screen ? Screen->CursorHandle(c) : NULLHANDLE; }
 MRESULT Handled() { return reinterpret_cast<MRESULT>(1); }
 }  // namespace
 

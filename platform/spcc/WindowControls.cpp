@@ -579,6 +579,11 @@ bool TControl::MouseWanted(ULONG msg) const {
   }
 }
 
+namespace {
+// While a control passes a mouse message on to its parent (ParentMouse).
+thread_local int passingMouseOn = 0;
+}  // namespace
+
 void TControl::HandleMouse(TMessage& Msg) {
   int32_t x = S1(Msg.Param1), y = S2(Msg.Param1);
   TShiftState shift = ShiftFromKC(SHORT2FROMMP(Msg.Param2));
@@ -588,10 +593,23 @@ void TControl::HandleMouse(TMessage& Msg) {
     ULONG i = (m - first) / 3;
     return i == 0 ? mbLeft : i == 1 ? mbRight : mbMiddle;
   };
+  // The pointer over this control: the screen's while it has one (an hour
+  // glass), else the control's own. A window of the class library's own
+  // shows it (the arrow for none) before MouseMove, which may put another
+  // (the header's sizing arrow); a standard window shows its own after its
+  // handling, and the control's over it.
+  TCursor shown = Screen && Screen->Cursor() != crDefault ? Screen->Cursor() : cursor_;
+  auto showPointer = [&] {
+    // A move passed on from a child keeps the child's pointer.
+    if (Screen && !passingMouseOn) WinSetPointer(HWND_DESKTOP, Screen->CursorHandle(shown));
+  };
   switch (Msg.Msg) {
     case WM_MOUSEMOVE:
-      if (cursor_ != crDefault && Screen && Screen->Cursor() == crDefault)
-        WinSetPointer(HWND_DESKTOP, Screen->CursorHandle(cursor_));
+      if (!standard_) {
+        showPointer();
+        Msg.Handled = true;  // nothing left for the default handling, which would put the arrow back
+        Msg.Result = MRFROMLONG(TRUE);
+      }
       MouseMove(shift, x, y);
       break;
     case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
@@ -610,12 +628,15 @@ void TControl::HandleMouse(TMessage& Msg) {
       break;
   }
   if (!Msg.Handled) DefaultHandler(Msg);
+  if (Msg.Msg == WM_MOUSEMOVE && standard_ && shown != crDefault) showPointer();
   if (!standard_ || Msg.Result == nullptr) Msg.Result = mouseResult_;
   if (!wanted && parentMouse_ && parent_ && parent_->ClientHandle() && handle_) {
     POINTL p{x, y};
     WinMapWindowPoints(handle_, parent_->ClientHandle(), &p, 1);
+    ++passingMouseOn;
     Msg.Result = WinSendMsg(parent_->ClientHandle(), Msg.Msg, MPFROM2SHORT(static_cast<USHORT>(p.x), static_cast<USHORT>(p.y)),
                             Msg.Param2);
+    --passingMouseOn;
   }
 }
 

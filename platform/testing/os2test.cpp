@@ -124,6 +124,13 @@ void TempRoot::copyIn(const std::string& hostFile, const std::string& p) const {
   fs::copy_file(hostFile, h, fs::copy_options::overwrite_existing);
 }
 
+bool TempRoot::copyFolderIn(const std::string& hostDir, const std::string& platformDir) const {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(hostDir, ec))
+    if (e.is_regular_file()) copyIn(e.path().string(), platformDir + "\\" + e.path().filename().string());
+  return !ec;
+}
+
 const std::string& TraceLine::operator[](const std::string& k) const {
   static const std::string empty;
   auto it = fields.find(k);

@@ -51,6 +51,10 @@ class TempRoot {
   void writeFile(const std::string& platformPath, const std::string& content) const;
   // Copies a host file to a platform path (creating its folders).
   void copyIn(const std::string& hostFile, const std::string& platformPath) const;
+  // Copies the files of a host folder (not its subfolders) into a platform
+  // folder, as a person copies a program's folder; false when the host
+  // folder cannot be read.
+  bool copyFolderIn(const std::string& hostDir, const std::string& platformDir) const;
 
  private:
   TestFolder folder_;

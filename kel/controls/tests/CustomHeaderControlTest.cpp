@@ -10,8 +10,10 @@
 #include "ControlsFixture.h"
 #include "PixelFixture.h"
 #include "CustomHeaderControl.h"
+#include "MultiColumnListBox.h"
 #include "spcc/FormResource.h"
 #include "spcc/PropEdit.h"
+#include "spcc/StdCtrls.h"
 
 using namespace spcc;
 
@@ -569,6 +571,64 @@ TEST_F(HeaderControl, SectionsIsAPublishedCollection) {
   // A form resource keeps the sections in their block, not as a value.
   TFormNode node = ComponentToFormNode(*h);
   for (const auto& prop : node.Properties) EXPECT_NE(prop.Name, "Sections");
+}
+
+}  // namespace
+
+namespace {
+
+// On a form shown by the layer, by real pointer moves, the header of a
+// multi-column list (which passes its mouse on to the list control): the
+// sizing pointer shows over an edge and while a drag lasts, and never
+// outlives the pointer's stay there, whether it leaves the edge inside the
+// header, into the list below or onto the bare form.
+TEST_F(HeaderControl, TheSizingPointerShowsOnlyOverAnEdgeAndDuringADrag) {
+  std::unique_ptr<TForm> form(Create<TForm>(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  auto* columns = Create<TMultiColumnListBox>(form.get());
+  columns->SetParent(form.get());
+  columns->SetBounds(10, 10, 220, 150);
+  TCustomHeaderControl* live = columns->Header();
+  TListBox* list = columns->ListBox();
+  TCustomHeaderSection* a = live->Sections()->Items(0);
+  a->SetWidth(100);
+  form->Show();
+  ASSERT_TRUE(os2test::waitFor([&] {
+    Application->ProcessMessages();
+    return live->Showing() && list->Showing();
+  }));
+  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  HPOINTER sizing = WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE);
+  auto inHeader = [&](int32_t x) { return live->ClientToScreen(TPoint{x, 10}); };
+  struct Step {
+    const char* what;
+    TPoint at;
+    int button;
+    bool down;
+    HPOINTER shown;
+  };
+  for (const Step& s : {Step{"on a section", inHeader(50), 0, false, arrow}, {"on its edge", inHeader(100), 0, false, sizing},
+                        {"pressed there", inHeader(100), 1, true, sizing}, {"dragged", inHeader(130), 0, false, sizing},
+                        {"released", inHeader(130), 1, false, sizing}, {"over the list", list->ClientToScreen(TPoint{50, 50}), 0, false, arrow},
+                        {"on the edge again", inHeader(130), 0, false, sizing},
+                        {"straight into the list", list->ClientToScreen(TPoint{50, 90}), 0, false, arrow},
+                        {"on the edge", inHeader(130), 0, false, sizing},
+                        {"straight onto the form", list->ClientToScreen(TPoint{250, 110}), 0, false, arrow},
+                        {"on the edge", inHeader(130), 0, false, sizing}, {"off it in the header", inHeader(160), 0, false, arrow}}) {
+    pmwinlayer::InjectMouse(s.at.X, s.at.Y, s.button, s.down);
+    ASSERT_TRUE(os2test::waitFor([&] {
+      Application->ProcessMessages();
+      return WinQueryPointer(HWND_DESKTOP) == s.shown;
+    })) << s.what;
+    if (s.button == 1 && !s.down) {
+      EXPECT_TRUE(os2test::waitFor([&] {
+        Application->ProcessMessages();
+        return a->Width() == 130;
+      })) << "the drag resized the first section";
+      EXPECT_EQ(live->Cursor(), 0);
+      EXPECT_EQ(live->SizingPointer(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -16,8 +16,9 @@
 namespace {
 
 constexpr LONG kScreenCy = 768;
-constexpr ULONG kBlue = 0x3366CC, kOrange = 0xFF8800;
+constexpr ULONG kBlue = 0x3366CC, kOrange = 0xFF8800, kGreen = 0x22AA44;
 int gPaints = 0;
+ULONG gFill = kBlue;  // what the clients are painted with
 std::vector<HWND> gPressed;  // clients that got WM_BUTTON1DOWN, in order
 struct Char {
   ULONG flags;
@@ -36,7 +37,7 @@ MRESULT EXPENTRY Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HPS hps = WinBeginPaint(hwnd, 0, nullptr);
   WinQueryWindowRect(hwnd, &r);
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-  WinFillRect(hps, &r, static_cast<LONG>(kBlue));
+  WinFillRect(hps, &r, static_cast<LONG>(gFill));
   RECTL sq{5, 5, 25, 25};
   WinFillRect(hps, &sq, static_cast<LONG>(kOrange));
   WinEndPaint(hps);
@@ -112,6 +113,24 @@ TEST_F(OnDisplay, FrameIsShownMovedRetitledAndHiddenAsTheLayerSays) {
   }));
   WinDestroyWindow(frame);
   EXPECT_TRUE(Pump([&] { return server.Find("Renamed") == 0; }));
+}
+
+// A window painted at once (WinUpdateWindow) by a thread that then reads
+// no message for a while, as a long task does between its progress steps:
+// the server shows it without the loop's idle point.
+TEST_F(OnDisplay, APaintMadeAtOnceReachesTheServerWithoutTheLoop) {
+  HWND client = 0;
+  HWND frame = Frame("At once", 100, 100, 300, 200, &client);
+  Window w = 0;
+  ASSERT_TRUE(Pump([&] { return (w = server.Await("At once", true)) != 0; }));
+  ASSERT_TRUE(ShowsSurface(frame, w));
+  gFill = kGreen;
+  WinInvalidateRect(client, nullptr, FALSE);
+  WinUpdateWindow(client);
+  gFill = kBlue;
+  EXPECT_TRUE(server.Wait([&] { return server.Pixels(w)[100 * 300 + 150] == kGreen; }))
+      << "the server shows the new picture while nothing reads the queue";
+  WinDestroyWindow(frame);
 }
 
 // Covered and uncovered by another window of the server: the uncovered part

@@ -4,12 +4,12 @@
 // the window from the window manager ends the program cleanly.
 #include <png.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -94,15 +94,7 @@ class ProgramOnDisplay : public ::testing::Test {
   // answers the installer's host path.
   std::string CopyInstaller() {
     os2test::writeFile(root.dir() + "/drives.ini", "C: hard label=SYSTEM\n");
-    DIR* d = ::opendir(OS2_DIST_DIR);
-    EXPECT_NE(d, nullptr);
-    while (dirent* e = d ? ::readdir(d) : nullptr) {
-      std::string host = std::string(OS2_DIST_DIR) + "/" + e->d_name;
-      struct stat st {};
-      if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        root.copyIn(host, std::string("C:\\INSTALL\\") + e->d_name);
-    }
-    if (d) ::closedir(d);
+    EXPECT_TRUE(root.copyFolderIn(OS2_DIST_DIR, "C:\\INSTALL"));
     std::string exe = root.host("C:\\INSTALL\\Fitter.exe");
     ::chmod(exe.c_str(), 0755);
     return exe;
@@ -157,13 +149,25 @@ class ProgramOnDisplay : public ::testing::Test {
     });
   }
 
-  // The server's point at the centre of a window of the layer.
-  std::pair<int, int> Centre(HWND hwnd) {
-    RECTL r{};
-    WinQueryWindowRect(hwnd, &r);
-    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+  // The server's point of a point of a window of the layer (its own coordinates).
+  static std::pair<int, int> ServerPoint(HWND hwnd, LONG x, LONG y) {
+    POINTL p{x, y};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
     return {static_cast<int>(p.x), static_cast<int>(kScreenCy - 1 - p.y)};
+  }
+
+  // The server's point at the centre of a window of the layer.
+  static std::pair<int, int> Centre(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    return ServerPoint(hwnd, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+  }
+
+  // The server's pixels of a rectangle of a window of the layer (its own
+  // coordinates, exclusive right and top), rows top first.
+  std::vector<unsigned long> PixelsOf(HWND hwnd, const RECTL& r) {
+    auto [x, y] = ServerPoint(hwnd, r.xLeft, r.yTop - 1);
+    return server.Pixels(x, y, static_cast<unsigned>(r.xRight - r.xLeft), static_cast<unsigned>(r.yTop - r.yBottom));
   }
 
   // The server shows the window exactly as the layer's snapshot of it.
@@ -501,6 +505,123 @@ TEST_F(ProgramOnDisplay, InstallerClosesByAltF4AndItsSystemMenuOpensByAltSpace) 
   EXPECT_TRUE(Lines("DosStartSession").empty());
 }
 
+// The control sample under a person's pointer on the server (XTest), as
+// the server shows it: the pointer's picture (XFixes) over a column edge
+// of the multi-column list, during a drag and after it; a cool-bar button
+// lit under the pointer and lowered when the pointer leaves the window for
+// the bare screen; the wheel on the file list; the window dragged by its
+// title bar.
+TEST_F(ProgramOnDisplay, ControlSampleFollowsThePersonsPointer) {
+  // More files than the file list shows, so that the wheel has lines to scroll.
+  std::vector<std::string> files;
+  for (int i = 1; i <= 20; ++i) {
+    files.push_back((i < 10 ? "file0" : "file") + std::to_string(i) + ".txt");
+    root.writeFile("C:\\" + files.back(), "x");
+  }
+  pid_t pid = Start(OS2_TOOLS_DIR "/ControlSample.exe", "Control sample");
+  Window w = server.Await("Control sample");
+  ASSERT_NE(w, 0u) << os2test::readFile(errFile);
+  ASSERT_TRUE(Traced("Snapshot", "ok=1")) << os2test::readFile(errFile);
+  HWND frame = SnapshotFrame();
+  HWND client = WinWindowFromID(frame, FID_CLIENT);
+  ASSERT_NE(client, 0u);
+  // The window sits centred: the screen's top left corner is bare.
+  const int bareX = 2, bareY = 2;
+  using Image = xtest::XServer::CursorImage;
+  const Image arrow = server.FontCursor(XC_left_ptr, bareX, bareY);
+  const Image sizing = server.FontCursor(XC_sb_h_double_arrow, bareX, bareY);
+  ASSERT_FALSE(arrow == sizing);
+  auto pointer = [&](const Image& shape) { return xtest::XServer::Wait([&] { return server.Cursor() == shape; }); };
+  // The control at a point of the form (the sample form's own positions).
+  auto at = [&](LONG x, LONG y) {
+    POINTL p{x, y};
+    return WinWindowFromPoint(client, &p, TRUE);
+  };
+
+  // The multi-column list's header: the edge between the Name and Size
+  // columns lies 26 + 140 pixels into it.
+  HWND header = at(176, 349);
+  ASSERT_NE(header, 0u);
+  auto edge = [&](LONG x) { return ServerPoint(header, x, 11); };
+  auto [ex, ey] = edge(166);
+  server.Move(ex, ey);
+  EXPECT_TRUE(pointer(sizing)) << "over a column edge";
+  server.Button(1, true);
+  server.Move(ex + 30, ey);
+  EXPECT_TRUE(pointer(sizing)) << "while dragging the edge";
+  server.Button(1, false);
+  auto [lx, ly] = edge(100);
+  server.Move(lx, ly + 60);
+  bool seen = pointer(arrow);
+  std::printf("after the drag, over the list below the header: the pointer is the %s\n", seen ? "arrow" : "sizing arrow");
+  EXPECT_TRUE(seen) << "over the list below";
+  server.Move(ex + 30, ey);
+  EXPECT_TRUE(pointer(sizing)) << "over the moved edge";
+  server.Move(ex + 30, ey + 40);
+  seen = pointer(arrow);
+  std::printf("from the edge straight into the list: the pointer is the %s\n", seen ? "arrow" : "sizing arrow");
+  EXPECT_TRUE(seen) << "straight from the edge into the list";
+
+  // The cool bar's first button (the bar fills the form's top 48 rows).
+  RECTL c{};
+  WinQueryWindowRect(client, &c);
+  HWND bar = at(30, c.yTop - 24);
+  ASSERT_NE(bar, 0u);
+  RECTL button{0, 1, 65, 48};
+  std::vector<unsigned long> flat = PixelsOf(bar, button);
+  auto [bx, by] = ServerPoint(bar, 32, 24);
+  server.Move(bx, by);
+  EXPECT_TRUE(xtest::XServer::Wait([&] { return PixelsOf(bar, button) != flat; })) << "lit under the pointer";
+  auto left = std::chrono::steady_clock::now();
+  server.Move(bareX, bareY);
+  seen = xtest::XServer::Wait([&] { return PixelsOf(bar, button) == flat; });
+  long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left).count());
+  std::printf("the pointer off the window onto the bare screen: the button is %s (after %ld ms)\n",
+              seen ? "lowered, its picture as before" : "still lit", ms);
+  EXPECT_TRUE(seen) << "lowered once the pointer left the window";
+
+  // The wheel over the file list: three lines a notch.
+  HWND list = at(525, 162);
+  ASSERT_NE(list, 0u);
+  ASSERT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)), 20u);
+  auto top = [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, nullptr, nullptr))); };
+  auto [fx, fy] = Centre(list);
+  server.Move(fx, fy);
+  for (auto [button, expected] : {std::pair{5u, 3}, {5u, 6}, {4u, 3}}) {
+    server.Button(button, true);
+    server.Button(button, false);
+    seen = xtest::XServer::Wait([&] { return top() == expected; });
+    std::printf("a notch %s on the file list: its top item is %s\n", button == 5 ? "down" : "up",
+                files[static_cast<size_t>(top())].c_str());
+    EXPECT_TRUE(seen) << "notch of button " << button;
+  }
+
+  // The title bar dragged 60 right and 40 down.
+  xtest::XServer::Geometry before = server.Where(w);
+  SWP was{};
+  WinQueryWindowPos(frame, &was);
+  auto [tx, ty] = Centre(WinWindowFromID(frame, FID_TITLEBAR));
+  server.Move(tx, ty);
+  server.Button(1, true);
+  server.Move(tx + 30, ty + 20);
+  server.Move(tx + 60, ty + 40);
+  server.Button(1, false);
+  xtest::XServer::Geometry moved = before;
+  moved.x += 60;
+  moved.y += 40;
+  seen = xtest::XServer::Wait([&] { return server.Where(w) == moved; });
+  SWP now{};
+  WinQueryWindowPos(frame, &now);
+  std::printf("the title bar dragged by (60, 40): the window moved from (%d, %d) to (%d, %d) on the server\n", before.x,
+              before.y, server.Where(w).x, server.Where(w).y);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(now.x, was.x + 60);
+  EXPECT_EQ(now.y, was.y - 40);
+
+  server.RequestClose(w);
+  EXPECT_EQ(os2test::waitExit(pid, std::chrono::seconds(30)), 0) << os2test::readFile(errFile);
+}
+
 // The server goes away while the wizard waits for a person.
 TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayWhileIdle) {
   pid_t pid = Start(CopyInstaller(), "Pellora Installation", {"PATH=C:\\OS2", "OS2_INPUT_TIMEOUT=30000"});
@@ -509,11 +630,12 @@ TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayWhileIdle) {
   ExpectEndsWhenTheServerIsKilled(pid);
 }
 
-// The server goes away in the middle of an install, while the program's
-// thread is busy copying and reads no messages: the viewer's library in the
-// installer's folder is a pipe, so the copy waits inside it until the test
-// lets it go.
-TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
+// In the middle of an install, while the program's thread is busy copying
+// and reads no messages (the viewer's library in the installer's folder is
+// a pipe, so the copy waits inside it): the server shows the progress bar
+// filled as far as its traced position, and when the server goes away the
+// installer ends.
+TEST_F(ProgramOnDisplay, InstallerShowsItsProgressAndEndsWhenTheServerGoesAwayDuringTheInstall) {
   std::string exe = CopyInstaller();
   std::string held = root.host("C:\\INSTALL\\Pellora.dll");
   ASSERT_EQ(::unlink(held.c_str()), 0);
@@ -528,6 +650,24 @@ TEST_F(ProgramOnDisplay, InstallerEndsWhenTheServerGoesAwayDuringTheInstall) {
                                std::chrono::seconds(60)))
       << os2test::readFile(errFile);
   EXPECT_TRUE(Traced("ProgressBar", "position=40")) << "the launcher is copied, the library is being copied";
+  // The bar's middle row on the server: filled (in the highlight colour)
+  // from its 1-pixel border as far as the position says.
+  HWND bar = 0;
+  for (auto& l : Lines("ProgressBar"))
+    if (l["position"] == "40") bar = static_cast<HWND>(std::stoul(l["hwnd"], nullptr, 16));
+  ASSERT_NE(bar, 0u);
+  RECTL r{};
+  WinQueryWindowRect(bar, &r);
+  LONG filled = 0, expected = (r.xRight - 2) * 40 / 100;
+  ULONG colour = static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEBACKGROUND, 0));
+  bool shown = xtest::XServer::Wait([&] {
+    std::vector<unsigned long> row = PixelsOf(bar, RECTL{0, r.yTop / 2, r.xRight, r.yTop / 2 + 1});
+    filled = static_cast<LONG>(std::count(row.begin(), row.end(), colour));
+    return filled == expected;
+  });
+  std::printf("progress bar on the server at position=40: %ld of %ld pixels filled (40%%: %ld)\n", long(filled),
+              long(r.xRight - 2), long(expected));
+  EXPECT_TRUE(shown) << filled << " pixels filled, " << expected << " expected";
   ExpectEndsWhenTheServerIsKilled(pid);
   ::close(writer);
 }

@@ -1,6 +1,6 @@
-// A virtual X server (Xvfb) of the layer's screen size for one test, and
-// what a test reads back from it: windows by title, their place, their
-// pixels as the server shows them.
+// A virtual X server (Xvfb) of the layer's screen size for one test (or a
+// benchmark), and what a test reads back from it: windows by title, their
+// place, their pixels and the pointer's picture as the server shows them.
 #ifndef DISPLAY_TESTS_XSERVER_H
 #define DISPLAY_TESTS_XSERVER_H
 
@@ -9,7 +9,9 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,8 +23,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace xtest {
 
@@ -135,24 +135,35 @@ class XServer {
   // 0xRRGGBB, rows top first.
   std::vector<unsigned long> Pixels(Window w) const {
     Geometry g = Where(w);
+    return Pixels(g.x, g.y, g.cx, g.cy);
+  }
+  // The same of a rectangle of the screen.
+  std::vector<unsigned long> Pixels(int x0, int y0, unsigned cx, unsigned cy) const {
     std::vector<unsigned long> out;
-    XImage* img = XGetImage(dpy_, root(), g.x, g.y, g.cx, g.cy, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(dpy_, root(), x0, y0, cx, cy, AllPlanes, ZPixmap);
     if (!img) return out;
-    out.reserve(static_cast<size_t>(g.cx) * g.cy);
-    for (unsigned y = 0; y < g.cy; ++y)
-      for (unsigned x = 0; x < g.cx; ++x)
+    out.reserve(static_cast<size_t>(cx) * cy);
+    for (unsigned y = 0; y < cy; ++y)
+      for (unsigned x = 0; x < cx; ++x)
         out.push_back(XGetPixel(img, static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFFul);
     XDestroyImage(img);
     return out;
   }
 
-  // Real input, as a person's: the pointer to a root position and a click,
-  // or a key typed.
-  void Click(int x, int y) const {
+  // Real input, as a person's: the pointer to a root position, a button
+  // (4 and 5: a notch of the wheel up and down) and a click, or a key typed.
+  void Move(int x, int y) const {
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
-    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
     XFlush(dpy_);
+  }
+  void Button(unsigned button, bool down) const {
+    XTestFakeButtonEvent(dpy_, button, down ? True : False, CurrentTime);
+    XFlush(dpy_);
+  }
+  void Click(int x, int y) const {
+    Move(x, y);
+    Button(1, true);
+    Button(1, false);
   }
   void Type(const std::string& text) const {
     KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
@@ -178,6 +189,40 @@ class XServer {
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
     if (mod) XTestFakeKeyEvent(dpy_, mod, False, CurrentTime);
     XFlush(dpy_);
+  }
+
+  // The pointer's picture as the server shows it now (XFixes).
+  struct CursorImage {
+    unsigned cx = 0, cy = 0, xHot = 0, yHot = 0;
+    std::vector<unsigned long> argb;
+    bool operator==(const CursorImage& o) const {
+      return cx == o.cx && cy == o.cy && xHot == o.xHot && yHot == o.yHot && argb == o.argb;
+    }
+  };
+  CursorImage Cursor() const {
+    CursorImage out;
+    XFixesCursorImage* c = XFixesGetCursorImage(dpy_);
+    if (!c) return out;
+    out.cx = c->width;
+    out.cy = c->height;
+    out.xHot = c->xhot;
+    out.yHot = c->yhot;
+    out.argb.assign(c->pixels, c->pixels + static_cast<size_t>(c->width) * c->height);
+    XFree(c);
+    return out;
+  }
+  // The picture of one of the server's own cursors (XC_left_ptr ...), as a
+  // person sees it with the pointer at a bare point of the screen (x, y).
+  CursorImage FontCursor(unsigned glyph, int x, int y) const {
+    Move(x, y);
+    ::Cursor c = XCreateFontCursor(dpy_, glyph);
+    XDefineCursor(dpy_, root(), c);
+    XSync(dpy_, False);
+    CursorImage out = Cursor();
+    XUndefineCursor(dpy_, root());
+    XFreeCursor(dpy_, c);
+    XSync(dpy_, False);
+    return out;
   }
 
   // What a window manager sends when a person closes the window.

@@ -94,7 +94,7 @@ Win& Make(State& s, unsigned long handle) {
   XSetWindowAttributes a{};
   a.background_pixmap = None;  // exposed parts come from the pixmap, no flash of a background
   a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                 ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+                 ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask;
   a.cursor = s.cursor;
   long cx = std::max(1L, w.cx), cy = std::max(1L, w.cy);
   w.xid = XCreateWindow(s.dpy, RootWindow(s.dpy, s.screen), static_cast<int>(w.x),
@@ -210,19 +210,26 @@ void KeyEvent(State&, XKeyEvent& e, bool down, std::vector<Action>& out) {
   out.push_back([vk, ch, flags](const Os2DisplayHost& h) { h.key(vk, ch, flags); });
 }
 
-// A server position in a window as the platform's screen point.
-void ScreenPoint(const Win& w, int x, int y, long& px, long& py) {
-  px = w.x + x;
-  py = w.y + (w.cy - 1 - y);
+// A position on the server's root as the platform's screen point. The
+// root's, not the window's: a window the layer has just moved may still be
+// where it was when the server made the event.
+void ScreenPoint(const State& s, int xRoot, int yRoot, long& px, long& py) {
+  px = xRoot;
+  py = s.screenCy - 1 - yRoot;
 }
 
-// The platform's buttons: 1 the left, 2 the right, 3 the middle.
+// The platform's buttons: 1 the left, 2 the right, 3 the middle; the
+// wheels' notches 4 to 7 (up, down, left, right) as the server numbers them.
 int Button(unsigned b) {
   switch (b) {
     case Button1: return 1;
     case Button3: return 2;
     case Button2: return 3;
-    default: return 0;  // wheels and extra buttons
+    case Button4:
+    case Button5:
+    case 6:
+    case 7: return static_cast<int>(b);
+    default: return 0;  // extra buttons
   }
 }
 
@@ -243,10 +250,10 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
     case ButtonPress:
     case ButtonRelease: {
       int b = Button(ev.xbutton.button);
-      if (!b) break;
-      long px, py;
-      ScreenPoint(w, ev.xbutton.x, ev.xbutton.y, px, py);
       bool down = ev.type == ButtonPress;
+      if (!b || (b > 3 && !down)) break;  // a notch is its press
+      long px, py;
+      ScreenPoint(s, ev.xbutton.x_root, ev.xbutton.y_root, px, py);
       unsigned flags = Modifiers(ev.xbutton.state);
       out.push_back([=](const Os2DisplayHost& h) {
         h.mouse(handle, px, py, 0, 0, flags);  // the press lands where the pointer is
@@ -255,13 +262,26 @@ void Handle(State& s, XEvent& ev, std::vector<Action>& out) {
       break;
     }
     case MotionNotify: {
-      // Only the latest of a run of moves matters.
-      while (XCheckTypedWindowEvent(s.dpy, ev.xany.window, MotionNotify, &ev)) {
-      }
+      // Only the latest of a run of moves matters; a move after a press or a
+      // release stays after it.
+      XEvent next;
+      while (XEventsQueued(s.dpy, QueuedAlready) > 0 && XPeekEvent(s.dpy, &next) && next.type == MotionNotify &&
+             next.xany.window == ev.xany.window)
+        XNextEvent(s.dpy, &ev);
       long px, py;
-      ScreenPoint(w, ev.xmotion.x, ev.xmotion.y, px, py);
+      ScreenPoint(s, ev.xmotion.x_root, ev.xmotion.y_root, px, py);
       unsigned flags = Modifiers(ev.xmotion.state);
       out.push_back([=](const Os2DisplayHost& h) { h.mouse(handle, px, py, 0, 0, flags); });
+      break;
+    }
+    case LeaveNotify: {
+      // Off the window to where no motion of ours is reported (the bare
+      // screen, another program): the layer learns where the pointer went.
+      // A window of this program it went to reports its own motion next.
+      if (ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior) break;
+      long px, py;
+      ScreenPoint(s, ev.xcrossing.x_root, ev.xcrossing.y_root, px, py);
+      out.push_back([=](const Os2DisplayHost& h) { h.away(px, py); });
       break;
     }
     case KeyPress:

@@ -471,6 +471,22 @@ MRESULT EXPENTRY MultiLineEditProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       if (s->keys.handle(k, [&] { return HandleKey(hwnd, *s, k); })) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+    case WM_VSCROLL: {
+      // As its vertical bar asks (the wheel comes this way too); the cursor stays.
+      LONG rows = VisibleLines(hwnd), last = std::max<LONG>(0, LineCount(hwnd, *s) - rows);
+      LONG top = s->topLine;
+      switch (SHORT2FROMMP(mp2)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= std::max<LONG>(1, rows - 1); break;
+        case SB_PAGEDOWN: top += std::max<LONG>(1, rows - 1); break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION: top = static_cast<SHORT>(SHORT1FROMMP(mp2)); break;
+        default: return nullptr;
+      }
+      ScrollTo(hwnd, *s, std::clamp<LONG>(top, 0, std::max(last, s->topLine)));
+      return nullptr;
+    }
     case WM_BUTTON1DOWN:
       WinSetFocus(HWND_DESKTOP, hwnd);
       MoveCursor(hwnd, *s, CursorAt(hwnd, *s, mp1), (SHORT2FROMMP(mp2) & KC_SHIFT) != 0);

@@ -1,7 +1,8 @@
 // The mouse: events go to the capture window or the window under the
 // pointer, in that window's coordinates, routed when the loop reads them;
 // double clicks; a press activates its top-level window; disabled and
-// hidden windows get nothing.
+// hidden windows get nothing; the pointer shown follows the window under
+// it; a frame's title bar drags the frame.
 #include "MessageSequence.h"
 #include "pmwinlayer.h"
 
@@ -141,6 +142,59 @@ TEST_F(Mouse, SettingThePointerPositionMovesOverTheWindowThere) {
   EXPECT_EQ(p.y, 125);
   drain();
   EXPECT_SEQ(Log(), {E(a, WM_MOUSEMOVE, At(10, 15))});
+}
+
+// A window that shows a pointer of its own shows it only while the pointer
+// is over it: every other window shows the arrow (WinDefWindowProc).
+TEST_F(Mouse, APointerLastsOnlyWhileThePointerIsOverTheWindowThatShowsIt) {
+  HPOINTER text = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
+  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  Behaviours()[a] = [text](HWND, ULONG msg, MPARAM, MPARAM, MRESULT& r) {
+    if (msg != WM_MOUSEMOVE) return false;
+    WinSetPointer(HWND_DESKTOP, text);
+    r = MRFROMLONG(TRUE);
+    return true;
+  };
+  struct Step {
+    const char* where;
+    LONG x, y;
+    HPOINTER shown;
+  };
+  for (const Step& s : {Step{"a", 115, 115, text}, {"b", 205, 115, arrow}, {"a again", 115, 115, text},
+                        {"their parent", 150, 200, arrow}}) {
+    InjectMouse(s.x, s.y, 0, false);
+    drain();
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), s.shown) << s.where;
+  }
+}
+
+// A press on a frame's title bar and a drag move the frame with the
+// pointer; the release lets it go.
+TEST_F(Mouse, DraggingATitleBarMovesItsFrame) {
+  ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Recorder", "Dragged", 0, 0, 1, nullptr);
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 300, 300, 200, 120, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER));
+  RECTL r{};
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  WinQueryWindowRect(title, &r);
+  POINTL at{r.xRight / 2, r.yTop / 2};
+  WinMapWindowPoints(title, HWND_DESKTOP, &at, 1);
+  auto where = [frame] {
+    SWP pos{};
+    WinQueryWindowPos(frame, &pos);
+    return std::make_pair(pos.x, pos.y);
+  };
+  InjectMouse(at.x, at.y, 1, true);
+  InjectMouse(at.x + 15, at.y - 5, 0, false);
+  InjectMouse(at.x + 40, at.y - 30, 0, false);
+  drain();
+  EXPECT_EQ(where(), std::make_pair(LONG{340}, LONG{270})) << "the frame follows the pointer";
+  InjectMouse(at.x + 40, at.y - 30, 1, false);
+  InjectMouse(at.x + 90, at.y, 0, false);
+  drain();
+  EXPECT_EQ(where(), std::make_pair(LONG{340}, LONG{270})) << "let go at the release";
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+  WinDestroyWindow(frame);
 }
 
 }  // namespace
